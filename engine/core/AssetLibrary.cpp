@@ -1,0 +1,119 @@
+#include "engine/core/AssetLibrary.h"
+
+#include <fstream>
+
+#include "engine/core/Log.h"
+
+namespace engine {
+
+AssetLibrary::AssetLibrary(std::filesystem::path root, Log& log) : m_root(std::move(root)), m_log(log) {
+    LoadSprites();
+    LoadClips();
+}
+
+bool AssetLibrary::IsSafeName(std::string_view name) {
+    if (name.empty() || name == "." || name == "..") return false;
+    return name.find('/') == std::string_view::npos && name.find('\\') == std::string_view::npos &&
+           name.find('\0') == std::string_view::npos;
+}
+
+std::optional<nlohmann::json> AssetLibrary::ReadJson(const std::filesystem::path& relative, std::string& error) const {
+    const auto path = m_root / relative;
+    std::ifstream in(path);
+    if (!in) {
+        error = path.string() + ": file not found";
+        return std::nullopt;
+    }
+    auto j = nlohmann::json::parse(in, nullptr, false);
+    if (j.is_discarded()) {
+        error = path.string() + ": not valid JSON";
+        return std::nullopt;
+    }
+    return j;
+}
+
+void AssetLibrary::LoadSprites() {
+    std::string error;
+    auto table = ReadJson("sprites.json", error);
+    if (!table) return;
+    for (auto& [name, look] : table->items()) {
+        SpriteDesc d{name, {1, 1}, look};
+        if (look.contains("size") && look["size"].is_array() && look["size"].size() == 2) {
+            d.size = {look["size"][0].get<float>(), look["size"][1].get<float>()};
+        }
+        AddSprite(std::move(d));
+    }
+}
+
+void AssetLibrary::LoadClips() {
+    std::string error;
+    auto table = ReadJson("sounds.json", error);
+    if (!table) return;
+    for (auto& [name, sound] : table->items()) {
+        AddClip({name, sound.value("length", 0.0f), sound});
+    }
+}
+
+SpriteRef AssetLibrary::FindSprite(std::string_view name) const {
+    auto it = m_spriteIds.find(name);
+    return it == m_spriteIds.end() ? SpriteRef{} : SpriteRef{it->second};
+}
+
+SpriteRef AssetLibrary::AddSprite(SpriteDesc desc) {
+    if (auto existing = FindSprite(desc.name)) {
+        m_sprites[static_cast<std::size_t>(existing.id)] = std::move(desc);
+        return existing;
+    }
+    const int id = static_cast<int>(m_sprites.size());
+    m_spriteIds[desc.name] = id;
+    m_sprites.push_back(std::move(desc));
+    return SpriteRef{id};
+}
+
+const SpriteDesc* AssetLibrary::Sprite(SpriteRef ref) const {
+    if (ref.id < 0 || static_cast<std::size_t>(ref.id) >= m_sprites.size()) return nullptr;
+    return &m_sprites[static_cast<std::size_t>(ref.id)];
+}
+
+ClipRef AssetLibrary::FindClip(std::string_view name) const {
+    auto it = m_clipIds.find(name);
+    return it == m_clipIds.end() ? ClipRef{} : ClipRef{it->second};
+}
+
+ClipRef AssetLibrary::AddClip(ClipDesc desc) {
+    if (auto existing = FindClip(desc.name)) {
+        m_clips[static_cast<std::size_t>(existing.id)] = std::move(desc);
+        return existing;
+    }
+    const int id = static_cast<int>(m_clips.size());
+    m_clipIds[desc.name] = id;
+    m_clips.push_back(std::move(desc));
+    return ClipRef{id};
+}
+
+const ClipDesc* AssetLibrary::Clip(ClipRef ref) const {
+    if (ref.id < 0 || static_cast<std::size_t>(ref.id) >= m_clips.size()) return nullptr;
+    return &m_clips[static_cast<std::size_t>(ref.id)];
+}
+
+bool AssetLibrary::HasTemplate(std::string_view name) const {
+    std::string error;
+    return Template(name, error) != nullptr;
+}
+
+const nlohmann::json* AssetLibrary::Template(std::string_view name, std::string& error) const {
+    if (auto it = m_templates.find(name); it != m_templates.end()) return &it->second;
+    if (!IsSafeName(name)) {
+        error = "\"" + std::string(name) + "\" is not a template name";
+        return nullptr;
+    }
+    auto j = ReadJson(std::filesystem::path("templates") / (std::string(name) + ".json"), error);
+    if (!j) return nullptr;
+    if (!j->is_object()) {
+        error = "template " + std::string(name) + " is not an object";
+        return nullptr;
+    }
+    return &m_templates.emplace(std::string(name), std::move(*j)).first->second;
+}
+
+}  // namespace engine

@@ -1,0 +1,70 @@
+#pragma once
+// The game's data files under assets/: the sprite and clip tables, object templates and the
+// build order. Names from data are checked before they become paths.
+
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/AssetRefs.h"
+#include "engine/core/Math.h"
+
+namespace engine {
+
+class Log;
+
+struct SpriteDesc {
+    std::string name;
+    Vec2 size{1, 1};       // in world units when drawn by a sprite renderer
+    nlohmann::json look;   // how the backend paints it: a shape and colour, or an image file
+};
+
+struct ClipDesc {
+    std::string name;
+    float length = 0;      // seconds
+    nlohmann::json sound;  // a WAV file or a generator description
+};
+
+class AssetLibrary {
+public:
+    AssetLibrary(std::filesystem::path root, Log& log);
+
+    const std::filesystem::path& Root() const { return m_root; }
+
+    SpriteRef FindSprite(std::string_view name) const;
+    SpriteRef AddSprite(SpriteDesc desc);
+    const SpriteDesc* Sprite(SpriteRef ref) const;
+    const std::vector<SpriteDesc>& Sprites() const { return m_sprites; }
+
+    ClipRef FindClip(std::string_view name) const;
+    ClipRef AddClip(ClipDesc desc);
+    const ClipDesc* Clip(ClipRef ref) const;
+    const std::vector<ClipDesc>& Clips() const { return m_clips; }
+
+    bool HasTemplate(std::string_view name) const;
+    // The parsed template, or null with `error` set.
+    const nlohmann::json* Template(std::string_view name, std::string& error) const;
+
+    // Reads a JSON file under the assets root; null with `error` set when it is missing or bad.
+    std::optional<nlohmann::json> ReadJson(const std::filesystem::path& relative, std::string& error) const;
+    // A plain name for a file of data: no separators, no "..", not empty.
+    static bool IsSafeName(std::string_view name);
+
+private:
+    void LoadSprites();
+    void LoadClips();
+
+    std::filesystem::path m_root;
+    Log& m_log;
+    std::vector<SpriteDesc> m_sprites;
+    std::map<std::string, int, std::less<>> m_spriteIds;
+    std::vector<ClipDesc> m_clips;
+    std::map<std::string, int, std::less<>> m_clipIds;
+    mutable std::map<std::string, nlohmann::json, std::less<>> m_templates;
+};
+
+}  // namespace engine

@@ -1,0 +1,65 @@
+#include "engine/core/Component.h"
+
+#include "engine/core/Engine.h"
+
+namespace engine {
+
+namespace {
+const std::string NO_TYPE_NAME;
+}
+
+Component::~Component() {
+    if (m_gameObject) {
+        Engine& e = m_gameObject->GetEngine();
+        e.Routines().StopAll(this);
+        e.Invokes().CancelAll(this);
+    }
+}
+
+Engine& Component::GetEngine() const { return m_gameObject->GetEngine(); }
+
+const std::string& Component::TypeName() const { return m_typeName ? *m_typeName : NO_TYPE_NAME; }
+
+bool Component::IsActiveAndEnabled() const {
+    return m_enabled && m_gameObject && !m_gameObject->IsDestroyed() && m_gameObject->ActiveInHierarchy();
+}
+
+void Component::SetEnabled(bool enabled) {
+    if (enabled == m_enabled) return;
+    m_enabled = enabled;
+    if (!m_gameObject || !m_awoken || !m_gameObject->ActiveInHierarchy()) return;
+    if (enabled && !m_onEnableCalled) {
+        m_onEnableCalled = true;
+        OnEnable();
+    } else if (!enabled && m_onEnableCalled) {
+        m_onEnableCalled = false;
+        OnDisable();
+    }
+}
+
+RoutineHandle Component::StartRoutine(Routine routine, std::string name) {
+    if (!m_gameObject->ActiveInHierarchy()) {
+        GetEngine().GetLog().Warning("Routine " + (name.empty() ? std::string("(unnamed)") : name) +
+                                     " not started: object \"" + m_gameObject->Name() + "\" is inactive");
+        return {};
+    }
+    return GetEngine().Routines().Start(this, std::move(routine), std::move(name));
+}
+
+void Component::StopRoutine(const RoutineHandle& handle) { GetEngine().Routines().Stop(handle); }
+
+void Component::StopRoutine(std::string_view name) { GetEngine().Routines().Stop(this, name); }
+
+void Component::StopAllRoutines() { GetEngine().Routines().StopAll(this); }
+
+void Component::Invoke(std::function<void()> method, float delay) {
+    GetEngine().Invokes().Add(this, std::move(method), delay, 0, false);
+}
+
+void Component::InvokeRepeating(std::function<void()> method, float delay, float interval) {
+    GetEngine().Invokes().Add(this, std::move(method), delay, interval, true);
+}
+
+void Component::CancelInvokes() { GetEngine().Invokes().CancelAll(this); }
+
+}  // namespace engine

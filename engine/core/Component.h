@@ -1,0 +1,80 @@
+#pragma once
+// Component: a piece of behaviour attached to a GameObject. The engine calls its hooks at fixed
+// points: Awake when it is created (for a loaded scene, after every object is configured),
+// Start once before its first Update, Update every frame while its object is active.
+
+#include <string>
+
+#include "engine/core/Math.h"
+#include "engine/core/Ref.h"
+#include "engine/core/Routine.h"
+
+namespace engine {
+
+class Engine;
+class GameObject;
+struct PointerEvent;
+
+class Component : public Object {
+public:
+    ~Component() override;
+
+    GameObject& GetGameObject() const { return *m_gameObject; }
+    Engine& GetEngine() const;
+    // The registered type name ("Text", "Board"); empty for unregistered classes.
+    const std::string& TypeName() const;
+
+    bool IsEnabled() const { return m_enabled; }
+    void SetEnabled(bool enabled);
+    // Enabled, and its object active in the hierarchy.
+    bool IsActiveAndEnabled() const;
+
+    // Routines: the first step runs inside this call. A routine ends with its object, when the
+    // object is deactivated, or when stopped.
+    RoutineHandle StartRoutine(Routine routine, std::string name = {});
+    void StopRoutine(const RoutineHandle& handle);
+    void StopRoutine(std::string_view name);
+    void StopAllRoutines();
+
+    // Calls `method` once after `delay` seconds of scaled time.
+    void Invoke(std::function<void()> method, float delay);
+    // Calls `method` every `interval` seconds, the first call on the next frame after `delay`.
+    void InvokeRepeating(std::function<void()> method, float delay, float interval);
+    void CancelInvokes();
+
+    // Lifecycle hooks.
+    virtual void Awake() {}
+    virtual void OnEnable() {}
+    virtual void Start() {}
+    virtual void Update() {}
+    virtual void OnDisable() {}
+    virtual void OnDestroy() {}
+
+    // World pointer events over this object's collider: press, entry, release. The release
+    // goes to the collider that took the press.
+    virtual void OnPointerDown(const PointerEvent&) {}
+    virtual void OnPointerEnter(const PointerEvent&) {}
+    virtual void OnPointerUp(const PointerEvent&) {}
+    // UI pointer events go to the nearest object up the hierarchy with a component that
+    // wants them (a button, a draggable icon).
+    virtual bool WantsPointer() const { return false; }
+    // UI pointer events on this object's rectangle.
+    virtual void OnPointerClick(const PointerEvent&) {}
+    virtual void OnBeginDrag(const PointerEvent&) {}
+    virtual void OnDrag(const PointerEvent&) {}
+    virtual void OnEndDrag(const PointerEvent&) {}
+
+private:
+    friend class GameObject;
+    friend class Scene;
+    friend class Engine;
+
+    GameObject* m_gameObject = nullptr;
+    const std::string* m_typeName = nullptr;
+    bool m_enabled = true;
+    bool m_awoken = false;
+    bool m_started = false;
+    bool m_onEnableCalled = false;
+};
+
+}  // namespace engine

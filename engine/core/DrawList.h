@@ -1,0 +1,58 @@
+#pragma once
+// What a frame shows: a flat list of sprites, rectangles and texts in logical screen space
+// (540 × 960, y down), in drawing order. The engine builds it; a backend only draws it.
+
+#include <string>
+#include <vector>
+
+#include "engine/core/AssetRefs.h"
+#include "engine/core/Math.h"
+
+namespace engine {
+
+struct Screen {
+    static constexpr float WIDTH = 540;
+    static constexpr float HEIGHT = 960;
+};
+
+enum class TextAlign { Left, Center, Right };
+
+struct DrawItem {
+    enum class Kind { Sprite, Rect, Text };
+    Kind kind = Kind::Rect;
+    Rect rect;              // screen rectangle
+    float rotation = 0;     // degrees, counter-clockwise, about the centre
+    SpriteRef sprite;       // for Sprite
+    Color color;            // tint, fill or text colour
+    float radialFill = 1;   // 0..1, clockwise from the top; 1 draws the whole sprite
+    std::string text;       // for Text, UTF-8
+    float fontSize = 24;
+    TextAlign align = TextAlign::Center;
+    bool bold = false;
+};
+
+struct DrawList {
+    Color background{0, 0, 0, 1};
+    std::vector<DrawItem> items;
+    void Clear() { items.clear(); }
+};
+
+// A component that draws: the engine asks every active one for its items each frame.
+class Drawable {
+public:
+    enum class Layer { World, Ui };
+    virtual ~Drawable() = default;
+    virtual Layer DrawLayer() const = 0;
+    // World items are sorted by this, then by creation; UI items follow the hierarchy.
+    virtual int SortingOrder() const { return 0; }
+    virtual void Draw(DrawList& out) const = 0;
+};
+
+// A UI element that answers pointer rays at a screen point.
+class RaycastTarget {
+public:
+    virtual ~RaycastTarget() = default;
+    virtual bool HitTest(Vec2 screen) const = 0;
+};
+
+}  // namespace engine

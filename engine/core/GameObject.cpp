@@ -1,0 +1,122 @@
+#include "engine/core/GameObject.h"
+
+#include <algorithm>
+
+#include "engine/core/Engine.h"
+
+namespace engine {
+
+GameObject::GameObject(Scene& scene, std::string name) : m_scene(&scene), m_name(std::move(name)), m_transform(*this) {}
+
+GameObject::~GameObject() {
+    // Components go first, while their object is still whole.
+    while (!m_components.empty()) m_components.pop_back();
+    for (Transform* child : m_transform.m_children) child->m_parent = nullptr;
+    if (m_transform.m_parent) std::erase(m_transform.m_parent->m_children, &m_transform);
+}
+
+Engine& GameObject::GetEngine() const { return m_scene->GetEngine(); }
+
+bool GameObject::ActiveInHierarchy() const {
+    for (const Transform* t = &m_transform; t; t = t->Parent()) {
+        if (!t->GetGameObject().m_activeSelf) return false;
+    }
+    return true;
+}
+
+Component* GameObject::Attach(std::unique_ptr<Component> component) {
+    Component* raw = component.get();
+    raw->m_gameObject = this;
+    if (const TypeInfo* t = GetEngine().Registry().Find(std::type_index(typeid(*raw)))) raw->m_typeName = &t->name;
+    m_components.push_back(std::move(component));
+    if (!GetEngine().IsWakeDeferred() && ActiveInHierarchy()) Wake(*raw);
+    return raw;
+}
+
+void GameObject::Wake(Component& c) {
+    if (m_destroyed) return;
+    if (!c.m_awoken) {
+        c.m_awoken = true;
+        GetEngine().QueueStart(&c);
+        c.Awake();
+    }
+    if (c.m_enabled && !c.m_onEnableCalled && ActiveInHierarchy() && !m_destroyed) {
+        c.m_onEnableCalled = true;
+        c.OnEnable();
+    }
+}
+
+void GameObject::CollectActive(GameObject& o, std::vector<GameObject*>& out) {
+    if (!o.m_activeSelf) return;
+    out.push_back(&o);
+    for (Transform* child : o.m_transform.Children()) CollectActive(child->GetGameObject(), out);
+}
+
+void GameObject::WakeTree() {
+    std::vector<GameObject*> objects;
+    CollectActive(*this, objects);
+    for (GameObject* o : objects) {
+        // Index walk: a hook may add components.
+        for (std::size_t i = 0; i < o->m_components.size(); ++i) o->Wake(*o->m_components[i]);
+    }
+}
+
+void GameObject::CallEnable(bool enable) {
+    std::vector<GameObject*> objects;
+    CollectActive(*this, objects);
+    for (GameObject* o : objects) {
+        for (std::size_t i = 0; i < o->m_components.size(); ++i) {
+            Component& c = *o->m_components[i];
+            if (enable) {
+                o->Wake(c);
+            } else {
+                if (c.m_onEnableCalled) {
+                    c.m_onEnableCalled = false;
+                    c.OnDisable();
+                }
+                // A routine dies when its object is switched off.
+                c.StopAllRoutines();
+            }
+        }
+    }
+}
+
+void GameObject::SetActive(bool active) {
+    if (active == m_activeSelf) return;
+    const bool parentActive = !m_transform.Parent() || m_transform.Parent()->GetGameObject().ActiveInHierarchy();
+    if (!parentActive) {
+        m_activeSelf = active;
+        return;
+    }
+    if (active) {
+        m_activeSelf = true;
+        if (!GetEngine().IsWakeDeferred()) CallEnable(true);
+    } else {
+        CallEnable(false);
+        m_activeSelf = false;
+    }
+}
+
+Component* GameObject::GetComponentByType(std::string_view typeName) const {
+    const auto& registry = GetEngine().Registry();
+    for (const auto& c : m_components) {
+        const TypeInfo* t = registry.Find(std::type_index(typeid(*c)));
+        if (t && t->IsA(typeName)) return c.get();
+    }
+    return nullptr;
+}
+
+void GameObject::RemoveComponent(Component* c) {
+    auto it = std::find_if(m_components.begin(), m_components.end(), [&](const auto& p) { return p.get() == c; });
+    if (it == m_components.end()) return;
+    if (c->m_onEnableCalled) {
+        c->m_onEnableCalled = false;
+        c->OnDisable();
+    }
+    if (c->m_awoken) c->OnDestroy();
+    // The hooks may have changed the list.
+    it = std::find_if(m_components.begin(), m_components.end(), [&](const auto& p) { return p.get() == c; });
+    if (it != m_components.end()) m_components.erase(it);
+}
+
+}  // namespace engine

@@ -1,0 +1,97 @@
+#pragma once
+// GameObject: a named scene object with a tag, an active flag, a transform and the components
+// that give it behaviour. The scene owns it; everything else holds a Ref.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/Transform.h"
+
+namespace engine {
+
+class Scene;
+
+class GameObject final : public Object {
+public:
+    GameObject(Scene& scene, std::string name);
+    ~GameObject() override;
+
+    const std::string& Name() const { return m_name; }
+    void SetName(std::string name) { m_name = std::move(name); }
+    const std::string& Tag() const { return m_tag; }
+    void SetTag(std::string tag) { m_tag = std::move(tag); }
+
+    bool ActiveSelf() const { return m_activeSelf; }
+    bool ActiveInHierarchy() const;
+    // Deactivating stops the routines of every component below; activating wakes components
+    // that were created while inactive.
+    void SetActive(bool active);
+    bool IsDestroyed() const { return m_destroyed; }
+
+    Transform& GetTransform() { return m_transform; }
+    const Transform& GetTransform() const { return m_transform; }
+    Scene& GetScene() const { return *m_scene; }
+    Engine& GetEngine() const;
+
+    template <class T>
+    T* AddComponent() {
+        auto owned = std::make_unique<T>();
+        T* raw = owned.get();
+        Attach(std::move(owned));
+        return raw;
+    }
+    // Takes a component made elsewhere (by the registry); wakes it unless the scene is loading.
+    Component* Attach(std::unique_ptr<Component> component);
+
+    template <class T>
+    T* GetComponent() const {
+        for (const auto& c : m_components) {
+            if (auto* t = dynamic_cast<T*>(c.get())) return t;
+        }
+        return nullptr;
+    }
+    template <class T>
+    std::vector<T*> GetComponents() const {
+        std::vector<T*> out;
+        for (const auto& c : m_components) {
+            if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+        }
+        return out;
+    }
+    // Searches this object and then its descendants, depth first.
+    template <class T>
+    T* GetComponentInChildren(bool includeInactive = false) const {
+        if (includeInactive || ActiveInHierarchy()) {
+            if (auto* t = GetComponent<T>()) return t;
+        }
+        for (Transform* child : m_transform.Children()) {
+            if (auto* t = child->GetGameObject().GetComponentInChildren<T>(includeInactive)) return t;
+        }
+        return nullptr;
+    }
+    Component* GetComponentByType(std::string_view typeName) const;
+    const std::vector<std::unique_ptr<Component>>& Components() const { return m_components; }
+
+private:
+    friend class Scene;
+    friend class Engine;
+    friend class SceneLoader;
+    friend class Component;
+    void Wake(Component& c);
+    void WakeTree();
+    static void CollectActive(GameObject& o, std::vector<GameObject*>& out);
+    void CallEnable(bool enable);
+    void RemoveComponent(Component* c);
+
+    Scene* m_scene;
+    std::string m_name;
+    std::string m_tag = "Untagged";
+    bool m_activeSelf = true;
+    bool m_destroyed = false;
+    Transform m_transform;
+    std::vector<std::unique_ptr<Component>> m_components;
+};
+
+}  // namespace engine

@@ -1,0 +1,57 @@
+#pragma once
+// Pointer and keyboard input. Mouse and touch arrive as the same pointer events, in the
+// logical screen space (540 × 960, y down).
+
+#include <set>
+#include <utility>
+#include <vector>
+
+#include "engine/core/Math.h"
+
+namespace engine {
+
+enum class Key { Left, Right, Up, Down, Space, Return, Escape };
+
+struct PointerEvent {
+    enum class Type { Down, Move, Up };
+    Type type = Type::Down;
+    Vec2 screen;   // logical screen point
+    Vec3 world;    // the same point in world space, through the main camera
+};
+
+struct InputEvent {
+    enum class Type { Pointer, Key, Quit };
+    Type type = Type::Pointer;
+    PointerEvent pointer;
+    Key key = Key::Space;
+};
+
+class Input {
+public:
+    void Queue(InputEvent e) { m_queue.push_back(e); }
+    std::vector<InputEvent> TakeQueued() { return std::exchange(m_queue, {}); }
+
+    // Keys that went down in this frame.
+    bool GetKeyDown(Key key) const { return m_keysDown.contains(key); }
+    void BeginFrame() { m_keysDown.clear(); }
+    void PressKey(Key key) { m_keysDown.insert(key); }
+
+    bool QuitRequested() const { return m_quit; }
+    void RequestQuit() { m_quit = true; }
+
+    bool PointerHeld() const { return m_pointerHeld; }
+    Vec2 PointerPosition() const { return m_pointer; }
+    void SetPointer(Vec2 p, bool held) {
+        m_pointer = p;
+        m_pointerHeld = held;
+    }
+
+private:
+    std::vector<InputEvent> m_queue;
+    std::set<Key> m_keysDown;
+    bool m_quit = false;
+    bool m_pointerHeld = false;
+    Vec2 m_pointer;
+};
+
+}  // namespace engine

@@ -1,0 +1,99 @@
+#include "engine/core/Scene.h"
+
+#include <algorithm>
+#include <unordered_set>
+
+namespace engine {
+
+Scene::Scene(Engine& engine, std::string name, int buildIndex)
+    : m_engine(engine), m_name(std::move(name)), m_buildIndex(buildIndex) {}
+
+Scene::~Scene() { Clear(); }
+
+GameObject* Scene::CreateObject(std::string name, GameObject* parent) {
+    auto object = std::make_unique<GameObject>(*this, std::move(name));
+    GameObject* raw = object.get();
+    m_objects.push_back(std::move(object));
+    if (parent) raw->GetTransform().SetParent(&parent->GetTransform(), false);
+    return raw;
+}
+
+void Scene::CollectSubtree(GameObject* object, std::vector<GameObject*>& out) const {
+    out.push_back(object);
+    for (Transform* child : object->GetTransform().Children()) CollectSubtree(&child->GetGameObject(), out);
+}
+
+void Scene::Destroy(GameObject* object) {
+    if (!object || object->m_destroyed) return;
+    std::vector<GameObject*> subtree;
+    CollectSubtree(object, subtree);
+    for (GameObject* o : subtree) o->m_destroyed = true;
+    m_destroyQueue.emplace_back(object);
+}
+
+void Scene::Destroy(Component* component) {
+    if (component) m_componentDestroyQueue.emplace_back(component);
+}
+
+void Scene::FlushDestroyed() {
+    auto components = std::move(m_componentDestroyQueue);
+    for (auto& ref : components) {
+        if (Component* c = ref.Get()) c->GetGameObject().RemoveComponent(c);
+    }
+    if (m_destroyQueue.empty()) return;
+    auto queue = std::move(m_destroyQueue);
+    std::vector<GameObject*> doomed;
+    for (auto& ref : queue) {
+        if (GameObject* o = ref.Get()) CollectSubtree(o, doomed);
+    }
+    // Hooks first, while every doomed object is still readable.
+    for (GameObject* o : doomed) {
+        if (o->ActiveInHierarchy()) o->CallEnable(false);
+        for (auto& c : o->m_components) {
+            if (c->m_awoken) c->OnDestroy();
+        }
+    }
+    std::unordered_set<GameObject*> doomedSet(doomed.begin(), doomed.end());
+    for (GameObject* o : doomed) {
+        Transform* parent = o->GetTransform().Parent();
+        if (parent && !doomedSet.contains(&parent->GetGameObject())) o->GetTransform().SetParent(nullptr, false);
+    }
+    std::erase_if(m_objects, [&](const auto& o) { return doomedSet.contains(o.get()); });
+}
+
+void Scene::Clear() {
+    for (auto& o : m_objects) Destroy(o.get());
+    m_componentDestroyQueue.clear();
+    FlushDestroyed();
+}
+
+std::vector<GameObject*> Scene::Roots() const {
+    std::vector<GameObject*> roots;
+    for (const auto& o : m_objects) {
+        if (!o->GetTransform().Parent()) roots.push_back(o.get());
+    }
+    return roots;
+}
+
+void Scene::VisitHierarchy(const std::function<void(GameObject&)>& visit) const {
+    std::function<void(GameObject&)> walk = [&](GameObject& o) {
+        visit(o);
+        for (Transform* child : std::vector(o.GetTransform().Children())) walk(child->GetGameObject());
+    };
+    for (GameObject* root : Roots()) walk(*root);
+}
+
+std::unique_ptr<GameObject> Scene::Release(GameObject* object) {
+    auto it = std::find_if(m_objects.begin(), m_objects.end(), [&](const auto& o) { return o.get() == object; });
+    if (it == m_objects.end()) return nullptr;
+    auto owned = std::move(*it);
+    m_objects.erase(it);
+    return owned;
+}
+
+void Scene::Adopt(std::unique_ptr<GameObject> object) {
+    object->m_scene = this;
+    m_objects.push_back(std::move(object));
+}
+
+}  // namespace engine

@@ -1,0 +1,56 @@
+#pragma once
+// Scene: owns its objects. Objects created or destroyed during a frame take effect at named
+// points of the frame; destruction waits for the end of the frame.
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/GameObject.h"
+
+namespace engine {
+
+class Engine;
+
+class Scene {
+public:
+    Scene(Engine& engine, std::string name, int buildIndex);
+    ~Scene();
+    Scene(const Scene&) = delete;
+    Scene& operator=(const Scene&) = delete;
+
+    const std::string& Name() const { return m_name; }
+    int BuildIndex() const { return m_buildIndex; }
+    Engine& GetEngine() const { return m_engine; }
+
+    GameObject* CreateObject(std::string name, GameObject* parent = nullptr);
+    // Marks the object and everything below it; they go at the end of the frame.
+    void Destroy(GameObject* object);
+    void Destroy(Component* component);
+    // Deletes what was marked; the engine calls it once per frame.
+    void FlushDestroyed();
+    // Tears everything down, as when another scene replaces this one.
+    void Clear();
+
+    // Objects in creation order, including inactive ones.
+    const std::vector<std::unique_ptr<GameObject>>& Objects() const { return m_objects; }
+    std::vector<GameObject*> Roots() const;
+    // Depth-first over the hierarchy, roots in creation order.
+    void VisitHierarchy(const std::function<void(GameObject&)>& visit) const;
+
+    std::unique_ptr<GameObject> Release(GameObject* object);
+    void Adopt(std::unique_ptr<GameObject> object);
+
+private:
+    void CollectSubtree(GameObject* object, std::vector<GameObject*>& out) const;
+
+    Engine& m_engine;
+    std::string m_name;
+    int m_buildIndex;
+    std::vector<std::unique_ptr<GameObject>> m_objects;
+    std::vector<Ref<GameObject>> m_destroyQueue;
+    std::vector<Ref<Component>> m_componentDestroyQueue;
+};
+
+}  // namespace engine

@@ -1,0 +1,63 @@
+#pragma once
+// Builds scene objects from scene and template data. Objects are created first, then every
+// component is configured, so references may point forward. Nothing wakes here: the caller
+// wakes the created objects once the whole build has succeeded.
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace engine {
+
+class Engine;
+class GameObject;
+class Scene;
+struct TypeInfo;
+class Component;
+
+class SceneLoader {
+public:
+    SceneLoader(Engine& engine, std::string file) : m_engine(engine), m_file(std::move(file)) {}
+
+    // Creates the objects listed in `list` (an array of object entries) under `parent`.
+    bool BuildList(const nlohmann::json& list, Scene& scene, GameObject* parent);
+    // Creates one object entry, a template's root for instance.
+    GameObject* BuildOne(const nlohmann::json& entry, Scene& scene, GameObject* parent);
+
+    const std::vector<GameObject*>& Created() const { return m_created; }
+    const std::string& Error() const { return m_error; }
+    // Removes what a failed build created, without calling any hook.
+    void Discard(Scene& scene);
+
+private:
+    struct Scope {
+        std::string file;
+        int parent = -1;
+        std::multimap<std::string, GameObject*, std::less<>> ids;
+    };
+    struct PendingComponent {
+        Component* component;
+        const TypeInfo* type;
+        const nlohmann::json* data;
+        GameObject* object;
+        int scope;
+    };
+
+    GameObject* CreateEntry(const nlohmann::json& entry, Scene& scene, GameObject* parent, int scope, int depth);
+    bool ApplyPlacement(const nlohmann::json& entry, GameObject& object, int scope);
+    bool CreateComponents(const nlohmann::json& list, GameObject& object, int scope);
+    bool Configure(const PendingComponent& pending);
+    GameObject* Resolve(int scope, std::string_view id, std::string& error) const;
+    bool Fail(int scope, const std::string& object, const std::string& field, const std::string& what);
+
+    Engine& m_engine;
+    std::string m_file;
+    std::vector<Scope> m_scopes;
+    std::vector<PendingComponent> m_pending;
+    std::vector<GameObject*> m_created;
+    std::string m_error;
+};
+
+}  // namespace engine

@@ -1,0 +1,344 @@
+#include <cfloat>
+#include <climits>
+#include <cmath>
+#include <csignal>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "engine/core/Log.h"
+#include "engine/platform/FakeClock.h"
+#include "engine/platform/SettingsStore.h"
+#include "tests/engine/platform/ScopedEnv.h"
+
+namespace fs = std::filesystem;
+
+namespace engine {
+namespace {
+
+using Kind = SettingsStore::Kind;
+using Entry = SettingsStore::Entry;
+
+std::string ReadBytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WriteBytes(const fs::path& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// Another program's hands on the file.
+void Exec(const fs::path& file, const char* sql) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    sqlite3_close(db);
+}
+
+void Set(SettingsStore& store, const Entry& e) {
+    switch (e.kind) {
+        case Kind::Int: store.SetInt(e.key, e.i); break;
+        case Kind::Float: store.SetFloat(e.key, e.f); break;
+        case Kind::String: store.SetString(e.key, e.s); break;
+    }
+}
+
+void ExpectEntries(const std::vector<Entry>& actual, const std::vector<Entry>& expected) {
+    ASSERT_EQ(actual.size(), expected.size());
+    for (std::size_t n = 0; n < actual.size(); ++n) {
+        const Entry& a = actual[n];
+        const Entry& e = expected[n];
+        EXPECT_EQ(a.key, e.key);
+        EXPECT_EQ(a.kind, e.kind) << e.key;
+        EXPECT_EQ(a.i, e.i) << e.key;
+        EXPECT_EQ(a.f, e.f) << e.key;
+        EXPECT_EQ(a.s, e.s) << e.key;
+    }
+}
+
+class SettingsStoreTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "orbita-settings-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        m_dir = pattern;
+        m_log.SetEcho(false);
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        fs::remove_all(m_dir, ignored);
+    }
+
+    std::unique_ptr<SettingsStore> Open() { return SettingsStore::Open(m_dir, m_log, m_clock); }
+    fs::path File() const { return m_dir / "settings.db"; }
+    std::vector<std::string> Warnings() const {
+        std::vector<std::string> texts;
+        for (const LogEntry& e : m_log.Entries()) {
+            if (e.level == LogEntry::Level::Warning) texts.push_back(e.text);
+        }
+        return texts;
+    }
+
+    fs::path m_dir;
+    Log m_log;
+    FakeClock m_clock{*ParseIsoUtc("2027-01-01T10:00:00Z")};
+};
+
+TEST_F(SettingsStoreTest, MissingKeysReadAsTheDefault) {
+    auto store = Open();
+    EXPECT_EQ(store->GetInt("absent"), 0);
+    EXPECT_EQ(store->GetInt("absent", 7), 7);
+    EXPECT_EQ(store->GetFloat("absent"), 0.0f);
+    EXPECT_EQ(store->GetFloat("absent", 1.5f), 1.5f);
+    EXPECT_EQ(store->GetString("absent"), "");
+    EXPECT_EQ(store->GetString("absent", "x"), "x");
+    EXPECT_FALSE(store->HasKey("absent"));
+    EXPECT_EQ(store->KindOf("absent"), std::nullopt);
+    EXPECT_TRUE(Warnings().empty());
+}
+
+TEST_F(SettingsStoreTest, ASetOfAnotherKindReplacesTheValue) {
+    auto store = Open();
+    const Entry values[] = {{"k", Kind::Int, 1, 0, ""}, {"k", Kind::Float, 0, 2.5f, ""}, {"k", Kind::String, 0, 0, "tres"}};
+    for (const Entry& first : values) {
+        for (const Entry& second : values) {
+            Set(*store, first);
+            Set(*store, second);
+            EXPECT_EQ(store->KindOf("k"), second.kind);
+            // Reads of the other kinds yield their default.
+            EXPECT_EQ(store->GetInt("k", -1), second.kind == Kind::Int ? 1 : -1);
+            EXPECT_EQ(store->GetFloat("k", -1), second.kind == Kind::Float ? 2.5f : -1);
+            EXPECT_EQ(store->GetString("k", "-"), second.kind == Kind::String ? "tres" : "-");
+            EXPECT_EQ(store->All().size(), 1u);
+        }
+    }
+}
+
+TEST_F(SettingsStoreTest, WritesAreVisibleAtOnceAndReadBackExactlyAfterReopening) {
+    // Keys are data, never SQL: quotes, statements and NUL bytes are just characters.
+    std::vector<Entry> entries = {
+        {"", Kind::Int, 1, 0, ""},
+        {std::string("\0nul", 4), Kind::String, 0, 0, std::string("a\0b", 3)},
+        {"'); DROP TABLE settings; --", Kind::String, 0, 0, "Robert"},
+        {"Lives", Kind::Int, 5, 0, ""},
+        {"a\"b'c", Kind::Float, 0, 0.1f, ""},
+        {"float.inf", Kind::Float, 0, -INFINITY, ""},
+        {"float.max", Kind::Float, 0, FLT_MAX, ""},
+        {"float.tiny", Kind::Float, 0, FLT_TRUE_MIN, ""},
+        {"int.max", Kind::Int, INT_MAX, 0, ""},
+        {"int.min", Kind::Int, INT_MIN, 0, ""},
+        {"text.empty", Kind::String, 0, 0, ""},
+        {"text.spanish", Kind::String, 0, 0, "¡Qué órbita! Año"},
+        {"ñandú", Kind::Int, -1, 0, ""},
+    };
+    auto store = Open();
+    for (const Entry& e : entries) Set(*store, e);
+    ExpectEntries(store->All(), entries);
+    store->Save();
+    store.reset();
+
+    store = Open();
+    ExpectEntries(store->All(), entries);
+    // NaN compares unequal to itself, so it is checked on its own.
+    store->SetFloat("float.nan", NAN);
+    store.reset();
+    EXPECT_TRUE(std::isnan(Open()->GetFloat("float.nan")));
+    EXPECT_TRUE(Warnings().empty());
+}
+
+TEST_F(SettingsStoreTest, OtherConnectionsSeeWritesOnlyOnceCommitted) {
+    const std::pair<const char*, std::function<void(std::unique_ptr<SettingsStore>&)>> ways[] = {
+        {"CommitFrame", [](auto& store) { store->CommitFrame(); }},
+        {"Save", [](auto& store) { store->Save(); }},
+        {"destruction", [](auto& store) { store.reset(); }},
+    };
+    for (const auto& [name, commit] : ways) {
+        auto writer = Open();
+        auto reader = Open();
+        writer->SetString(name, "written");
+        EXPECT_FALSE(reader->HasKey(name)) << name;
+        commit(writer);
+        EXPECT_EQ(reader->GetString(name), "written") << name;
+    }
+    EXPECT_TRUE(Warnings().empty());
+}
+
+TEST_F(SettingsStoreTest, DeletionsAreWritesToo) {
+    auto store = Open();
+    for (const char* key : {"a", "b", "c"}) store->SetInt(key, 1);
+    store->DeleteKey("b");
+    store->DeleteKey("absent");
+    EXPECT_FALSE(store->HasKey("b"));
+    store.reset();
+
+    store = Open();
+    EXPECT_TRUE(store->HasKey("a"));
+    EXPECT_FALSE(store->HasKey("b"));
+    EXPECT_TRUE(store->HasKey("c"));
+    store->DeleteAll();
+    EXPECT_TRUE(store->All().empty());
+    store.reset();
+
+    EXPECT_TRUE(Open()->All().empty());
+    EXPECT_TRUE(Warnings().empty());
+}
+
+TEST_F(SettingsStoreTest, DamagedOrForeignFileIsMovedAsideAndTheStoreStartsEmpty) {
+    const std::string garbage(5000, '\x7f');
+    const fs::path dated = m_dir / "settings.db.damaged-20270101T100000Z";
+    struct DamageCase {
+        const char* name;
+        std::function<void()> make;
+        fs::path movedTo;
+    };
+    const DamageCase cases[] = {
+        {"garbage bytes, with a stale log beside them",
+         [&] {
+             WriteBytes(File(), garbage);
+             WriteBytes(fs::path(File().string() + "-wal"), "stale log");
+         },
+         dated},
+        {"another program's database",
+         [&] { Exec(File(), "CREATE TABLE scores(name TEXT, points INTEGER); INSERT INTO scores VALUES ('ana', 10);"); },
+         dated},
+        {"another application id with our very table",
+         [&] {
+             Exec(File(), "PRAGMA application_id = 1234; CREATE TABLE settings(key TEXT PRIMARY KEY NOT NULL, "
+                          "kind INTEGER NOT NULL, value);");
+         },
+         dated},
+        {"our application id with another layout",
+         [&] {
+             Exec(File(), "PRAGMA application_id = 1330790996; PRAGMA user_version = 1; "
+                          "CREATE TABLE settings(key TEXT, value TEXT);");
+         },
+         dated},
+        {"a store cut short",
+         [&] {
+             auto store = Open();
+             for (int n = 0; n < 500; ++n) store->SetString("key" + std::to_string(n), std::string(100, 'x'));
+             store.reset();
+             fs::resize_file(File(), 4096);
+         },
+         dated},
+        {"the dated name already taken",
+         [&] {
+             WriteBytes(File(), garbage);
+             WriteBytes(dated, "an older damaged file");
+         },
+         fs::path(dated.string() + "-2")},
+    };
+    for (const DamageCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const auto& item : fs::directory_iterator(m_dir)) fs::remove_all(item.path());
+        c.make();
+        m_log.Clear();
+        const std::string original = ReadBytes(File());
+        const bool hadLog = fs::exists(File().string() + "-wal");
+        const std::string originalLog = ReadBytes(File().string() + "-wal");
+
+        auto store = Open();
+        EXPECT_TRUE(store->All().empty());
+        EXPECT_EQ(store->Path(), File());
+        std::vector<std::string> warnings = Warnings();
+        ASSERT_EQ(warnings.size(), 1u);
+        EXPECT_NE(warnings[0].find(File().string() + " "), std::string::npos) << warnings[0];
+        EXPECT_NE(warnings[0].find(c.movedTo.string() + " "), std::string::npos) << warnings[0];
+        EXPECT_EQ(ReadBytes(c.movedTo), original);
+        if (hadLog) {
+            EXPECT_EQ(ReadBytes(c.movedTo.string() + "-wal"), originalLog);
+        }
+
+        store->SetInt("after", 1);
+        store.reset();
+        EXPECT_EQ(Open()->GetInt("after"), 1);
+        EXPECT_EQ(Warnings().size(), 1u) << "the fresh store opens quietly";
+    }
+    EXPECT_EQ(ReadBytes(dated), "an older damaged file");
+}
+
+TEST_F(SettingsStoreTest, RowsWrittenByAnotherProgramReadAsMissing) {
+    Open().reset();
+    Exec(File(), "INSERT INTO settings VALUES ('unknown kind', 9, 1), ('int as text', 0, 'five'), "
+                 "('int too wide', 0, 5000000000), ('text as blob', 2, x'00'), ('float as text', 1, '1.5');");
+    auto store = Open();
+    for (const char* key : {"unknown kind", "int as text", "int too wide", "text as blob", "float as text"}) {
+        EXPECT_FALSE(store->HasKey(key)) << key;
+        EXPECT_EQ(store->GetInt(key, -1), -1) << key;
+        EXPECT_TRUE(m_log.Contains(std::string("\"") + key + "\"")) << key;
+    }
+    EXPECT_TRUE(store->All().empty());
+}
+
+TEST_F(SettingsStoreTest, AFolderThatCannotBeCreatedLeavesAStoreInMemory) {
+    WriteBytes(m_dir / "plain-file", "not a folder");
+    auto store = SettingsStore::Open(m_dir / "plain-file", m_log, m_clock);
+    EXPECT_EQ(Warnings().size(), 1u);
+    EXPECT_TRUE(store->Path().empty());
+    store->SetInt("Lives", 5);
+    store->CommitFrame();
+    EXPECT_EQ(store->GetInt("Lives"), 5);
+    EXPECT_EQ(ReadBytes(m_dir / "plain-file"), "not a folder");
+}
+
+TEST_F(SettingsStoreTest, DefaultDirectoryFollowsTheXdgRules) {
+    struct DirCase {
+        const char* dataHome;
+        const char* expected;
+    };
+    for (const DirCase& c : {DirCase{"/xdg/data", "/xdg/data/orbita"}, DirCase{"", "/home/ana/.local/share/orbita"},
+                             DirCase{nullptr, "/home/ana/.local/share/orbita"},
+                             DirCase{"relative/data", "/home/ana/.local/share/orbita"}}) {
+        test::ScopedEnv home("HOME", "/home/ana");
+        test::ScopedEnv data("XDG_DATA_HOME", c.dataHome);
+        EXPECT_EQ(SettingsStore::DefaultDirectory(), fs::path(c.expected)) << (c.dataHome ? c.dataHome : "(unset)");
+    }
+}
+
+TEST_F(SettingsStoreTest, ACommittedFrameSurvivesSigkill) {
+    int pipeEnds[2];
+    ASSERT_EQ(pipe(pipeEnds), 0);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        close(pipeEnds[0]);
+        Log log;
+        log.SetEcho(false);
+        auto store = SettingsStore::Open(m_dir, log);
+        for (int n = 0; n < 50; ++n) store->SetInt("key" + std::to_string(n), n);
+        store->SetString("text", "committed");
+        store->CommitFrame();
+        // A frame still running when the process dies.
+        store->SetString("text", "not committed");
+        store->SetInt("late", 1);
+        const char* word = store->Path().empty() ? "fail" : "done";
+        if (write(pipeEnds[1], word, 4) != 4) _exit(1);
+        for (;;) pause();
+    }
+    close(pipeEnds[1]);
+    char word[5] = {};
+    ssize_t got = read(pipeEnds[0], word, 4);
+    kill(child, SIGKILL);
+    int status = 0;
+    waitpid(child, &status, 0);
+    close(pipeEnds[0]);
+    ASSERT_EQ(got, 4);
+    ASSERT_STREQ(word, "done");
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+
+    auto store = Open();
+    for (int n = 0; n < 50; ++n) EXPECT_EQ(store->GetInt("key" + std::to_string(n), -1), n);
+    EXPECT_EQ(store->GetString("text"), "committed");
+    EXPECT_FALSE(store->HasKey("late")) << "a frame is committed whole or not at all";
+    EXPECT_TRUE(Warnings().empty());
+}
+
+}  // namespace
+}  // namespace engine
