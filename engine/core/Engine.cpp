@@ -4,6 +4,7 @@
 
 #include "engine/core/AssetLibrary.h"
 #include "engine/core/Camera.h"
+#include "engine/core/CoreComponents.h"
 #include "engine/core/PointerDispatcher.h"
 #include "engine/core/SceneLoader.h"
 
@@ -23,6 +24,7 @@ Engine::Engine(EngineConfig config)
       m_activeScene(std::make_unique<Scene>(*this, "", -1)),
       m_pointer(std::make_unique<PointerDispatcher>(*this)) {
     m_log.SetEcho(m_config.echoLog);
+    RegisterCoreComponents(m_registry);
     LoadBuildList();
     MakeCurrent();
 }

@@ -59,8 +59,10 @@ int Clock::OffsetMinutesAt(std::int64_t) const { return OffsetMinutes(); }
 double Clock::UtcSecondsSince1970() const {
     // Whole seconds and fraction apart, so the fraction is not lost to the large part's rounding.
     std::int64_t sinceEpoch = UtcTicks() - UNIX_EPOCH_TICKS;
-    return static_cast<double>(sinceEpoch / TICKS_PER_SECOND) +
-           static_cast<double>(sinceEpoch % TICKS_PER_SECOND) / TICKS_PER_SECOND;
+    std::int64_t wholeSeconds = sinceEpoch / TICKS_PER_SECOND;
+    std::int64_t restTicks = sinceEpoch % TICKS_PER_SECOND;
+    return static_cast<double>(wholeSeconds) +
+           static_cast<double>(restTicks) / static_cast<double>(TICKS_PER_SECOND);
 }
 
 std::int64_t Clock::LocalTicks() const {
@@ -154,17 +156,19 @@ std::optional<std::int64_t> ParseIsoUtc(std::string_view text) {
         second < 0 || second > 59) {
         return std::nullopt;
     }
-    std::chrono::year_month_day date{std::chrono::year{year}, std::chrono::month(static_cast<unsigned>(month)),
+    std::chrono::year_month_day date{std::chrono::year{year},
+                                     std::chrono::month(static_cast<unsigned>(month)),
                                      std::chrono::day(static_cast<unsigned>(day))};
     if (!date.ok()) return std::nullopt;
     std::int64_t fraction = 0;
-    std::size_t fractionDigits = text.size() - WHOLE - 1;
-    if (fractionDigits > 0) {
-        if (text[WHOLE] != '.' || fractionDigits < 2 || fractionDigits > 8) return std::nullopt;
-        int value = Digits(text, WHOLE + 1, fractionDigits - 1);
+    std::size_t tail = text.size() - WHOLE - 1;  // between the seconds and the 'Z'
+    if (tail > 0) {
+        std::size_t digits = tail - 1;
+        if (text[WHOLE] != '.' || digits < 1 || digits > 7) return std::nullopt;
+        int value = Digits(text, WHOLE + 1, digits);
         if (value < 0) return std::nullopt;
         fraction = value;
-        for (std::size_t i = fractionDigits - 1; i < 7; ++i) fraction *= 10;
+        for (std::size_t i = digits; i < 7; ++i) fraction *= 10;
     }
     std::int64_t days = std::chrono::sys_days{date}.time_since_epoch().count() + UNIX_EPOCH_DAYS;
     return days * TICKS_PER_DAY + ((hour * 60 + minute) * 60 + second) * Clock::TICKS_PER_SECOND + fraction;

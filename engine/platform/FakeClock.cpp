@@ -17,12 +17,15 @@ std::int64_t SecondsToTicks(double seconds) {
 
 }  // namespace
 
-FakeClock::FakeClock(std::int64_t utcTicks, int offsetMinutes, char separator) : m_offsetMinutes(offsetMinutes) {
+FakeClock::FakeClock(std::int64_t utcTicks, int offsetMinutes, char separator)
+    : m_offsetMinutes(offsetMinutes) {
     SetUtcTicks(utcTicks);
     SetDecimalSeparator(separator);
 }
 
-void FakeClock::SetUtcTicks(std::int64_t utcTicks) { m_ticks = std::clamp<std::int64_t>(utcTicks, 0, MAX_TICKS); }
+void FakeClock::SetUtcTicks(std::int64_t utcTicks) {
+    m_ticks = std::clamp<std::int64_t>(utcTicks, 0, MAX_TICKS);
+}
 
 void FakeClock::SetUtcSeconds(double secondsSince1970) {
     SetUtcTicks(UNIX_EPOCH_TICKS + SecondsToTicks(secondsSince1970));

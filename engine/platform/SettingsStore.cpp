@@ -1,10 +1,10 @@
 #include "engine/platform/SettingsStore.h"
 
-#include <cstdlib>
-#include <limits>
 #include <pwd.h>
 #include <sqlite3.h>
 #include <unistd.h>
+#include <cstdlib>
+#include <limits>
 
 #include "engine/core/Log.h"
 #include "engine/platform/SystemClock.h"
@@ -18,7 +18,8 @@ namespace {
 constexpr int APPLICATION_ID = 0x4F524254;  // "ORBT"
 constexpr int SCHEMA_VERSION = 1;
 // Compared with the stored schema text, so it must never change within one schema version.
-constexpr const char* CREATE_TABLE = "CREATE TABLE settings(key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value)";
+constexpr const char* CREATE_TABLE =
+    "CREATE TABLE settings(key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value)";
 // A second game instance holds the write lock for at most a frame.
 constexpr int BUSY_TIMEOUT_MS = 250;
 // Files SQLite keeps beside the database; a stale one would be replayed into a fresh store.
@@ -32,7 +33,9 @@ struct Inspection {
     std::string reason;
 };
 
-fs::path WithSuffix(const fs::path& file, const std::string& suffix) { return fs::path(file.string() + suffix); }
+fs::path WithSuffix(const fs::path& file, const std::string& suffix) {
+    return fs::path(file.string() + suffix);
+}
 
 bool Exists(const fs::path& path) {
     std::error_code error;
@@ -70,9 +73,12 @@ std::string DescribeError(sqlite3* db, int code) {
 
 Verdict JudgeContents(sqlite3* db, std::string& reason) {
     std::string id, check, tables, version, schema;
-    for (auto [sql, out] : {std::pair{"PRAGMA application_id", &id}, {"PRAGMA quick_check", &check},
-                            {"SELECT count(*) FROM sqlite_master", &tables}, {"PRAGMA user_version", &version},
-                            {"SELECT sql FROM sqlite_master WHERE type = 'table' AND name = 'settings'", &schema}}) {
+    for (auto [sql, out] :
+         {std::pair{"PRAGMA application_id", &id},
+          {"PRAGMA quick_check", &check},
+          {"SELECT count(*) FROM sqlite_master", &tables},
+          {"PRAGMA user_version", &version},
+          {"SELECT sql FROM sqlite_master WHERE type = 'table' AND name = 'settings'", &schema}}) {
         int code = QueryText(db, sql, *out);
         if (code != SQLITE_OK) {
             if (!IsDamageCode(code)) {
@@ -200,12 +206,12 @@ std::unique_ptr<SettingsStore> SettingsStore::Open(const fs::path& dir, Log& log
         Close(found.db);
         std::optional<fs::path> aside = MoveAside(file, clock, error);
         if (!aside) {
-            return FallBackToMemory(file.string() + " " + found.reason + " and cannot be moved aside (" +
-                                        error.message() + ")",
-                                    log);
+            return FallBackToMemory(
+                file.string() + " " + found.reason + " and cannot be moved aside (" + error.message() + ")",
+                log);
         }
-        log.Warning("Settings store: " + file.string() + " " + found.reason + "; moved it to " + aside->string() +
-                    " and started an empty store");
+        log.Warning("Settings store: " + file.string() + " " + found.reason + "; moved it to " +
+                    aside->string() + " and started an empty store");
         found = OpenAndInspect(file);
     }
     std::string reason = found.reason;
@@ -242,7 +248,8 @@ fs::path SettingsStore::DefaultDirectory() {
     return fs::path(home) / ".local" / "share" / "orbita";
 }
 
-SettingsStore::SettingsStore(sqlite3* db, fs::path path, Log& log) : m_db(db), m_path(std::move(path)), m_log(&log) {
+SettingsStore::SettingsStore(sqlite3* db, fs::path path, Log& log)
+    : m_db(db), m_path(std::move(path)), m_log(&log) {
     if (m_db == nullptr) return;
     constexpr std::array<const char*, STATEMENT_COUNT> SQL = {
         "BEGIN IMMEDIATE",
@@ -254,7 +261,8 @@ SettingsStore::SettingsStore(sqlite3* db, fs::path path, Log& log) : m_db(db), m
         "DELETE FROM settings",
     };
     for (std::size_t i = 0; i < SQL.size(); ++i) {
-        if (sqlite3_prepare_v3(m_db, SQL[i], -1, SQLITE_PREPARE_PERSISTENT, &m_statements[i], nullptr) != SQLITE_OK) {
+        if (sqlite3_prepare_v3(m_db, SQL[i], -1, SQLITE_PREPARE_PERSISTENT, &m_statements[i], nullptr) !=
+            SQLITE_OK) {
             Warn(std::string("cannot prepare \"") + SQL[i] + "\"", "", true);
         }
     }

@@ -39,7 +39,8 @@ public:
     // starts empty; when no file can be used the store lives in memory. Both cases log a warning.
     static std::unique_ptr<SettingsStore> Open(const std::filesystem::path& dir, Log& log);
     // The clock dates the name a damaged file is moved to.
-    static std::unique_ptr<SettingsStore> Open(const std::filesystem::path& dir, Log& log, const Clock& clock);
+    static std::unique_ptr<SettingsStore> Open(const std::filesystem::path& dir, Log& log,
+                                               const Clock& clock);
     // A store that ends with the object.
     static std::unique_ptr<SettingsStore> OpenInMemory(Log& log);
     // $XDG_DATA_HOME/orbita, else $HOME/.local/share/orbita.

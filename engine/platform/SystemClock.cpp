@@ -1,9 +1,9 @@
 #include "engine/platform/SystemClock.h"
 
-#include <chrono>
-#include <ctime>
 #include <langinfo.h>
 #include <locale.h>
+#include <chrono>
+#include <ctime>
 
 namespace engine {
 

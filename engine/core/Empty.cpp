@@ -1,0 +1,1 @@
+// Lets a layer without sources of its own build as a library.
