@@ -1,1 +1,62 @@
-int main() { return 0; }
+// Orbita: the desktop game, and with --headless the runner that plays scripts and bots.
+
+#include <fstream>
+#include <iostream>
+
+#include "app/Desktop.h"
+#include "app/GameHost.h"
+#include "app/Options.h"
+#include "app/ScriptRunner.h"
+#include "engine/backend/headless/HeadlessBackend.h"
+
+using namespace orbita::app;
+
+namespace {
+
+long FramesToRun(const Options& o) {
+    if (o.frames) return *o.frames;
+    if (o.seconds) return static_cast<long>(*o.seconds / engine::HeadlessBackend::FIXED_STEP + 0.5);
+    return -1;
+}
+
+int RunHeadless(const Options& o) {
+    GameHost host({.dataDir = o.dataDir, .seed = o.seed, .fakeClock = true});
+    if (!host.StartScene(o.scene, o.buildIndex)) {
+        std::cout << nlohmann::json{{"error", "start scene not loaded: " +
+                                                  host.GetEngine().GetLog().Entries().back().text}}.dump()
+                  << '\n';
+        return 2;
+    }
+    ScriptRunner runner(host, std::cout);
+    if (o.script) {
+        std::ifstream script(*o.script);
+        if (!script) {
+            std::cout << nlohmann::json{{"error", "cannot read script " + o.script->string()}}.dump() << '\n';
+            return 2;
+        }
+        if (!runner.Run(script)) return 2;
+    }
+    if (long n = FramesToRun(o); n > 0) runner.Frames(n);
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string error;
+    auto options = ParseOptions(std::vector<std::string>(argv + 1, argv + argc), error);
+    if (!options) {
+        std::cerr << "orbita: " << error << "\n" << UsageText();
+        return 2;
+    }
+    if (options->help) {
+        std::cout << UsageText();
+        return 0;
+    }
+    if (options->version) {
+        std::cout << "orbita " << ORBITA_VERSION << '\n';
+        return 0;
+    }
+    if (options->headless) return RunHeadless(*options);
+    return RunDesktop(*options, FramesToRun(*options));
+}

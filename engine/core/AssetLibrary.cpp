@@ -1,5 +1,6 @@
 #include "engine/core/AssetLibrary.h"
 
+#include <algorithm>
 #include <fstream>
 
 #include "engine/core/Log.h"
@@ -32,25 +33,46 @@ std::optional<nlohmann::json> AssetLibrary::ReadJson(const std::filesystem::path
     return j;
 }
 
-void AssetLibrary::LoadSprites() {
-    std::string error;
-    auto table = ReadJson("sprites.json", error);
-    if (!table) return;
-    for (auto& [name, look] : table->items()) {
-        SpriteDesc d{name, {1, 1}, look};
-        if (look.contains("size") && look["size"].is_array() && look["size"].size() == 2) {
-            d.size = {look["size"][0].get<float>(), look["size"][1].get<float>()};
+std::vector<nlohmann::json> AssetLibrary::ReadTables(const std::string& folder) const {
+    // Each subsystem keeps its own table file; they are read in name order.
+    std::vector<std::filesystem::path> files;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(m_root / folder, ec)) {
+        if (entry.path().extension() == ".json") files.push_back(entry.path());
+    }
+    std::sort(files.begin(), files.end());
+    std::vector<nlohmann::json> tables;
+    for (const auto& f : files) {
+        std::string error;
+        auto table = ReadJson(std::filesystem::relative(f, m_root), error);
+        if (!table || !table->is_object()) {
+            m_log.Warning(table ? f.string() + ": not an object" : error);
+            continue;
         }
-        AddSprite(std::move(d));
+        tables.push_back(std::move(*table));
+    }
+    return tables;
+}
+
+void AssetLibrary::LoadSprites() {
+    for (auto& table : ReadTables("sprites")) {
+        for (auto& [name, look] : table.items()) {
+            SpriteDesc d{name, {1, 1}, look};
+            const auto size = look.value("size", nlohmann::json());
+            if (size.is_array() && size.size() == 2 && size[0].is_number() && size[1].is_number()) {
+                d.size = {size[0].get<float>(), size[1].get<float>()};
+            }
+            AddSprite(std::move(d));
+        }
     }
 }
 
 void AssetLibrary::LoadClips() {
-    std::string error;
-    auto table = ReadJson("sounds.json", error);
-    if (!table) return;
-    for (auto& [name, sound] : table->items()) {
-        AddClip({name, sound.value("length", 0.0f), sound});
+    for (auto& table : ReadTables("sounds")) {
+        for (auto& [name, sound] : table.items()) {
+            const auto length = sound.value("length", nlohmann::json());
+            AddClip({name, length.is_number() ? length.get<float>() : 0.0f, sound});
+        }
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
-// The game's data files under assets/: the sprite and clip tables, object templates and the
+// The game's data files under assets/: the sprite and clip tables (sprites/*.json and
+// sounds/*.json, one file per subsystem), object templates and the
 // build order. Names from data are checked before they become paths.
 
 #include <filesystem>
@@ -55,6 +56,7 @@ public:
     static bool IsSafeName(std::string_view name);
 
 private:
+    std::vector<nlohmann::json> ReadTables(const std::string& folder) const;
     void LoadSprites();
     void LoadClips();
 

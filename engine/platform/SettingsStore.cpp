@@ -27,7 +27,7 @@ constexpr std::array<const char*, 3> COMPANION_SUFFIXES = {"-wal", "-shm", "-jou
 
 enum class Verdict { Usable, Fresh, Damaged, Unreadable };
 
-struct Inspection {
+struct OpenedFile {
     sqlite3* db = nullptr;
     Verdict verdict = Verdict::Unreadable;
     std::string reason;
@@ -105,8 +105,8 @@ Verdict JudgeContents(sqlite3* db, std::string& reason) {
     return Verdict::Usable;
 }
 
-Inspection OpenAndInspect(const fs::path& file) {
-    Inspection result;
+OpenedFile OpenAndJudge(const fs::path& file) {
+    OpenedFile result;
     int code = sqlite3_open_v2(file.c_str(), &result.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (code != SQLITE_OK) {
         result.reason = DescribeError(result.db, code);
@@ -201,7 +201,7 @@ std::unique_ptr<SettingsStore> SettingsStore::Open(const fs::path& dir, Log& log
     fs::create_directories(dir, error);
     if (error) return FallBackToMemory("cannot create " + dir.string() + " (" + error.message() + ")", log);
 
-    Inspection found = OpenAndInspect(file);
+    OpenedFile found = OpenAndJudge(file);
     if (found.verdict == Verdict::Damaged) {
         Close(found.db);
         std::optional<fs::path> aside = MoveAside(file, clock, error);
@@ -212,7 +212,7 @@ std::unique_ptr<SettingsStore> SettingsStore::Open(const fs::path& dir, Log& log
         }
         log.Warning("Settings store: " + file.string() + " " + found.reason + "; moved it to " +
                     aside->string() + " and started an empty store");
-        found = OpenAndInspect(file);
+        found = OpenAndJudge(file);
     }
     std::string reason = found.reason;
     bool usable = found.verdict == Verdict::Usable || found.verdict == Verdict::Fresh;

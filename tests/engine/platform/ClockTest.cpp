@@ -1,8 +1,8 @@
+#include <locale.h>
 #include <clocale>
 #include <cmath>
 #include <ctime>
 #include <limits>
-#include <locale.h>
 
 #include <gtest/gtest.h>
 
@@ -19,8 +19,8 @@ constexpr std::int64_t SECOND = Clock::TICKS_PER_SECOND;
 constexpr std::int64_t NEW_YEAR_2027 = 639'343'944'000'000'000;
 
 TEST(ClockBinaryForm, LocalFormIsNegativeAndRoundTrips) {
-    for (std::int64_t ticks : {std::int64_t{0}, std::int64_t{1}, Clock::UNIX_EPOCH_TICKS, NEW_YEAR_2027,
-                               Clock::MAX_TICKS}) {
+    for (std::int64_t ticks :
+         {std::int64_t{0}, std::int64_t{1}, Clock::UNIX_EPOCH_TICKS, NEW_YEAR_2027, Clock::MAX_TICKS}) {
         SCOPED_TRACE(ticks);
         std::int64_t binary = Clock::ToBinaryLocal(ticks);
         EXPECT_LT(binary, 0);
@@ -33,8 +33,9 @@ TEST(ClockBinaryForm, LocalFormIsNegativeAndRoundTrips) {
 
 TEST(ClockBinaryForm, OtherFormsAndOutOfRangeInstantsAreRejected) {
     constexpr std::int64_t BIT_62 = std::int64_t{1} << 62;
-    for (std::int64_t binary : {NEW_YEAR_2027 | BIT_62, Clock::MAX_TICKS + 1, std::numeric_limits<std::int64_t>::max(),
-                                std::numeric_limits<std::int64_t>::min() | (Clock::MAX_TICKS + 1)}) {
+    for (std::int64_t binary :
+         {NEW_YEAR_2027 | BIT_62, Clock::MAX_TICKS + 1, std::numeric_limits<std::int64_t>::max(),
+          std::numeric_limits<std::int64_t>::min() | (Clock::MAX_TICKS + 1)}) {
         EXPECT_EQ(Clock::FromBinary(binary), std::nullopt) << binary;
     }
 }
@@ -43,7 +44,8 @@ TEST(ClockBinaryForm, ReadingBackGivesTheDateTimeOfTheCurrentZone) {
     std::int64_t binary = Clock::ToBinaryLocal(NEW_YEAR_2027);
     for (int offset : {0, 120, -300, 345}) {
         FakeClock clock(NEW_YEAR_2027, offset);
-        EXPECT_EQ(clock.LocalTicksFromBinary(binary), NEW_YEAR_2027 + offset * Clock::TICKS_PER_MINUTE) << offset;
+        EXPECT_EQ(clock.LocalTicksFromBinary(binary), NEW_YEAR_2027 + offset * Clock::TICKS_PER_MINUTE)
+            << offset;
     }
 }
 
@@ -110,10 +112,14 @@ TEST(ClockDecimalText, ReadsOnlyTextOfItsOwnNumberFormat) {
         std::optional<double> value;
     };
     const ParseCase cases[] = {
-        {'.', "1.5", 1.5},       {',', "1,5", 1.5},        {'.', "1,5", std::nullopt}, {',', "1.5", std::nullopt},
-        {'.', "-3", -3.0},       {'.', "0", 0.0},          {'.', "1E+20", 1e20},       {',', "1,5E-05", 1.5e-5},
-        {'.', "", std::nullopt}, {'.', "1.5x", std::nullopt}, {'.', " 1.5", std::nullopt}, {'.', "+1", std::nullopt},
-        {'.', "nan", std::nullopt}, {'.', "inf", std::nullopt}, {'.', "-INF", std::nullopt}, {'.', "1e999", std::nullopt},
+        {'.', "1.5", 1.5},           {',', "1,5", 1.5},
+        {'.', "1,5", std::nullopt},  {',', "1.5", std::nullopt},
+        {'.', "-3", -3.0},           {'.', "0", 0.0},
+        {'.', "1E+20", 1e20},        {',', "1,5E-05", 1.5e-5},
+        {'.', "", std::nullopt},     {'.', "1.5x", std::nullopt},
+        {'.', " 1.5", std::nullopt}, {'.', "+1", std::nullopt},
+        {'.', "nan", std::nullopt},  {'.', "inf", std::nullopt},
+        {'.', "-INF", std::nullopt}, {'.', "1e999", std::nullopt},
     };
     for (const ParseCase& c : cases) {
         FakeClock clock(0, 0, c.separator);

@@ -11,7 +11,9 @@ struct Record {
     std::string name;
 };
 
-void to_json(nlohmann::json& j, const Record& r) { j = {{"level", r.level}, {"score", r.score}, {"name", r.name}}; }
+void to_json(nlohmann::json& j, const Record& r) {
+    j = {{"level", r.level}, {"score", r.score}, {"name", r.name}};
+}
 
 void from_json(const nlohmann::json& j, Record& r) {
     r.level = j.value("level", 0);
@@ -30,7 +32,8 @@ TEST(JsonRecord, RoundTripsAndRefusesTextThatIsNotTheRecord) {
     ASSERT_TRUE(FromJsonText(R"({"name":"x"})", read));
     EXPECT_EQ(read.level, 0) << "an absent member reads as 0";
 
-    for (const char* text : {"", "{", "[1,2]", "42", "null", R"({"level":"seven"})", R"({"level":1} trailing)"}) {
+    for (const char* text :
+         {"", "{", "[1,2]", "42", "null", R"({"level":"seven"})", R"({"level":1} trailing)"}) {
         Record untouched{3, 1.0f, "kept"};
         EXPECT_FALSE(FromJsonText(text, untouched)) << text;
         EXPECT_EQ(untouched.name, "kept") << text;

@@ -1,3 +1,6 @@
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <cfloat>
 #include <climits>
 #include <cmath>
@@ -6,9 +9,6 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
-#include <sqlite3.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -34,19 +34,26 @@ void WriteBytes(const fs::path& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
 }
 
-// Another program's hands on the file.
-void Exec(const fs::path& file, const char* sql) {
+// Another program's hands on the file; `keepLog` leaves a write-ahead log as a crash would.
+void Exec(const fs::path& file, const char* sql, bool keepLog = false) {
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, keepLog ? 1 : 0, nullptr);
     EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
     sqlite3_close(db);
 }
 
 void Set(SettingsStore& store, const Entry& e) {
     switch (e.kind) {
-        case Kind::Int: store.SetInt(e.key, e.i); break;
-        case Kind::Float: store.SetFloat(e.key, e.f); break;
-        case Kind::String: store.SetString(e.key, e.s); break;
+        case Kind::Int:
+            store.SetInt(e.key, e.i);
+            break;
+        case Kind::Float:
+            store.SetFloat(e.key, e.f);
+            break;
+        case Kind::String:
+            store.SetString(e.key, e.s);
+            break;
     }
 }
 
@@ -106,7 +113,8 @@ TEST_F(SettingsStoreTest, MissingKeysReadAsTheDefault) {
 
 TEST_F(SettingsStoreTest, ASetOfAnotherKindReplacesTheValue) {
     auto store = Open();
-    const Entry values[] = {{"k", Kind::Int, 1, 0, ""}, {"k", Kind::Float, 0, 2.5f, ""}, {"k", Kind::String, 0, 0, "tres"}};
+    const Entry values[] = {
+        {"k", Kind::Int, 1, 0, ""}, {"k", Kind::Float, 0, 2.5f, ""}, {"k", Kind::String, 0, 0, "tres"}};
     for (const Entry& first : values) {
         for (const Entry& second : values) {
             Set(*store, first);
@@ -206,18 +214,31 @@ TEST_F(SettingsStoreTest, DamagedOrForeignFileIsMovedAsideAndTheStoreStartsEmpty
          },
          dated},
         {"another program's database",
-         [&] { Exec(File(), "CREATE TABLE scores(name TEXT, points INTEGER); INSERT INTO scores VALUES ('ana', 10);"); },
+         [&] {
+             Exec(File(),
+                  "CREATE TABLE scores(name TEXT, points INTEGER); INSERT INTO scores VALUES ('ana', 10);");
+         },
+         dated},
+        {"another program's database with its log not yet folded in",
+         [&] {
+             Exec(File(),
+                  "PRAGMA journal_mode = WAL; CREATE TABLE scores(points INTEGER); INSERT INTO scores "
+                  "VALUES (10);",
+                  true);
+         },
          dated},
         {"another application id with our very table",
          [&] {
-             Exec(File(), "PRAGMA application_id = 1234; CREATE TABLE settings(key TEXT PRIMARY KEY NOT NULL, "
-                          "kind INTEGER NOT NULL, value);");
+             Exec(File(),
+                  "PRAGMA application_id = 1234; CREATE TABLE settings(key TEXT PRIMARY KEY NOT NULL, "
+                  "kind INTEGER NOT NULL, value);");
          },
          dated},
         {"our application id with another layout",
          [&] {
-             Exec(File(), "PRAGMA application_id = 1330790996; PRAGMA user_version = 1; "
-                          "CREATE TABLE settings(key TEXT, value TEXT);");
+             Exec(File(),
+                  "PRAGMA application_id = 1330790996; PRAGMA user_version = 1; "
+                  "CREATE TABLE settings(key TEXT, value TEXT);");
          },
          dated},
         {"a store cut short",
@@ -266,8 +287,9 @@ TEST_F(SettingsStoreTest, DamagedOrForeignFileIsMovedAsideAndTheStoreStartsEmpty
 
 TEST_F(SettingsStoreTest, RowsWrittenByAnotherProgramReadAsMissing) {
     Open().reset();
-    Exec(File(), "INSERT INTO settings VALUES ('unknown kind', 9, 1), ('int as text', 0, 'five'), "
-                 "('int too wide', 0, 5000000000), ('text as blob', 2, x'00'), ('float as text', 1, '1.5');");
+    Exec(File(),
+         "INSERT INTO settings VALUES ('unknown kind', 9, 1), ('int as text', 0, 'five'), "
+         "('int too wide', 0, 5000000000), ('text as blob', 2, x'00'), ('float as text', 1, '1.5');");
     auto store = Open();
     for (const char* key : {"unknown kind", "int as text", "int too wide", "text as blob", "float as text"}) {
         EXPECT_FALSE(store->HasKey(key)) << key;
@@ -293,12 +315,14 @@ TEST_F(SettingsStoreTest, DefaultDirectoryFollowsTheXdgRules) {
         const char* dataHome;
         const char* expected;
     };
-    for (const DirCase& c : {DirCase{"/xdg/data", "/xdg/data/orbita"}, DirCase{"", "/home/ana/.local/share/orbita"},
-                             DirCase{nullptr, "/home/ana/.local/share/orbita"},
-                             DirCase{"relative/data", "/home/ana/.local/share/orbita"}}) {
+    for (const DirCase& c :
+         {DirCase{"/xdg/data", "/xdg/data/orbita"}, DirCase{"", "/home/ana/.local/share/orbita"},
+          DirCase{nullptr, "/home/ana/.local/share/orbita"},
+          DirCase{"relative/data", "/home/ana/.local/share/orbita"}}) {
         test::ScopedEnv home("HOME", "/home/ana");
         test::ScopedEnv data("XDG_DATA_HOME", c.dataHome);
-        EXPECT_EQ(SettingsStore::DefaultDirectory(), fs::path(c.expected)) << (c.dataHome ? c.dataHome : "(unset)");
+        EXPECT_EQ(SettingsStore::DefaultDirectory(), fs::path(c.expected))
+            << (c.dataHome ? c.dataHome : "(unset)");
     }
 }
 

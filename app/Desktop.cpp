@@ -1,0 +1,38 @@
+#include "app/Desktop.h"
+
+#include <iostream>
+#include <random>
+
+#include "app/GameHost.h"
+#include "engine/backend/sdl/SdlBackend.h"
+
+namespace orbita::app {
+
+int RunDesktop(const Options& options, long frames) {
+    GameHost host({.dataDir = options.dataDir, .seed = options.seedGiven ? options.seed : std::random_device{}(),
+                   .fakeClock = false});
+    auto& engine = host.GetEngine();
+    engine::SdlBackend backend(engine.Assets(), engine.GetLog());
+    if (!backend.IsOpen()) {
+        std::cerr << "orbita: no window could be opened\n";
+        return 1;
+    }
+    if (!host.StartScene(options.scene, options.buildIndex)) {
+        std::cerr << "orbita: the start scene could not be loaded\n";
+        return 1;
+    }
+    engine::DrawList frame;
+    for (long n = 0; frames < 0 || n < frames; ++n) {
+        backend.PollEvents(engine.GetInput());
+        host.Step(backend.FrameSeconds());
+        engine.BuildDrawList(frame);
+        backend.Present(frame);
+        if (engine.GetInput().QuitRequested()) break;
+    }
+    if (options.screenshot && !backend.SaveScreenshot(*options.screenshot)) {
+        std::cerr << "orbita: could not save " << options.screenshot->string() << '\n';
+    }
+    return 0;
+}
+
+}  // namespace orbita::app

@@ -1,0 +1,81 @@
+#include "app/Dumps.h"
+
+#include "app/GameHost.h"
+#include "engine/ui/Text.h"
+
+namespace orbita::app {
+
+namespace {
+
+nlohmann::json Settings(engine::SettingsStore& store) {
+    nlohmann::json all = nlohmann::json::object();
+    for (const auto& e : store.All()) {
+        switch (e.kind) {
+            case engine::SettingsStore::Kind::Int: all[e.key] = {{"int", e.i}}; break;
+            case engine::SettingsStore::Kind::Float: all[e.key] = {{"float", e.f}}; break;
+            case engine::SettingsStore::Kind::String: all[e.key] = {{"string", e.s}}; break;
+        }
+    }
+    return {{"settings", all}};
+}
+
+nlohmann::json Log(engine::Engine& engine) {
+    nlohmann::json lines = nlohmann::json::array();
+    for (const auto& e : engine.GetLog().TakeNew()) {
+        lines.push_back(e.level == engine::LogEntry::Level::Warning ? "warning: " + e.text : e.text);
+    }
+    return {{"log", lines}};
+}
+
+nlohmann::json Object(const engine::GameObject& o) {
+    nlohmann::json components = nlohmann::json::array();
+    for (const auto& c : o.Components()) components.push_back(c->TypeName());
+    const engine::Vec3 p = o.GetTransform().Position();
+    return {{"object",
+             {{"name", o.Name()}, {"active", o.ActiveInHierarchy()}, {"position", {p.x, p.y, p.z}},
+              {"components", components}}}};
+}
+
+// Dumps also show switched-off objects (a hidden counter reads "active": false); an active
+// object of the name comes first.
+engine::GameObject* FindForDump(engine::Engine& engine, const std::string& name) {
+    if (engine::GameObject* active = engine.Find(name)) return active;
+    for (engine::Scene* scene : {&engine.ActiveScene(), &engine.PersistentScene()}) {
+        for (const auto& o : scene->Objects()) {
+            if (o->Name() == name && !o->IsDestroyed()) return o.get();
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+std::optional<nlohmann::json> DumpOf(GameHost& host, const std::string& what, const std::string& object,
+                                     std::string& error) {
+    auto& engine = host.GetEngine();
+    if (what == "settings") return Settings(host.Store());
+    if (what == "scene") {
+        return nlohmann::json{
+            {"scene", {{"name", engine.ActiveScene().Name()}, {"buildIndex", engine.ActiveScene().BuildIndex()}}}};
+    }
+    if (what == "log") return Log(engine);
+    if (what == "text" || what == "object") {
+        engine::GameObject* o = FindForDump(engine, object);
+        if (!o) {
+            error = "no object \"" + object + "\"";
+            return std::nullopt;
+        }
+        if (what == "object") return Object(*o);
+        auto* text = o->GetComponent<engine::Text>();
+        if (!text) {
+            error = "object \"" + object + "\" has no Text";
+            return std::nullopt;
+        }
+        return nlohmann::json{
+            {"text", {{"object", object}, {"value", text->GetText()}, {"active", text->IsActiveAndEnabled()}}}};
+    }
+    error = "unknown dump \"" + what + "\"";
+    return std::nullopt;
+}
+
+}  // namespace orbita::app

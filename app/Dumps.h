@@ -1,0 +1,17 @@
+#pragma once
+// The runner's dumps: what the game state looks like from outside, as JSON.
+
+#include <optional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+namespace orbita::app {
+
+class GameHost;
+
+// `what` is settings, scene, text, object or log; text and object name an active object.
+std::optional<nlohmann::json> DumpOf(GameHost& host, const std::string& what, const std::string& object,
+                                     std::string& error);
+
+}  // namespace orbita::app

@@ -1,0 +1,56 @@
+#include "app/GameHost.h"
+
+#include <cstdlib>
+
+#include "engine/platform/SystemClock.h"
+#include "engine/ui/UiComponents.h"
+#include "game/GameComponents.h"
+
+namespace orbita::app {
+
+namespace {
+std::filesystem::path AssetsDir() {
+    // An installed game may keep its data elsewhere than the source tree it was built from.
+    if (const char* dir = std::getenv("ORBITA_ASSETS"); dir && *dir) return dir;
+    return ORBITA_ASSETS_DIR;
+}
+}  // namespace
+
+GameHost::GameHost(const HostConfig& config) {
+    auto system = std::make_unique<engine::SystemClock>();
+    if (config.fakeClock) {
+        auto fake = std::make_unique<engine::FakeClock>(system->UtcTicks(), system->OffsetMinutes(),
+                                                        system->DecimalSeparator());
+        m_fake = fake.get();
+        m_clock = std::move(fake);
+    } else {
+        m_clock = std::move(system);
+    }
+    m_engine = std::make_unique<engine::Engine>(engine::EngineConfig{.assetsDir = AssetsDir(), .seed = config.seed});
+    engine::RegisterUiComponents(m_engine->Registry());
+    RegisterGameComponents(m_engine->Registry());
+    m_store = engine::SettingsStore::Open(config.dataDir.value_or(engine::SettingsStore::DefaultDirectory()),
+                                          m_engine->GetLog(), *m_clock);
+    m_engine->SetService<engine::SettingsStore>(m_store.get());
+    m_engine->SetService<engine::Clock>(m_clock.get());
+    // Every write of a finished frame is committed before the next frame begins.
+    m_engine->AddEndOfFrameHook([store = m_store.get()] { store->CommitFrame(); });
+}
+
+GameHost::~GameHost() {
+    // Scenes go first: their components may still write to the store as they are destroyed.
+    m_engine.reset();
+    m_store.reset();
+}
+
+void GameHost::Step(double seconds) {
+    if (m_fake) m_fake->Advance(seconds);
+    m_engine->Step(seconds);
+}
+
+bool GameHost::StartScene(const std::optional<std::string>& scene, const std::optional<int>& buildIndex) {
+    if (scene) return m_engine->LoadSceneNow(*scene);
+    return m_engine->LoadSceneNow(buildIndex.value_or(0));
+}
+
+}  // namespace orbita::app

@@ -1,0 +1,45 @@
+#pragma once
+// Puts the game together: the engine with every component registered, the settings store and
+// the clock. The desktop game and the headless runner share it.
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+
+#include "engine/core/Engine.h"
+#include "engine/platform/FakeClock.h"
+#include "engine/platform/SettingsStore.h"
+
+namespace orbita::app {
+
+struct HostConfig {
+    std::optional<std::filesystem::path> dataDir;
+    std::uint64_t seed = 1;
+    // The headless runner runs on a fake clock that moves with simulated time.
+    bool fakeClock = false;
+};
+
+class GameHost {
+public:
+    explicit GameHost(const HostConfig& config);
+    ~GameHost();
+
+    engine::Engine& GetEngine() { return *m_engine; }
+    engine::SettingsStore& Store() { return *m_store; }
+    engine::Clock& GetClock() { return *m_clock; }
+    // Null on the desktop, where the clock is the system's.
+    engine::FakeClock* Fake() { return m_fake; }
+
+    // One frame of `seconds`; the fake clock moves with it.
+    void Step(double seconds);
+    bool StartScene(const std::optional<std::string>& scene, const std::optional<int>& buildIndex);
+
+private:
+    std::unique_ptr<engine::Clock> m_clock;
+    engine::FakeClock* m_fake = nullptr;
+    std::unique_ptr<engine::Engine> m_engine;
+    std::unique_ptr<engine::SettingsStore> m_store;
+};
+
+}  // namespace orbita::app

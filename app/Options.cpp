@@ -1,0 +1,108 @@
+#include "app/Options.h"
+
+#include <charconv>
+
+namespace orbita::app {
+
+namespace {
+
+template <class T>
+bool ParseNumber(const std::string& text, T& out) {
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+    return ec == std::errc() && end == text.data() + text.size();
+}
+
+}  // namespace
+
+std::string UsageText() {
+    return "Usage: orbita [options]\n"
+           "  --headless            run without a window (scripts, checks, bots)\n"
+           "  --scene NAME          start in the scene NAME\n"
+           "  --build-index N       start in the scene at build index N (default 0)\n"
+           "  --seed S              seed of the random source (default 1)\n"
+           "  --data-dir DIR        keep settings.db in DIR instead of the user's data folder\n"
+           "  --script FILE         run the JSON-lines script FILE (headless)\n"
+           "  --frames N            run N frames, then stop\n"
+           "  --seconds T           run T seconds of game time, then stop\n"
+           "  --screenshot FILE     save the last frame as a PNG (desktop)\n"
+           "  --help                show this text\n"
+           "  --version             show the version\n";
+}
+
+std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string& error) {
+    Options o;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&](std::string& out) {
+            if (i + 1 >= args.size()) {
+                error = a + " needs a value";
+                return false;
+            }
+            out = args[++i];
+            return true;
+        };
+        std::string v;
+        if (a == "--headless") {
+            o.headless = true;
+        } else if (a == "--help" || a == "-h") {
+            o.help = true;
+        } else if (a == "--version") {
+            o.version = true;
+        } else if (a == "--autoplay") {
+            o.autoplay = true;
+        } else if (a == "--scene") {
+            if (!value(v)) return std::nullopt;
+            o.scene = v;
+        } else if (a == "--build-index") {
+            int n = 0;
+            if (!value(v)) return std::nullopt;
+            if (!ParseNumber(v, n) || n < 0) {
+                error = "--build-index needs a whole number from 0";
+                return std::nullopt;
+            }
+            o.buildIndex = n;
+        } else if (a == "--seed") {
+            if (!value(v)) return std::nullopt;
+            if (!ParseNumber(v, o.seed)) {
+                error = "--seed needs a whole number";
+                return std::nullopt;
+            }
+            o.seedGiven = true;
+        } else if (a == "--data-dir") {
+            if (!value(v)) return std::nullopt;
+            o.dataDir = v;
+        } else if (a == "--script") {
+            if (!value(v)) return std::nullopt;
+            o.script = v;
+        } else if (a == "--screenshot") {
+            if (!value(v)) return std::nullopt;
+            o.screenshot = v;
+        } else if (a == "--frames") {
+            long n = 0;
+            if (!value(v)) return std::nullopt;
+            if (!ParseNumber(v, n) || n < 0) {
+                error = "--frames needs a whole number from 0";
+                return std::nullopt;
+            }
+            o.frames = n;
+        } else if (a == "--seconds") {
+            double s = 0;
+            if (!value(v)) return std::nullopt;
+            if (!ParseNumber(v, s) || s < 0) {
+                error = "--seconds needs a number from 0";
+                return std::nullopt;
+            }
+            o.seconds = s;
+        } else {
+            error = "unknown option " + a;
+            return std::nullopt;
+        }
+    }
+    if (o.scene && o.buildIndex) {
+        error = "give --scene or --build-index, not both";
+        return std::nullopt;
+    }
+    return o;
+}
+
+}  // namespace orbita::app

@@ -1,0 +1,32 @@
+#pragma once
+// The command line of the game and the headless runner.
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace orbita::app {
+
+struct Options {
+    bool headless = false;
+    bool help = false;
+    bool version = false;
+    bool autoplay = false;
+    std::optional<std::string> scene;
+    std::optional<int> buildIndex;
+    std::uint64_t seed = 1;
+    bool seedGiven = false;
+    std::optional<std::filesystem::path> dataDir;
+    std::optional<std::filesystem::path> script;
+    std::optional<std::filesystem::path> screenshot;
+    std::optional<long> frames;
+    std::optional<double> seconds;
+};
+
+// Parses argv; on a bad argument returns nothing and sets `error`.
+std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string& error);
+std::string UsageText();
+
+}  // namespace orbita::app

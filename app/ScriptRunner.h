@@ -1,0 +1,37 @@
+#pragma once
+// The headless runner's script: JSON lines, one step per line. Every dump is one JSON object
+// on one line of standard output; a bad step prints {"error": ...} and stops the run.
+
+#include <iosfwd>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+namespace orbita::app {
+
+class GameHost;
+
+class ScriptRunner {
+public:
+    ScriptRunner(GameHost& host, std::ostream& out) : m_host(host), m_out(out) {}
+
+    // Runs every line; false after printing the error of the first bad step.
+    bool Run(std::istream& script);
+    // One step; false with `error` set when it cannot be done.
+    bool RunStep(const nlohmann::json& step, std::string& error);
+    void Frames(long n);
+
+private:
+    bool Load(const nlohmann::json& step, std::string& error);
+    bool Click(const nlohmann::json& step, std::string& error);
+    bool Call(const nlohmann::json& step, std::string& error);
+    bool SetKey(const std::string& kind, const nlohmann::json& step, std::string& error);
+    bool SetClock(const std::string& kind, const nlohmann::json& step, std::string& error);
+    bool Dump(const nlohmann::json& step, std::string& error);
+    void Print(const nlohmann::json& j);
+
+    GameHost& m_host;
+    std::ostream& m_out;
+};
+
+}  // namespace orbita::app
