@@ -1,5 +1,7 @@
 #include "app/Dumps.h"
 
+#include <charconv>
+
 #include "app/GameHost.h"
 #include "engine/ui/Text.h"
 
@@ -7,32 +9,42 @@ namespace orbita::app {
 
 namespace {
 
-nlohmann::json Settings(engine::SettingsStore& store) {
-    nlohmann::json all = nlohmann::json::object();
+// A float prints as the shortest decimal that reads back as the same float (0.1, not
+// 0.100000001490116).
+double Tidy(float v) {
+    char text[32];
+    auto end = std::to_chars(text, text + sizeof text, v).ptr;
+    double d = 0;
+    std::from_chars(text, end, d);
+    return d;
+}
+
+nlohmann::ordered_json Settings(engine::SettingsStore& store) {
+    nlohmann::ordered_json all = nlohmann::ordered_json::object();
     for (const auto& e : store.All()) {
         switch (e.kind) {
             case engine::SettingsStore::Kind::Int: all[e.key] = {{"int", e.i}}; break;
-            case engine::SettingsStore::Kind::Float: all[e.key] = {{"float", e.f}}; break;
+            case engine::SettingsStore::Kind::Float: all[e.key] = {{"float", Tidy(e.f)}}; break;
             case engine::SettingsStore::Kind::String: all[e.key] = {{"string", e.s}}; break;
         }
     }
     return {{"settings", all}};
 }
 
-nlohmann::json Log(engine::Engine& engine) {
-    nlohmann::json lines = nlohmann::json::array();
+nlohmann::ordered_json Log(engine::Engine& engine) {
+    nlohmann::ordered_json lines = nlohmann::ordered_json::array();
     for (const auto& e : engine.GetLog().TakeNew()) {
         lines.push_back(e.level == engine::LogEntry::Level::Warning ? "warning: " + e.text : e.text);
     }
     return {{"log", lines}};
 }
 
-nlohmann::json Object(const engine::GameObject& o) {
-    nlohmann::json components = nlohmann::json::array();
+nlohmann::ordered_json Object(const engine::GameObject& o) {
+    nlohmann::ordered_json components = nlohmann::ordered_json::array();
     for (const auto& c : o.Components()) components.push_back(c->TypeName());
     const engine::Vec3 p = o.GetTransform().Position();
     return {{"object",
-             {{"name", o.Name()}, {"active", o.ActiveInHierarchy()}, {"position", {p.x, p.y, p.z}},
+             {{"name", o.Name()}, {"active", o.ActiveInHierarchy()}, {"position", {Tidy(p.x), Tidy(p.y), Tidy(p.z)}},
               {"components", components}}}};
 }
 
@@ -50,12 +62,12 @@ engine::GameObject* FindForDump(engine::Engine& engine, const std::string& name)
 
 }  // namespace
 
-std::optional<nlohmann::json> DumpOf(GameHost& host, const std::string& what, const std::string& object,
+std::optional<nlohmann::ordered_json> DumpOf(GameHost& host, const std::string& what, const std::string& object,
                                      std::string& error) {
     auto& engine = host.GetEngine();
     if (what == "settings") return Settings(host.Store());
     if (what == "scene") {
-        return nlohmann::json{
+        return nlohmann::ordered_json{
             {"scene", {{"name", engine.ActiveScene().Name()}, {"buildIndex", engine.ActiveScene().BuildIndex()}}}};
     }
     if (what == "log") return Log(engine);
@@ -71,7 +83,7 @@ std::optional<nlohmann::json> DumpOf(GameHost& host, const std::string& what, co
             error = "object \"" + object + "\" has no Text";
             return std::nullopt;
         }
-        return nlohmann::json{
+        return nlohmann::ordered_json{
             {"text", {{"object", object}, {"value", text->GetText()}, {"active", text->IsActiveAndEnabled()}}}};
     }
     error = "unknown dump \"" + what + "\"";

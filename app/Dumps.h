@@ -11,7 +11,7 @@ namespace orbita::app {
 class GameHost;
 
 // `what` is settings, scene, text, object or log; text and object name an active object.
-std::optional<nlohmann::json> DumpOf(GameHost& host, const std::string& what, const std::string& object,
+std::optional<nlohmann::ordered_json> DumpOf(GameHost& host, const std::string& what, const std::string& object,
                                      std::string& error);
 
 }  // namespace orbita::app

@@ -201,8 +201,8 @@ bool ScriptRunner::Dump(const nlohmann::json& step, std::string& error) {
     return true;
 }
 
-void ScriptRunner::Print(const nlohmann::json& j) {
-    m_out << j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
+void ScriptRunner::Print(const nlohmann::ordered_json& j) {
+    m_out << j.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << '\n';
     m_out.flush();
 }
 

@@ -28,7 +28,7 @@ private:
     bool SetKey(const std::string& kind, const nlohmann::json& step, std::string& error);
     bool SetClock(const std::string& kind, const nlohmann::json& step, std::string& error);
     bool Dump(const nlohmann::json& step, std::string& error);
-    void Print(const nlohmann::json& j);
+    void Print(const nlohmann::ordered_json& j);
 
     GameHost& m_host;
     std::ostream& m_out;
