@@ -50,8 +50,8 @@ public:
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
 
-    // World pointer events over this object's collider: press, entry, release. The release
-    // goes to the collider that took the press.
+    // Pointer events over this object's collider (or, for UI, its rectangle): press, entry,
+    // release. The release goes to the object that took the press.
     virtual void OnPointerDown(const PointerEvent&) {}
     virtual void OnPointerEnter(const PointerEvent&) {}
     virtual void OnPointerUp(const PointerEvent&) {}

@@ -275,7 +275,12 @@ bool Engine::LoadSceneNow(const std::string& name) {
     return true;
 }
 
-Camera* Engine::MainCamera() const { return FindObjectOfType<Camera>(); }
+Camera* Engine::MainCamera() const {
+    for (Camera* c : FindObjectsOfType<Camera>()) {
+        if (c->IsEnabled()) return c;
+    }
+    return nullptr;
+}
 
 void Engine::CollectDrawables(std::vector<const Drawable*>& world, std::vector<const Drawable*>& ui) const {
     struct WorldItem {

@@ -206,7 +206,12 @@ struct FieldCodec<TemplateRef> {
 template <>
 struct FieldCodec<ActionCall> {
     static bool Read(const nlohmann::json& j, ActionCall& out, FieldReader& r) { return ReadActionCall(j, out, r); }
-    static nlohmann::json Write(const ActionCall& a) { return {{"component", a.component}, {"action", a.action}}; }
+    static nlohmann::json Write(const ActionCall& a) {
+        return {{"target", a.target ? nlohmann::json(a.target->Name()) : nlohmann::json()},
+                {"component", a.component},
+                {"action", a.action},
+                {"arg", a.arg}};
+    }
 };
 
 // A reference to an object, by its id in the same file; null leaves it empty.

@@ -69,6 +69,7 @@ void PointerDispatcher::Down(PointerEvent e) {
     m_engine.GetInput().SetPointer(e.screen, true);
     if (GameObject* hit = UiHit(e.screen)) {
         m_uiPressed = UiHandlerFor(hit);
+        Send(m_uiPressed.Get(), [&](Component& c) { c.OnPointerDown(e); });
         return;
     }
     GameObject* target = OverlapPoint(e.world);
@@ -98,6 +99,7 @@ void PointerDispatcher::Up(PointerEvent e) {
     m_down = false;
     m_engine.GetInput().SetPointer(e.screen, false);
     if (GameObject* ui = m_uiPressed.Get()) {
+        Send(ui, [&](Component& c) { c.OnPointerUp(e); });
         if (m_dragging) {
             Send(ui, [&](Component& c) { c.OnEndDrag(e); });
         } else if (UiHandlerFor(UiHit(e.screen)) == ui) {

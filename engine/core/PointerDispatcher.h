@@ -1,6 +1,7 @@
 #pragma once
 // Turns raw pointer events into component events. UI comes first: a press on a UI element
-// that answers rays belongs to the UI and never reaches the world. World presses go to the
+// that answers rays belongs to the UI and never reaches the world; its handler gets the press
+// and release too (a pressed look). World presses go to the
 // collider under the pointer; entries follow the pointer; the release goes to the pressed one.
 
 #include <vector>

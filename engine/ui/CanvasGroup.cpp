@@ -35,13 +35,19 @@ float CanvasGroup::GroupAlpha(const GameObject& object) {
 
 bool CanvasGroup::GroupsBlockRaycasts(const GameObject& object) {
     bool blocks = true;
-    ForEachGroup(object, [&](const CanvasGroup& g) { return blocks = g.blocksRaycasts; });
+    ForEachGroup(object, [&](const CanvasGroup& g) {
+        blocks = g.blocksRaycasts;
+        return blocks;
+    });
     return blocks;
 }
 
 bool CanvasGroup::GroupsInteractable(const GameObject& object) {
     bool interactable = true;
-    ForEachGroup(object, [&](const CanvasGroup& g) { return interactable = g.interactable; });
+    ForEachGroup(object, [&](const CanvasGroup& g) {
+        interactable = g.interactable;
+        return interactable;
+    });
     return interactable;
 }
 
