@@ -100,7 +100,8 @@ void GameObject::SetActive(bool active) {
 Component* GameObject::GetComponentByType(std::string_view typeName) const {
     const auto& registry = GetEngine().Registry();
     for (const auto& c : m_components) {
-        const TypeInfo* t = registry.Find(std::type_index(typeid(*c)));
+        const Component& component = *c;
+        const TypeInfo* t = registry.Find(std::type_index(typeid(component)));
         if (t && t->IsA(typeName)) return c.get();
     }
     return nullptr;

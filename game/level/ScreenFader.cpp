@@ -1,0 +1,30 @@
+#include "game/level/ScreenFader.h"
+
+#include "engine/core/ComponentRegistry.h"
+#include "engine/core/GameObject.h"
+
+namespace orbita {
+
+void ScreenFader::Start() { m_graphic = GetGameObject().GetComponent<engine::Graphic>(); }
+
+void ScreenFader::FadeOn() { StartRoutine(FadeRoutine(solidAlpha), "FadeRoutine"); }
+
+void ScreenFader::FadeOff() { StartRoutine(FadeRoutine(clearAlpha), "FadeRoutine"); }
+
+engine::Routine ScreenFader::FadeRoutine(float alpha) {
+    co_await engine::WaitForSeconds{delay};
+    // The cross-fade runs on by itself; a later fade takes over from the opacity reached.
+    if (m_graphic) m_graphic->CrossFadeAlpha(alpha, timeToFade, true);
+}
+
+void ScreenFader::Register(engine::ComponentRegistry& registry) {
+    registry.Add<ScreenFader>("ScreenFader")
+        .Field("solidAlpha", &ScreenFader::solidAlpha)
+        .Field("clearAlpha", &ScreenFader::clearAlpha)
+        .Field("delay", &ScreenFader::delay)
+        .Field("timeToFade", &ScreenFader::timeToFade)
+        .Action("FadeOn", &ScreenFader::FadeOn)
+        .Action("FadeOff", &ScreenFader::FadeOff);
+}
+
+}  // namespace orbita

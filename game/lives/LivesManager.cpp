@@ -1,0 +1,353 @@
+#include "game/lives/LivesManager.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <stdexcept>
+
+#include "engine/core/Engine.h"
+#include "engine/platform/Clock.h"
+#include "engine/platform/SettingsStore.h"
+#include "engine/ui/Text.h"
+#include "game/lives/LMConfig.h"
+#include "game/progress/Prefs.h"
+
+namespace orbita {
+
+namespace {
+
+constexpr std::string_view TEXT_CURRENT_LIVES = "TEXT_CURRENT_LIVES";
+constexpr std::string_view TEXT_TIMER = "TEXT_TIMER";
+constexpr std::string_view UNLIMITED_SIGN = "∞";
+constexpr std::string_view NO_MOMENT = "0";
+constexpr float SECONDS_PER_HOUR = 3600.0f;
+
+std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+
+// The timer works in 32-bit floats; clamping first keeps a far-off moment from overflowing one.
+float ToTimerFloat(double seconds) {
+    if (std::isnan(seconds)) return 0.0f;
+    constexpr double LIMIT = std::numeric_limits<float>::max();
+    return static_cast<float>(std::clamp(seconds, -LIMIT, LIMIT));
+}
+
+}  // namespace
+
+void LivesManager::Start() {
+    if (IsDuplicate()) return;
+    SceneStart();
+}
+
+// ---- Questions and actions ----
+
+bool LivesManager::canPlay() {
+    EnsureLoaded();
+    return isUnlimitedLives() || currentLives > 0;
+}
+
+bool LivesManager::canLooseLife() {
+    EnsureLoaded();
+    return currentLives >= 1 && !isUnlimitedLives();
+}
+
+void LivesManager::looseOneLife() {
+    EnsureLoaded();
+    if (currentLives <= 0) return;
+    --currentLives;
+    StoreLives();
+    // Only the life lost from full starts the countdown; later losses keep the pending moment.
+    if (currentLives == getMaxNumberOfLives() - 1) {
+        setLifeRegenerationTimer();
+        StartRepeating(m_regenerationRepeat, &LivesManager::checkRegenerationTime);
+    }
+}
+
+bool LivesManager::canRefillLives() {
+    EnsureLoaded();
+    return currentLives < getMaxNumberOfLives() && !isUnlimitedLives();
+}
+
+void LivesManager::refillOneLife() {
+    EnsureLoaded();
+    if (currentLives >= getMaxNumberOfLives()) return;
+    ++currentLives;
+    StoreLives();
+    if (currentLives < getMaxNumberOfLives()) setLifeRegenerationTimer();
+}
+
+void LivesManager::refillAllLives() {
+    EnsureLoaded();
+    while (currentLives < getMaxNumberOfLives()) refillOneLife();
+}
+
+void LivesManager::refillXLives(int livesToAdd) {
+    EnsureLoaded();
+    // Refills past the maximum do nothing, so a huge count stops early.
+    for (int i = 0; i < livesToAdd && currentLives < getMaxNumberOfLives(); ++i) refillOneLife();
+}
+
+bool LivesManager::canGetUnlimitedLives() {
+    EnsureLoaded();
+    return !isUnlimitedLives();
+}
+
+void LivesManager::getUnlimitedLives() {
+    EnsureLoaded();
+    if (isUnlimitedLives()) return;
+    refillAllLives();
+    setUnlimitedTimer();
+    StartRepeating(m_unlimitedRepeat, &LivesManager::checkUnlimitedTime);
+}
+
+bool LivesManager::canGetExtraLifeSlot() {
+    EnsureLoaded();
+    return extraLives < LMConfig::MAX_EXTRA_LIFE_SLOTS;
+}
+
+void LivesManager::getExtraLifeSlot() {
+    if (!canGetExtraLifeSlot()) return;
+    ++extraLives;
+    Prefs::Set(Store(), ID_EXTRA_LIVE_SLOTS, extraLives);
+    Commit();
+    refillAllLives();
+    updateUserInterface();
+}
+
+double LivesManager::getRefillSecondsLeft() {
+    EnsureLoaded();
+    return MomentSeconds(regenerationTimestamp) - getCurrentTimeInSeconds();
+}
+
+double LivesManager::getFullRefillSecondsLeft() {
+    EnsureLoaded();
+    const int missing = getMaxNumberOfLives() - currentLives;
+    if (missing <= 0) return 0;
+    return getRefillSecondsLeft() + static_cast<double>(LMConfig::REFILL_LIFE_SECONDS) * (missing - 1);
+}
+
+void LivesManager::reset() {
+    Store().DeleteAll();
+    Store().Save();
+    m_loaded = false;
+    SceneStart();
+}
+
+// ---- Time ----
+
+double LivesManager::getUnlimitedSecondsLeft() {
+    EnsureLoaded();
+    return MomentSeconds(unlimitedTimestamp) - getCurrentTimeInSeconds();
+}
+
+bool LivesManager::isUnlimitedLives() { return getUnlimitedSecondsLeft() > 0; }
+
+int LivesManager::getMaxNumberOfLives() const { return extraLives + LMConfig::BASIC_LIFE_SLOTS; }
+
+double LivesManager::getCurrentTimeInSeconds() const { return Clock().UtcSecondsSince1970(); }
+
+void LivesManager::setLifeRegenerationTimer() {
+    StoreRegenerationTimestamp(Clock().FormatDecimal(getCurrentTimeInSeconds() + LMConfig::REFILL_LIFE_SECONDS));
+}
+
+void LivesManager::setUnlimitedTimer() {
+    StoreUnlimitedTimestamp(Clock().FormatDecimal(getCurrentTimeInSeconds() + LMConfig::UNLIMITED_LIVES_SECONDS));
+}
+
+std::optional<double> LivesManager::ParseMoment(const std::string& text) const {
+    const engine::Clock& clock = Clock();
+    if (std::optional<double> seconds = clock.ParseDecimal(text)) return seconds;
+    // Written before the player changed the number format: we never write digit groups, so
+    // the one separator in the text can only be the decimal one.
+    std::string local = text;
+    std::replace_if(local.begin(), local.end(), [](char c) { return c == '.' || c == ','; },
+                    clock.DecimalSeparator());
+    return clock.ParseDecimal(local);
+}
+
+// ---- Repeated checks ----
+
+void LivesManager::checkRegenerationTime() {
+    const int maximum = getMaxNumberOfLives();
+    const double left = getRefillSecondsLeft();
+    if (left <= 0) {
+        const double overdue = std::trunc(std::fabs(left));
+        const double due = std::floor(overdue / LMConfig::REFILL_LIFE_SECONDS) + 1;
+        const int grants = due >= maximum ? maximum : static_cast<int>(due);
+        for (int i = 0; i < grants && currentLives < maximum; ++i) refillOneLife();
+        // The part of the next half hour already served counts toward it.
+        const double rest = std::fmod(overdue, LMConfig::REFILL_LIFE_SECONDS);
+        if (rest >= 1 && currentLives < maximum) {
+            StoreRegenerationTimestamp(
+                Clock().FormatDecimal(getCurrentTimeInSeconds() + LMConfig::REFILL_LIFE_SECONDS - rest));
+        }
+    }
+    if (currentLives >= maximum) {
+        StopRepeating(m_regenerationRepeat);
+        StoreRegenerationTimestamp(std::string(NO_MOMENT));
+    }
+    updateUserInterface();
+}
+
+void LivesManager::checkUnlimitedTime() {
+    if (!isUnlimitedLives()) {
+        StoreUnlimitedTimestamp(std::string(NO_MOMENT));
+        StopRepeating(m_unlimitedRepeat);
+    }
+    updateUserInterface();
+}
+
+void LivesManager::StartRepeating(RepeatToken& token, void (LivesManager::*check)()) {
+    if (!token) token = std::make_shared<bool>(true);
+    InvokeRepeating(
+        [this, running = token, check] {
+            if (*running) (this->*check)();
+        },
+        0.0f, 1.0f);
+}
+
+void LivesManager::StopRepeating(RepeatToken& token) {
+    if (token) {
+        *token = false;
+        token.reset();
+    }
+    // The invoker cancels only all of a component's calls; that is safe once none is wanted.
+    if (!m_regenerationRepeat && !m_unlimitedRepeat) CancelInvokes();
+}
+
+// ---- Scene start and stored state ----
+
+void LivesManager::SceneStart() {
+    EnsureLoaded();
+    updateUserInterface();
+    // The first check, a frame from now, grants what fell due while the game was closed.
+    if (currentLives < getMaxNumberOfLives()) {
+        StartRepeating(m_regenerationRepeat, &LivesManager::checkRegenerationTime);
+    }
+    if (isUnlimitedLives()) StartRepeating(m_unlimitedRepeat, &LivesManager::checkUnlimitedTime);
+}
+
+void LivesManager::EnsureLoaded() {
+    if (!m_loaded) LoadStoredState();
+}
+
+void LivesManager::LoadStoredState() {
+    m_loaded = true;
+    if (Prefs::Get(Store(), ID_FIRST_TIME) == 0) firstTimeInit();
+    // The slots first: they set the range of the lives.
+    extraLives = ReadCount(ID_EXTRA_LIVE_SLOTS, 0, LMConfig::MAX_EXTRA_LIFE_SLOTS);
+    currentLives = ReadCount(ID_CURRENT_LIVES, 0, getMaxNumberOfLives());
+    regenerationTimestamp = ReadMoment(ID_REGENERATION_TIMESTAMP, m_regenerationDamaged);
+    unlimitedTimestamp = ReadMoment(ID_UNLIMITED_TIMESTAMP, m_unlimitedDamaged);
+}
+
+void LivesManager::firstTimeInit() {
+    GetEngine().GetLog().Line("First Time Init");
+    engine::SettingsStore& store = Store();
+    Prefs::Set(store, ID_CURRENT_LIVES, LMConfig::BASIC_LIFE_SLOTS);
+    Prefs::Set(store, ID_REGENERATION_TIMESTAMP, NO_MOMENT);
+    Prefs::Set(store, ID_UNLIMITED_TIMESTAMP, NO_MOMENT);
+    Prefs::Set(store, ID_EXTRA_LIVE_SLOTS, 0);
+    Prefs::Set(store, ID_FIRST_TIME, 1);
+    store.Save();
+}
+
+int LivesManager::ReadCount(IntKey key, int low, int high) {
+    engine::SettingsStore& store = Store();
+    const bool isInt = store.KindOf(key.name) == engine::SettingsStore::Kind::Int;
+    const int stored = Prefs::Get(store, key);
+    const int value = std::clamp(stored, low, high);
+    if (isInt && value == stored) return value;
+    const std::string what = isInt ? " holds " + std::to_string(stored) + ", outside " + std::to_string(low) +
+                                         " to " + std::to_string(high)
+                                   : std::string(" holds no integer");
+    GetEngine().GetLog().Warning("LivesManager: " + Quoted(key.name) + what + "; using " + std::to_string(value));
+    Prefs::Set(store, key, value);
+    store.Save();
+    return value;
+}
+
+std::string LivesManager::ReadMoment(StringKey key, bool& damaged) {
+    std::string text = Prefs::Get(Store(), key);
+    damaged = !ParseMoment(text);
+    if (!damaged) return text;
+    GetEngine().GetLog().Warning("LivesManager: " + Quoted(key.name) + " holds " + Quoted(text) +
+                                 ", not a moment; read as 0");
+    return std::string(NO_MOMENT);
+}
+
+void LivesManager::StoreLives() {
+    Prefs::Set(Store(), ID_CURRENT_LIVES, currentLives);
+    Commit();
+}
+
+void LivesManager::StoreRegenerationTimestamp(std::string moment) {
+    regenerationTimestamp = std::move(moment);
+    Prefs::Set(Store(), ID_REGENERATION_TIMESTAMP, regenerationTimestamp);
+    m_regenerationDamaged = false;
+    Commit();
+}
+
+void LivesManager::StoreUnlimitedTimestamp(std::string moment) {
+    unlimitedTimestamp = std::move(moment);
+    Prefs::Set(Store(), ID_UNLIMITED_TIMESTAMP, unlimitedTimestamp);
+    m_unlimitedDamaged = false;
+    Commit();
+}
+
+void LivesManager::Commit() {
+    // A damaged moment was read as "0"; the first commit after that puts the "0" in its place.
+    if (m_regenerationDamaged) Prefs::Set(Store(), ID_REGENERATION_TIMESTAMP, regenerationTimestamp);
+    if (m_unlimitedDamaged) Prefs::Set(Store(), ID_UNLIMITED_TIMESTAMP, unlimitedTimestamp);
+    m_regenerationDamaged = m_unlimitedDamaged = false;
+    Store().Save();
+}
+
+// ---- Texts ----
+
+void LivesManager::updateUserInterface() {
+    SetText(TEXT_CURRENT_LIVES, getCurrentLivesMsg());
+    SetText(TEXT_TIMER, getTimeLeftMsg());
+}
+
+void LivesManager::SetText(std::string_view objectName, const std::string& text) {
+    engine::GameObject* holder = GetEngine().Find(objectName);
+    if (engine::Text* label = holder ? holder->GetComponent<engine::Text>() : nullptr) label->SetText(text);
+}
+
+std::string LivesManager::getCurrentLivesMsg() {
+    return isUnlimitedLives() ? std::string(UNLIMITED_SIGN) : std::to_string(currentLives);
+}
+
+std::string LivesManager::getTimeLeftMsg() {
+    if (isUnlimitedLives()) return secondsToTimeFormatter(getUnlimitedSecondsLeft());
+    if (currentLives >= getMaxNumberOfLives()) return std::string(LMConfig::TEXT_FULL_LIVES);
+    return secondsToTimeFormatter(getRefillSecondsLeft());
+}
+
+std::string LivesManager::secondsToTimeFormatter(double seconds) {
+    const float s = ToTimerFloat(seconds);
+    if (s < SECONDS_PER_HOUR) {
+        // nearbyint rounds a half to the even second; a moment already passed shows 0:00.
+        const int whole = static_cast<int>(std::max(0.0f, std::nearbyint(s)));
+        const int secondsPart = whole % 60;
+        return std::to_string(whole / 60) + (secondsPart < 10 ? ":0" : ":") + std::to_string(secondsPart);
+    }
+    const float hours = std::ceil(s / SECONDS_PER_HOUR);
+    char digits[64];
+    const auto end = std::to_chars(digits, digits + sizeof digits, hours, std::chars_format::fixed).ptr;
+    return std::string(digits, end) + " " + std::string(LMConfig::TEXT_HOURS_LEFT);
+}
+
+// ---- Services ----
+
+engine::Clock& LivesManager::Clock() const {
+    auto* clock = GetEngine().GetService<engine::Clock>();
+    // Like a missing settings store: a wiring fault of the app or a test.
+    if (!clock) throw std::logic_error("no clock plugged into the engine");
+    return *clock;
+}
+
+engine::SettingsStore& LivesManager::Store() const { return Prefs::Of(*this); }
+
+}  // namespace orbita

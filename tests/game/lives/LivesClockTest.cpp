@@ -1,0 +1,108 @@
+#include "tests/game/lives/LivesFixture.h"
+
+class LivesClockTest : public LivesFixture {};
+
+TEST_F(LivesClockTest, TimerTextRoundsBelowAnHourAndCountsWholeHoursAbove) {
+    const std::pair<double, const char*> cases[] = {
+        {1799.4, "29:59"}, {1799.98, "30:00"}, {59.5, "1:00"}, {60.5, "1:00"},  // a half goes to the even second
+        {5, "0:05"},       {0.4, "0:00"},      {3599.4, "59:59"},
+        {3600, "1 hrs"},   {3600.5, "2 hrs"},  {7200, "2 hrs"},   {7200.5, "3 hrs"},
+    };
+    for (const auto& [left, text] : cases) {
+        SCOPED_TRACE(testing::Message() << left << " s left");
+        Seed(4, Moment(left));
+        Started();
+        EXPECT_EQ(TimerText(), text);
+    }
+}
+
+TEST_F(LivesClockTest, ClockTurnedBackMakesTheWaitLongerAndGrantsNothing) {
+    auto& lives = Started();
+    lives.looseOneLife();
+    clock.Advance(-3600);
+    Frames(3 * ONE_SECOND);
+    EXPECT_EQ(LivesText(), "4");
+    EXPECT_EQ(TimerText(), "2 hrs") << "about 5400 s to wait, in the hour form";
+
+    clock.SetUtcSeconds(T0 + 1799);
+    Still(ONE_SECOND);
+    EXPECT_EQ(TimerText(), "0:01");
+    EXPECT_EQ(store->GetInt("lm_current_lives"), 4) << "not until the stored moment";
+    clock.SetUtcSeconds(T0 + 1800);
+    Still(ONE_SECOND);
+    EXPECT_EQ(LivesText(), "5");
+}
+
+TEST_F(LivesClockTest, ClockTurnedBackLengthensAnOpenWindow) {
+    auto& lives = Started();
+    lives.getUnlimitedLives();
+    clock.Advance(-3600);
+    Still(ONE_SECOND);
+    EXPECT_EQ(TimerText(), "3 hrs");
+    clock.SetUtcSeconds(T0 + 7199);
+    Still(ONE_SECOND);
+    EXPECT_EQ(LivesText(), "∞");
+    clock.SetUtcSeconds(T0 + 7200);
+    Still(ONE_SECOND);
+    EXPECT_EQ(LivesText(), "5");
+}
+
+TEST_F(LivesClockTest, ClockSetForwardGrantsTheSkippedLivesAtTheNextCheck) {
+    auto& lives = Started();
+    lives.looseOneLife();
+    lives.looseOneLife();
+    lives.looseOneLife();
+    clock.Advance(1800 + 1800 + 100);
+    Still(ONE_SECOND);
+    EXPECT_EQ(LivesText(), "4");
+    EXPECT_DOUBLE_EQ(lives.getRefillSecondsLeft(), 1700);
+}
+
+TEST_F(LivesClockTest, ZoneChangeChangesNothing) {
+    Seed(3, Moment(1000), Moment(5000));
+    auto& lives = Started();
+    const std::string regeneration = store->GetString("lm_reset_timestamp");
+    const std::string unlimited = store->GetString("lm_unlimited_timestamp");
+    for (int offset : {-720, 60, 840}) {
+        SCOPED_TRACE(offset);
+        clock.SetOffsetMinutes(offset);
+        Still(ONE_SECOND);
+        EXPECT_EQ(store->GetInt("lm_current_lives"), 3);
+        EXPECT_EQ(store->GetString("lm_reset_timestamp"), regeneration);
+        EXPECT_EQ(store->GetString("lm_unlimited_timestamp"), unlimited);
+        EXPECT_DOUBLE_EQ(lives.getRefillSecondsLeft(), 1000);
+        EXPECT_EQ(TimerText(), "2 hrs") << "the window's 5000 s";
+    }
+}
+
+TEST_F(LivesClockTest, MomentsKeepFifteenSignificantDigits) {
+    clock.SetUtcSeconds(T0 + 1.0 / 3);
+    Started().looseOneLife();
+    EXPECT_EQ(store->GetString("lm_reset_timestamp"), "1800001800.33333");
+}
+
+TEST_F(LivesClockTest, CommaSeparatorRoundTripsThroughTheStore) {
+    clock.SetDecimalSeparator(',');
+    clock.SetUtcSeconds(T0 + 0.25);
+    Started().looseOneLife();
+    EXPECT_EQ(store->GetString("lm_reset_timestamp"), "1800001800,25");
+
+    auto& later = Started();
+    EXPECT_DOUBLE_EQ(later.getRefillSecondsLeft(), 1800);
+    EXPECT_EQ(TimerText(), "30:00");
+    EXPECT_EQ(Warnings("lm_"), 0);
+}
+
+TEST_F(LivesClockTest, AMomentWrittenUnderTheOtherNumberFormatIsTheSameMoment) {
+    Seed(4, "1800001000.5", "1800000500.5");
+    clock.SetDecimalSeparator(',');
+    auto& lives = Started();
+    Still(1);
+    EXPECT_EQ(Warnings("lm_"), 0);
+    EXPECT_EQ(LivesText(), "∞") << "the window is still open";
+    EXPECT_DOUBLE_EQ(lives.getRefillSecondsLeft(), 1000.5) << "and the pending life still pending";
+    clock.SetUtcSeconds(T0 + 0.5);
+    lives.refillOneLife();
+    lives.looseOneLife();
+    EXPECT_EQ(store->GetString("lm_reset_timestamp"), "1800001800,5") << "the next write uses the current form";
+}
