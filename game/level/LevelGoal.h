@@ -12,7 +12,8 @@
 //   configured below 0 ends the level instead of letting it run for ever.
 // - A goal without score thresholds is reported once at scene start; no score wins it or ends
 //   it early, so only its moves or seconds end it.
-// - AddMove has no upper bound, like the five-more-moves booster; moveText shows the new count.
+// - AddMove has no upper bound, like the five-more-moves booster; moveText shows the new count
+//   and becomes the HUD's moves text only when it is set.
 // - Instance() yields the scene's goal, or a bare scored goal when the scene has none, since the
 //   base class itself cannot be made.
 

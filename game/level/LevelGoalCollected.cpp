@@ -1,0 +1,22 @@
+#include "game/level/LevelGoalCollected.h"
+
+#include <algorithm>
+
+namespace orbita {
+
+bool LevelGoalCollected::IsWinner() const { return ScoreReachesFirstGoal() && AreGoalsComplete(collectionGoals); }
+
+bool LevelGoalCollected::IsGameOver() const {
+    return (AreGoalsComplete(collectionGoals) && ScoreReachesLastGoal()) || CounterLeft() <= 0;
+}
+
+void LevelGoalCollected::UpdateUI() {
+    // HUD seam: if (UIManager* ui = UIManager::Instance()) ui->UpdateCollectionGoalLayout();
+}
+
+bool LevelGoalCollected::AreGoalsComplete(const std::vector<engine::Ref<CollectionGoal>>& goals) {
+    return std::all_of(goals.begin(), goals.end(),
+                       [](const engine::Ref<CollectionGoal>& goal) { return goal && goal->numberToCollect == 0; });
+}
+
+}  // namespace orbita
