@@ -9,6 +9,7 @@
 namespace engine {
 
 class AssetLibrary;
+class AudioOutput;
 class Log;
 
 class Backend {
@@ -20,6 +21,8 @@ public:
     // Seconds the frame just finished lasted, to advance time by.
     virtual double FrameSeconds() = 0;
     virtual bool IsHeadless() const = 0;
+    // Where the engine's voices are mixed and played; null when this backend plays nothing.
+    virtual AudioOutput* Audio() { return nullptr; }
 };
 
 }  // namespace engine

@@ -1,18 +1,29 @@
 #include "engine/backend/sdl/SdlAudioDevice.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include <SDL.h>
 
+#include "engine/core/ClipBank.h"
 #include "engine/core/Log.h"
 
 namespace engine {
 
-SdlAudioDevice::SdlAudioDevice(Log& log) {
+namespace {
+constexpr std::size_t VOICES_RESERVED = 64;  // so that the audio thread seldom allocates
+}
+
+SdlAudioDevice::SdlAudioDevice(const AssetLibrary& assets, Log& log)
+    : m_log(log), m_bank(std::make_unique<ClipBank>(assets)) {
+    m_voices.reserve(VOICES_RESERVED);
+    m_submitted.reserve(VOICES_RESERVED);
+    m_finished.reserve(VOICES_RESERVED);
     std::string error;
     if (TryOpen(error)) {
         log.Line(std::string("Audio: ") + SDL_GetCurrentAudioDriver() + ", " + std::to_string(m_frequency) + " Hz, " +
                  std::to_string(m_channels) + " channels");
+        m_bank->StartLoading();
         return;
     }
     // The hint, unlike the environment variable, does not leak into programs we start.
@@ -27,6 +38,7 @@ SdlAudioDevice::SdlAudioDevice(Log& log) {
 }
 
 SdlAudioDevice::~SdlAudioDevice() {
+    // The callback stops here, before the clips it reads go with the bank.
     if (m_device != 0) SDL_CloseAudioDevice(m_device);
     if (m_subsystem) SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
@@ -59,14 +71,75 @@ bool SdlAudioDevice::TryOpen(std::string& error) {
     return true;
 }
 
+void SdlAudioDevice::ReportClips() {
+    if (m_clipsReported || m_dummy || !m_bank->IsDone()) return;
+    m_clipsReported = true;
+    for (const std::string& e : m_bank->TakeErrors()) m_log.Warning("Audio: " + e);
+    m_log.Line("Audio: clips ready in " + std::to_string(static_cast<int>(m_bank->LoadSeconds() * 1000)) + " ms");
+}
+
+void SdlAudioDevice::Submit(std::span<const Voice> voices) {
+    ReportClips();
+    if (m_device == 0) return;
+    SDL_LockAudioDevice(m_device);
+    m_submitted.assign(voices.begin(), voices.end());
+    m_hasSubmitted = true;
+    SDL_UnlockAudioDevice(m_device);
+}
+
 void SdlAudioDevice::Callback(void* self, std::uint8_t* stream, int bytes) {
     static_cast<SdlAudioDevice*>(self)->Fill(stream, bytes);
 }
 
+// Brings the mixer's voices in line with the game's latest list. A voice keeps its own sample
+// position while its id stays; one missing from the list fades out.
+void SdlAudioDevice::Merge() {
+    for (MixVoice& m : m_voices) m.stopping = true;
+    for (const Voice& v : m_submitted) {
+        if (std::find(m_finished.begin(), m_finished.end(), v.id) != m_finished.end()) continue;
+        auto it = std::find_if(m_voices.begin(), m_voices.end(), [&](const MixVoice& m) { return m.id == v.id; });
+        const float target = v.mute ? 0.0f : std::clamp(v.volume, 0.0f, 1.0f);
+        if (it == m_voices.end()) {
+            MixVoice fresh;
+            fresh.id = v.id;
+            fresh.clip = v.clip;
+            fresh.gain = target;
+            m_voices.push_back(fresh);
+            it = m_voices.end() - 1;
+        }
+        it->stopping = false;
+        it->target = target;
+        it->pitch = v.pitch;
+        it->loop = v.loop;
+        // Until its clip is made, a voice follows the game's clock (in seconds).
+        if (!it->pcm) it->position = v.time;
+    }
+    std::erase_if(m_finished, [&](std::uint64_t id) {
+        return std::none_of(m_submitted.begin(), m_submitted.end(), [&](const Voice& v) { return v.id == id; });
+    });
+}
+
 void SdlAudioDevice::Fill(std::uint8_t* stream, int bytes) {
-    // The software mixer (sources with clip, volume, pitch, loop, mute) writes its interleaved
-    // float samples here; until then, silence (float zero is all zero bits).
+    // Float zero is all zero bits.
     std::memset(stream, 0, static_cast<std::size_t>(bytes));
+    if (m_hasSubmitted) {
+        Merge();
+        m_hasSubmitted = false;
+    }
+    if (m_dummy) return;
+    for (MixVoice& v : m_voices) {
+        if (v.pcm || !(v.pcm = m_bank->Get(v.clip))) continue;
+        v.position *= v.pcm->rate;
+        // Joining a clip that is already under way: glide in rather than click.
+        if (v.position > 0) v.gain = 0;
+    }
+    std::span<float> out(reinterpret_cast<float*>(stream), static_cast<std::size_t>(bytes) / sizeof(float));
+    MixVoices(out, {.rate = m_frequency, .channels = m_channels}, m_voices);
+    SoftLimit(out);
+    for (const MixVoice& v : m_voices) {
+        if (v.ended && !v.stopping) m_finished.push_back(v.id);
+    }
+    std::erase_if(m_voices, [](const MixVoice& v) { return v.ended || (v.stopping && !v.pcm); });
 }
 
 }  // namespace engine

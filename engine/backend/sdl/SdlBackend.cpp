@@ -83,7 +83,7 @@ SdlBackend::SdlBackend(const AssetLibrary& assets, Log& log, const std::string& 
     if (!OpenWindow(title)) return;
     m_image = (IMG_Init(IMG_INIT_PNG) & IMG_INIT_PNG) != 0;
     if (!m_image) m_log.Warning(std::string("SDL backend: no PNG support (") + IMG_GetError() + ")");
-    m_audio = std::make_unique<SdlAudioDevice>(m_log);
+    m_audio = std::make_unique<SdlAudioDevice>(m_assets, m_log);
     m_sprites = std::make_unique<SdlSpriteCache>(m_renderer, m_assets, m_log);
     m_text = std::make_unique<SdlTextCache>(m_renderer, m_assets.Root(), m_log);
 }
@@ -155,6 +155,8 @@ bool SdlBackend::OpenWindow(const std::string& title) {
                std::to_string(h) + (m_vsync ? ", vsync" : ", no vsync: frames paced by the clock"));
     return true;
 }
+
+AudioOutput* SdlBackend::Audio() { return m_audio.get(); }
 
 float SdlBackend::OutputScale() const {
     if (!m_renderer) return 1;

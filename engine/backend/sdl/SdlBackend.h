@@ -3,7 +3,8 @@
 // any window size, mouse, touch and keys as pointer and key events, and a sound device.
 //
 // What this backend cannot do:
-// - Play sounds yet: the device (or SDL's dummy driver when there is none) plays silence.
+// - Place sounds: every source plays centred, whatever its position. Without a sound device
+//   SDL's dummy driver takes the voices and plays nothing.
 // - Mipmaps: a sprite drawn far smaller than its texture shimmers a little; paint looks at
 //   about their drawn size ("pixels").
 // - Clip or wrap text: a text wider than its rect runs over it; only '\n' breaks lines.
@@ -59,8 +60,8 @@ public:
     bool SaveScreenshot(const std::filesystem::path& png);
     // Window pixels per logical pixel.
     float OutputScale() const;
-    // Null when the window could not be opened.
-    const SdlAudioDevice* Audio() const { return m_audio.get(); }
+    // The software mixer; null when the window could not be opened.
+    AudioOutput* Audio() override;
 
 private:
     bool HasDisplay();
