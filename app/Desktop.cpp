@@ -1,10 +1,13 @@
 #include "app/Desktop.h"
 
+#include <fstream>
 #include <iostream>
 #include <random>
 
 #include "app/GameHost.h"
+#include "app/ScriptRunner.h"
 #include "engine/backend/sdl/SdlBackend.h"
+#include "engine/core/AudioSystem.h"
 
 namespace orbita::app {
 
@@ -17,11 +20,27 @@ int RunDesktop(const Options& options, long frames) {
         std::cerr << "orbita: no window could be opened\n";
         return 1;
     }
+    engine.GetAudio().SetOutput(backend.Audio());
     if (!host.StartScene(options.scene, options.buildIndex)) {
         std::cerr << "orbita: the start scene could not be loaded\n";
         return 1;
     }
     engine::DrawList frame;
+    if (options.script) {
+        // A script drives the window at the fixed step, for demonstrations and screenshots.
+        std::ifstream script(*options.script);
+        ScriptRunner runner(host, std::cout);
+        runner.SetAfterFrame([&] {
+            backend.PollEvents(engine.GetInput());
+            engine.BuildDrawList(frame);
+            backend.Present(frame);
+        });
+        if (!script || !runner.Run(script)) {
+            std::cerr << "orbita: the script stopped early\n";
+            return 2;
+        }
+        if (frames < 0) frames = 0;
+    }
     for (long n = 0; frames < 0 || n < frames; ++n) {
         backend.PollEvents(engine.GetInput());
         host.Step(backend.FrameSeconds());

@@ -2,7 +2,9 @@
 
 #include <charconv>
 
+#include "app/BoardDump.h"
 #include "app/GameHost.h"
+#include "engine/core/AudioSystem.h"
 #include "engine/ui/Text.h"
 
 namespace orbita::app {
@@ -39,6 +41,37 @@ nlohmann::ordered_json Log(engine::Engine& engine) {
     return {{"log", lines}};
 }
 
+// The sources started since the last such dump, oldest first.
+nlohmann::ordered_json Sounds(engine::Engine& engine) {
+    nlohmann::ordered_json sounds = nlohmann::ordered_json::array();
+    for (const auto& s : engine.GetAudio().TakeStarted()) {
+        sounds.push_back({{"clip", s.clip},
+                          {"volume", Tidy(s.volume)},
+                          {"pitch", Tidy(s.pitch)},
+                          {"loop", s.loop},
+                          {"muted", s.muted}});
+    }
+    return {{"sounds", sounds}};
+}
+
+// The game-services calls since the last such dump, oldest first, each with what it passed.
+nlohmann::ordered_json Services(engine::RecordingGameServices& services) {
+    using Kind = engine::GameServicesCall::Kind;
+    nlohmann::ordered_json calls = nlohmann::ordered_json::array();
+    for (const auto& c : services.TakeNew()) {
+        nlohmann::ordered_json call = {{"call", engine::CallName(c.kind)}};
+        if (c.kind == Kind::ReportProgress || c.kind == Kind::IncrementAchievement) call["id"] = c.id;
+        if (c.kind == Kind::ReportProgress) call["progress"] = c.progress;
+        if (c.kind == Kind::IncrementAchievement) call["steps"] = c.steps;
+        if (c.kind == Kind::ReportScore) {
+            call["score"] = c.score;
+            call["leaderboardId"] = c.id;
+        }
+        calls.push_back(std::move(call));
+    }
+    return {{"services", calls}};
+}
+
 nlohmann::ordered_json Object(const engine::GameObject& o) {
     nlohmann::ordered_json components = nlohmann::ordered_json::array();
     for (const auto& c : o.Components()) components.push_back(c->TypeName());
@@ -71,6 +104,13 @@ std::optional<nlohmann::ordered_json> DumpOf(GameHost& host, const std::string& 
             {"scene", {{"name", engine.ActiveScene().Name()}, {"buildIndex", engine.ActiveScene().BuildIndex()}}}};
     }
     if (what == "log") return Log(engine);
+    if (what == "sounds") return Sounds(engine);
+    if (what == "services") {
+        if (engine::RecordingGameServices* services = host.RecordedServices()) return Services(*services);
+        error = "the game services record nothing on the desktop";
+        return std::nullopt;
+    }
+    if (what == "board") return DumpBoard(engine, error);
     if (what == "text" || what == "object") {
         engine::GameObject* o = FindForDump(engine, object);
         if (!o) {

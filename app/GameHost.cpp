@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "engine/platform/LocalGameServices.h"
 #include "engine/platform/SystemClock.h"
 #include "engine/ui/UiComponents.h"
 #include "game/GameComponents.h"
@@ -35,6 +36,19 @@ GameHost::GameHost(const HostConfig& config) {
     m_engine->SetService<engine::Clock>(m_clock.get());
     // Every write of a finished frame is committed before the next frame begins.
     m_engine->AddEndOfFrameHook([store = m_store.get()] { store->CommitFrame(); });
+    // The runner (the host on a fake clock) records the game-services calls; the desktop keeps
+    // the achievements in the data folder.
+    if (config.fakeClock) {
+        auto recording = std::make_unique<engine::RecordingGameServices>();
+        m_recordedServices = recording.get();
+        m_services = std::move(recording);
+    } else {
+        m_services = std::make_unique<engine::LocalGameServices>(
+            config.dataDir.value_or(engine::SettingsStore::DefaultDirectory()), m_engine->GetLog(), *m_clock);
+    }
+    m_engine->SetService<engine::GameServicesClient>(m_services.get());
+    // The service answers at the end of the frame in which it was asked.
+    m_engine->AddEndOfFrameHook([services = m_services.get()] { services->DeliverPending(); });
 }
 
 GameHost::~GameHost() {

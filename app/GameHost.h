@@ -9,6 +9,8 @@
 
 #include "engine/core/Engine.h"
 #include "engine/platform/FakeClock.h"
+#include "engine/platform/GameServicesClient.h"
+#include "engine/platform/RecordingGameServices.h"
 #include "engine/platform/SettingsStore.h"
 
 namespace orbita::app {
@@ -30,6 +32,8 @@ public:
     engine::Clock& GetClock() { return *m_clock; }
     // Null on the desktop, where the clock is the system's.
     engine::FakeClock* Fake() { return m_fake; }
+    // The runner's game services, which only record; null on the desktop, which keeps them.
+    engine::RecordingGameServices* RecordedServices() { return m_recordedServices; }
 
     // One frame of `seconds`; the fake clock moves with it.
     void Step(double seconds);
@@ -40,6 +44,9 @@ private:
     engine::FakeClock* m_fake = nullptr;
     std::unique_ptr<engine::Engine> m_engine;
     std::unique_ptr<engine::SettingsStore> m_store;
+    // Declared last so that it goes after the engine, whose components may still call it.
+    std::unique_ptr<engine::GameServicesClient> m_services;
+    engine::RecordingGameServices* m_recordedServices = nullptr;
 };
 
 }  // namespace orbita::app

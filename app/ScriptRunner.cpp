@@ -46,7 +46,10 @@ bool ScriptRunner::Run(std::istream& script) {
 }
 
 void ScriptRunner::Frames(long n) {
-    for (long i = 0; i < n; ++i) m_host.Step(engine::HeadlessBackend::FIXED_STEP);
+    for (long i = 0; i < n; ++i) {
+        m_host.Step(engine::HeadlessBackend::FIXED_STEP);
+        if (m_afterFrame) m_afterFrame();
+    }
 }
 
 bool ScriptRunner::RunStep(const nlohmann::json& step, std::string& error) {
@@ -112,7 +115,11 @@ bool ScriptRunner::Click(const nlohmann::json& step, std::string& error) {
         error = "no active object \"" + name + "\" with a Button";
         return false;
     }
-    button->Click();
+    // A tap lands in a frame's input step, before that frame's routines run.
+    m_host.GetEngine().QueueInputAction([ref = engine::Ref<engine::Button>(button)] {
+        if (engine::Button* b = ref.Get()) b->Click();
+    });
+    Frames(1);
     return true;
 }
 

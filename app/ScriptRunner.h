@@ -2,6 +2,7 @@
 // The headless runner's script: JSON lines, one step per line. Every dump is one JSON object
 // on one line of standard output; a bad step prints {"error": ...} and stops the run.
 
+#include <functional>
 #include <iosfwd>
 #include <string>
 
@@ -20,6 +21,8 @@ public:
     // One step; false with `error` set when it cannot be done.
     bool RunStep(const nlohmann::json& step, std::string& error);
     void Frames(long n);
+    // Runs after every frame the script steps; the desktop draws the frame there.
+    void SetAfterFrame(std::function<void()> afterFrame) { m_afterFrame = std::move(afterFrame); }
 
 private:
     bool Load(const nlohmann::json& step, std::string& error);
@@ -32,6 +35,7 @@ private:
 
     GameHost& m_host;
     std::ostream& m_out;
+    std::function<void()> m_afterFrame;
 };
 
 }  // namespace orbita::app

@@ -1,16 +1,26 @@
 #include "game/GameComponents.h"
 
 #include "engine/core/ComponentRegistry.h"
+#include "game/audio/AudioComponents.h"
+#include "game/board/BoardComponents.h"
+#include "game/board/ParticleComponents.h"
 #include "game/progress/SaveManager.h"
 #include "game/level/HudComponents.h"
+#include "game/level/LevelComponents.h"
 #include "game/lives/LivesComponents.h"
+#include "game/services/ServicesComponents.h"
 
 namespace orbita {
 
 void RegisterGameComponents(engine::ComponentRegistry& registry) {
     SaveManager::Register(registry);
+    RegisterAudioComponents(registry);
     RegisterLivesComponents(registry);
     RegisterHudComponents(registry);
+    RegisterLevelComponents(registry);
+    RegisterBoardComponents(registry);
+    RegisterParticleComponents(registry);
+    RegisterServicesComponents(registry);
 }
 
 }  // namespace orbita

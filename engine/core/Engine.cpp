@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/AssetLibrary.h"
+#include "engine/core/AudioSystem.h"
 #include "engine/core/Camera.h"
 #include "engine/core/CoreComponents.h"
 #include "engine/core/PointerDispatcher.h"
@@ -20,10 +21,12 @@ Engine::Engine(EngineConfig config)
       m_routines(m_time, m_log),
       m_invoker(m_time),
       m_assets(std::make_unique<AssetLibrary>(m_config.assetsDir, m_log)),
+      m_audio(std::make_unique<AudioSystem>(*m_assets, m_log)),
       m_persistentScene(std::make_unique<Scene>(*this, "DontDestroyOnLoad", -1)),
       m_activeScene(std::make_unique<Scene>(*this, "", -1)),
       m_pointer(std::make_unique<PointerDispatcher>(*this)) {
     m_log.SetEcho(m_config.echoLog);
+    m_audio->CheckClips();
     RegisterCoreComponents(m_registry);
     LoadBuildList();
     MakeCurrent();
@@ -59,10 +62,12 @@ void Engine::Step(double realSeconds) {
     m_time.Advance(realSeconds);
     m_input.BeginFrame();
     m_pointer->Dispatch(m_input.TakeQueued());
+    for (auto& action : std::exchange(m_inputActions, {})) action();
     RunStarts();
     RunUpdates();
     m_routines.Step();
     m_invoker.Step();
+    m_audio->Step(m_time.UnscaledDeltaSeconds());
     RunTimedDestroys();
     m_activeScene->FlushDestroyed();
     m_persistentScene->FlushDestroyed();

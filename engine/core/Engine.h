@@ -35,6 +35,7 @@ struct EngineConfig {
 };
 
 class AssetLibrary;
+class AudioSystem;
 class Camera;
 class PointerDispatcher;
 class SceneLoader;
@@ -57,6 +58,7 @@ public:
     Invoker& Invokes() { return m_invoker; }
     ComponentRegistry& Registry() { return m_registry; }
     AssetLibrary& Assets() { return *m_assets; }
+    AudioSystem& GetAudio() { return *m_audio; }
     Input& GetInput() { return m_input; }
     const std::filesystem::path& AssetsDir() const { return m_config.assetsDir; }
 
@@ -75,6 +77,8 @@ public:
 
     // One frame: input, starts, updates, routines, delayed calls, destruction, scene load.
     void Step(double realSeconds);
+    // Runs `action` in the next frame's input step, as a tap on the screen would.
+    void QueueInputAction(std::function<void()> action) { m_inputActions.push_back(std::move(action)); }
     void BuildDrawList(DrawList& out);
 
     Scene& ActiveScene() { return *m_activeScene; }
@@ -148,6 +152,7 @@ private:
     ComponentRegistry m_registry;
     Input m_input;
     std::unique_ptr<AssetLibrary> m_assets;
+    std::unique_ptr<AudioSystem> m_audio;
     std::unique_ptr<Scene> m_persistentScene;
     std::unique_ptr<Scene> m_activeScene;
     std::unique_ptr<PointerDispatcher> m_pointer;
@@ -161,6 +166,7 @@ private:
     std::vector<Ref<Component>> m_pendingStart;
     std::unordered_map<std::type_index, void*> m_services;
     std::vector<std::function<void()>> m_endOfFrameHooks;
+    std::vector<std::function<void()>> m_inputActions;
     int m_deferWake = 0;
     friend class WakeBatch;
 };

@@ -6,6 +6,7 @@
 #include "game/level/LevelGoalCollected.h"
 #include "game/level/LevelGoalScored.h"
 #include "game/level/LevelGoalTimed.h"
+#include "game/level/GameManager.h"
 #include "game/level/ScoreManager.h"
 
 namespace orbita {
@@ -65,6 +66,7 @@ void RegisterGoals(engine::ComponentRegistry& registry) {
 void RegisterLevelComponents(engine::ComponentRegistry& registry) {
     RegisterScoreManager(registry);
     RegisterGoals(registry);
+    GameManager::Register(registry);
 }
 
 }  // namespace orbita

@@ -1,0 +1,189 @@
+#pragma once
+// Board: the playing field of a level. A grid of tiles and, on top, a grid of pieces; the
+// fill without ready-made matches, match finding, bombs and the shuffle all work on the two.
+// Cell (x, y) is column x from the left and row y from the bottom, centred at world (x, y).
+//
+//   board->SetupBoard();                      // tiles, layout pieces, camera, random fill
+//   PieceList matched = board->FindAllMatches();
+//
+// Its implementation is split by concern: Board.cpp (start-up, tiles, placement, camera),
+// BoardFill.cpp, BoardMatches.cpp, BoardBombs.cpp, BoardShuffle.cpp and BoardCascade.cpp.
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/core/AssetRefs.h"
+#include "engine/core/Component.h"
+#include "engine/core/Math.h"
+#include "game/board/CellMarks.h"
+#include "game/board/Grid.h"
+#include "game/board/GridSnapshot.h"
+#include "game/board/PieceList.h"
+#include "game/board/StartingObject.h"
+#include "game/common/MatchValue.h"
+
+namespace orbita {
+
+class BoardDeadlock;
+class BoardShuffler;
+class GamePiece;
+class Tile;
+
+using TileGrid = Grid<engine::Ref<Tile>>;
+
+class Board : public engine::Component {
+public:
+    using StartingObject = orbita::StartingObject;
+
+    // Configuration, set per level in the scene.
+    int width = 0;
+    int height = 0;
+    int borderSize = 0;
+    engine::TemplateRef tileNormalTemplate;
+    // Obstacles come from the layout; the board itself never reads this one.
+    engine::TemplateRef tileObstacleTemplate;
+    std::vector<engine::TemplateRef> gamePieceTemplates;
+    std::vector<engine::TemplateRef> adjacentBombTemplates;
+    std::vector<engine::TemplateRef> columnBombTemplates;
+    std::vector<engine::TemplateRef> rowBombTemplates;
+    engine::TemplateRef colorBombTemplate;
+    int maxCollectibles = 3;
+    float chanceForCollectible = 0.1f;
+    std::vector<engine::TemplateRef> collectibleTemplates;
+    float swapTime = 0.5f;
+    std::vector<StartingObject> startingTiles;
+    std::vector<StartingObject> startingGamePieces;
+    int fillYOffset = 10;
+    float fillMoveTime = 0.5f;
+
+    // State that other parts of the game read.
+    int collectibleCount = 0;
+    bool isRefilling = false;
+    bool isSwiping = false;
+
+    // Creates the grids (width × height, read here once) and finds the collaborators.
+    void Start() override;
+
+    // Set-up and fill.
+    void SetupBoard();
+    void SetupTiles();
+    void MakeTile(const engine::TemplateRef& tileTemplate, int x, int y, int z);
+    void SetupGamePieces();
+    void MakeGamePiece(engine::GameObject* piece, int x, int y, int falseYOffset, float moveTime);
+    void PlaceGamePiece(GamePiece* piece, int x, int y);
+    void SetupCamera();
+    bool IsWithinBounds(int x, int y) const { return m_allGamePieces.Contains(x, y); }
+    engine::TemplateRef GetRandomObject(const std::vector<engine::TemplateRef>& objects);
+    engine::TemplateRef GetRandomGamePiece() { return GetRandomObject(gamePieceTemplates); }
+    engine::TemplateRef GetRandomCollectible() { return GetRandomObject(collectibleTemplates); }
+    GamePiece* FillRandomGamePieceAt(int x, int y, int falseYOffset, float moveTime);
+    GamePiece* FillRandomCollectibleAt(int x, int y, int falseYOffset, float moveTime);
+    void FillBoard(int falseYOffset, float moveTime);
+    bool HasMatchOnFill(int x, int y, int minLength = 3) const;
+    bool CanAddCollectible();
+    PieceList FindCollectiblesAt(int row, bool clearedAtBottomOnly) const;
+    PieceList FindAllCollectibles() const;
+    void FillBoardFromList(const PieceList& pieces);
+    // Empties the cell and destroys its piece; no score, no effect.
+    void ClearPieceAt(int x, int y);
+
+    // Match finding. "None" results are std::nullopt.
+    std::optional<PieceList> FindMatches(int startX, int startY, engine::Vec2 searchDirection, int minLength) const;
+    std::optional<PieceList> FindVerticalMatches(int startX, int startY, int minLength = 3) const;
+    std::optional<PieceList> FindHorizontalMatches(int startX, int startY, int minLength = 3) const;
+    PieceList FindMatchesAt(int x, int y, int minLength = 3) const;
+    PieceList FindMatchesAt(const PieceList& gamePieces, int minLength = 3) const;
+    // The union of FindMatchesAt(x, y, 3) over every cell, x outer and y inner.
+    PieceList FindAllMatches();
+    static MatchValue FindMatchValue(const PieceList& gamePieces);
+    engine::TemplateRef FindGamePieceByMatchValue(const std::vector<engine::TemplateRef>& templates,
+                                                  MatchValue matchValue);
+    PieceList FindAllMatchValue(MatchValue mValue) const;
+    static bool IsCornerMatch(const PieceList& gamePieces);
+
+    // Bombs.
+    engine::GameObject* DropBomb(int x, int y, engine::Vec2 swapDirection, const PieceList& gamePieces);
+    engine::GameObject* MakeBomb(const engine::TemplateRef& bombTemplate, int x, int y);
+    void ActivateBomb(engine::GameObject* bomb);
+    void MakeColorBombBooster(int x, int y);
+    static bool IsColorBomb(const GamePiece* piece);
+    PieceList GetBombedPieces(const PieceList& gamePieces) const;
+    PieceList GetRowPieces(int row) const;
+    PieceList GetColumnPieces(int column) const;
+    PieceList GetAdjacentPieces(int x, int y, int offset = 1) const;
+    PieceList RemoveCollectibles(const PieceList& bombedPieces) const;
+
+    // Shuffle: only while the player may act.
+    void ShuffleBoard();
+    engine::Routine ShuffleBoardRoutine();
+    // No present piece's picture stands above or right of its recorded cell.
+    static bool IsCollapsed(const PieceList& gamePieces);
+    // Clears the pieces and refills until the board is still. The cascade comes with the swap
+    // turn; until then it has nothing to resolve.
+    engine::Routine ClearAndRefillBoardRoutine(PieceList gamePieces);
+
+    // Ends in the routine step that places the last of the pieces whose glides are running,
+    // so a turn that awaits it after its swapTime wait reads the grid with both pieces in.
+    engine::Routine WaitForGlidesRoutine(PieceList pieces);
+
+    // The grids, for the deadlock test, the runner and tests.
+    const PieceGrid& AllGamePieces() const { return m_allGamePieces; }
+    PieceGrid& AllGamePieces() { return m_allGamePieces; }
+    const TileGrid& AllTiles() const { return m_allTiles; }
+    GamePiece* PieceAt(int x, int y) const { return IsWithinBounds(x, y) ? m_allGamePieces.At(x, y).Get() : nullptr; }
+    Tile* TileAt(int x, int y) const { return m_allTiles.Contains(x, y) ? m_allTiles.At(x, y).Get() : nullptr; }
+    BoardDeadlock* GetBoardDeadlock() const { return m_boardDeadlock.Get(); }
+    BoardShuffler* GetBoardShuffler() const { return m_boardShuffler.Get(); }
+
+    // False while a cascade runs; swaps and shuffles need it true.
+    bool IsPlayerInputEnabled() const { return m_playerInputEnabled; }
+    void SetPlayerInputEnabled(bool enabled) { m_playerInputEnabled = enabled; }
+    // Bombs made by the swap, waiting for the cascade to put them into the grid.
+    engine::GameObject* ClickedTileBomb() const { return m_clickedTileBomb.Get(); }
+    engine::GameObject* TargetTileBomb() const { return m_targetTileBomb.Get(); }
+
+private:
+    // Start-up; SetupBoard runs it when it is called before the scene's first frame.
+    void StartUp();
+    void Attach(engine::GameObject& object);
+    bool IsObstacleAt(int x, int y) const;
+    // Whether FindMatches(x, y, (dx, dy), minLength) yields a list; no allocation.
+    bool RunReaches(int x, int y, int dx, int dy, int minLength) const;
+    // On the snapshot: the cells of one directional walk, the cells of a cell's horizontal or
+    // vertical run, and the cells of a cell's match list.
+    void WalkCells(int x, int y, int dx, int dy, std::vector<int>& out);
+    void LineCells(int x, int y, int dx, int dy, int minLength);
+    void CellMatchCells(int x, int y, int minLength);
+    bool MayStartRun(int x, int y) const;
+    std::optional<MatchValue> TemplateMatchValue(const engine::TemplateRef& pieceTemplate);
+
+    bool m_startedUp = false;
+    TileGrid m_allTiles;
+    PieceGrid m_allGamePieces;
+    engine::Ref<engine::GameObject> m_clickedTileBomb;
+    engine::Ref<engine::GameObject> m_targetTileBomb;
+    engine::Ref<Tile> m_clickedTile;
+    engine::Ref<Tile> m_targetTile;
+    bool m_playerInputEnabled = true;
+    int m_scoreMultiplier = 0;
+    engine::Ref<BoardDeadlock> m_boardDeadlock;
+    engine::Ref<BoardShuffler> m_boardShuffler;
+    // The effect spawner (m_particleManager, tagged "ParticleManager") joins with the effects.
+
+    // Scratch of the whole-board match walk, kept so that a walk allocates nothing.
+    GridSnapshot m_snapshot;
+    CellMarks m_resultMarks;
+    CellMarks m_cellMarks;
+    CellMarks m_lineMarks;
+    CellMarks m_walkMarks;
+    std::vector<int> m_forward;
+    std::vector<int> m_backward;
+    std::vector<int> m_line;
+    std::vector<int> m_cellList;
+    // The matchValue each piece template carries, read once from its data.
+    std::map<std::string, std::optional<MatchValue>, std::less<>> m_templateValues;
+};
+
+}  // namespace orbita

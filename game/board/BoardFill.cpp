@@ -1,0 +1,149 @@
+// Board: the random draws, the fill without ready-made matches and the fill from a list.
+
+#include <algorithm>
+#include <array>
+#include <deque>
+
+#include "engine/core/Engine.h"
+#include "game/board/Board.h"
+#include "game/board/Collectible.h"
+#include "game/board/GamePiece.h"
+#include "game/board/Tile.h"
+
+namespace orbita {
+
+namespace {
+// A cell is redrawn (or, from a list, exchanged) at most this often while it completes a run.
+constexpr int MAX_REDRAWS = 100;
+constexpr int FILL_MATCH_LENGTH = 3;
+}  // namespace
+
+engine::TemplateRef Board::GetRandomObject(const std::vector<engine::TemplateRef>& objects) {
+    if (objects.empty()) {
+        GetEngine().GetLog().Warning("ERROR:  BOARD.GetRandomObject has no objects to draw from!");
+        return {};
+    }
+    const int index = GetEngine().GetRandom().Range(0, static_cast<int>(objects.size()));
+    const engine::TemplateRef& drawn = objects[static_cast<std::size_t>(index)];
+    if (!drawn) {
+        // The sentence follows the index with no space, as the log has always read.
+        GetEngine().GetLog().Warning("ERROR:  BOARD.GetRandomObject at index " + std::to_string(index) +
+                                     "does not contain a valid object template!");
+    }
+    return drawn;
+}
+
+GamePiece* Board::FillRandomGamePieceAt(int x, int y, int falseYOffset, float moveTime) {
+    if (!IsWithinBounds(x, y)) return nullptr;
+    const engine::TemplateRef drawn = GetRandomGamePiece();
+    // An empty entry has been reported; the cell stays empty until the next fill.
+    if (!drawn) return nullptr;
+    engine::GameObject* object = GetEngine().Instantiate(drawn.name, {});
+    if (!object) return nullptr;
+    object->GetTransform().SetLocalRotation(0);
+    MakeGamePiece(object, x, y, falseYOffset, moveTime);
+    return object->GetComponent<GamePiece>();
+}
+
+GamePiece* Board::FillRandomCollectibleAt(int x, int y, int falseYOffset, float moveTime) {
+    if (!IsWithinBounds(x, y)) return nullptr;
+    const engine::TemplateRef drawn = GetRandomCollectible();
+    if (!drawn) return nullptr;
+    engine::GameObject* object = GetEngine().Instantiate(drawn.name, {});
+    if (!object) return nullptr;
+    object->GetTransform().SetLocalRotation(0);
+    MakeGamePiece(object, x, y, falseYOffset, moveTime);
+    return object->GetComponent<GamePiece>();
+}
+
+void Board::FillBoard(int falseYOffset, float moveTime) {
+    const int top = m_allGamePieces.Height() - 1;
+    for (int x = 0; x < m_allGamePieces.Width(); ++x) {
+        for (int y = 0; y < m_allGamePieces.Height(); ++y) {
+            if (PieceAt(x, y) || IsObstacleAt(x, y)) continue;
+            if (y == top && CanAddCollectible()) {
+                // Collectibles are not tested for matches.
+                FillRandomCollectibleAt(x, y, falseYOffset, moveTime);
+                ++collectibleCount;
+                continue;
+            }
+            FillRandomGamePieceAt(x, y, falseYOffset, moveTime);
+            for (int i = 0; i < MAX_REDRAWS; ++i) {
+                if (!HasMatchOnFill(x, y, FILL_MATCH_LENGTH)) break;
+                ClearPieceAt(x, y);
+                FillRandomGamePieceAt(x, y, falseYOffset, moveTime);
+            }
+        }
+    }
+}
+
+bool Board::HasMatchOnFill(int x, int y, int minLength) const {
+    // Right and above are still empty during a full fill; what a refill forms there is left for
+    // the cascade.
+    return RunReaches(x, y, -1, 0, minLength) || RunReaches(x, y, 0, -1, minLength);
+}
+
+bool Board::RunReaches(int x, int y, int dx, int dy, int minLength) const {
+    constexpr int INLINE_LENGTH = 8;
+    if (minLength > INLINE_LENGTH) return FindMatches(x, y, {static_cast<float>(dx), static_cast<float>(dy)}, minLength).has_value();
+    const GamePiece* start = PieceAt(x, y);
+    if (!start) return false;
+    std::array<const GamePiece*, INLINE_LENGTH> listed{start};
+    int count = 1;
+    const int longest = std::max(m_allGamePieces.Width(), m_allGamePieces.Height());
+    for (int i = 1; i < longest - 1 && count < minLength; ++i) {
+        const GamePiece* p = PieceAt(x + i * dx, y + i * dy);
+        if (!p || p->matchValue != start->matchValue || p->matchValue == MatchValue::None) break;
+        if (std::find(listed.begin(), listed.begin() + count, p) != listed.begin() + count) break;
+        listed[static_cast<std::size_t>(count++)] = p;
+    }
+    return count >= minLength;
+}
+
+bool Board::CanAddCollectible() {
+    // Drawn on every call, so that the random sequence does not depend on the other conditions.
+    const float draw = GetEngine().GetRandom().Range(0.0f, 1.0f);
+    return draw <= chanceForCollectible && !collectibleTemplates.empty() && collectibleCount < maxCollectibles;
+}
+
+PieceList Board::FindCollectiblesAt(int row, bool clearedAtBottomOnly) const {
+    PieceList found;
+    for (int x = 0; x < m_allGamePieces.Width(); ++x) {
+        GamePiece* p = PieceAt(x, row);
+        const auto* c = p ? p->GetGameObject().GetComponent<Collectible>() : nullptr;
+        if (c && (!clearedAtBottomOnly || c->clearedAtBottom)) found.push_back(p);
+    }
+    return found;
+}
+
+PieceList Board::FindAllCollectibles() const {
+    PieceList all;
+    for (int row = 0; row < m_allGamePieces.Height(); ++row) UnionInto(all, FindCollectiblesAt(row, false));
+    return all;
+}
+
+void Board::FillBoardFromList(const PieceList& pieces) {
+    std::deque<PieceRef> queue;
+    for (const auto& p : pieces) {
+        if (p) queue.push_back(p);
+    }
+    for (int x = 0; x < m_allGamePieces.Width(); ++x) {
+        for (int y = 0; y < m_allGamePieces.Height(); ++y) {
+            if (PieceAt(x, y) || IsObstacleAt(x, y)) continue;
+            // Only the shuffle calls this, with exactly the pieces of such cells; a short list
+            // leaves the remaining cells empty.
+            if (queue.empty()) return;
+            PieceRef& cell = m_allGamePieces.At(x, y);
+            cell = queue.front();
+            queue.pop_front();
+            for (int i = 0; i < MAX_REDRAWS; ++i) {
+                if (!HasMatchOnFill(x, y, FILL_MATCH_LENGTH)) break;
+                queue.push_back(cell);
+                cell = queue.front();
+                queue.pop_front();
+            }
+        }
+    }
+}
+
+}  // namespace orbita

@@ -1,0 +1,89 @@
+#include "game/board/GamePiece.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/Engine.h"
+#include "engine/core/SpriteRenderer.h"
+#include "game/board/Board.h"
+
+namespace orbita {
+
+namespace {
+constexpr float PI = 3.1415927f;
+constexpr float ARRIVAL_DISTANCE = 0.01f;
+constexpr float KEY_MOVE_TIME = 0.5f;
+}  // namespace
+
+float GamePiece::Shape(InterpType curve, float t) {
+    switch (curve) {
+        case InterpType::Linear: return t;
+        case InterpType::EaseOut: return std::sin(t * PI / 2);
+        case InterpType::EaseIn: return 1 - std::cos(t * PI / 2);
+        case InterpType::EmoothStep: return t * t * (3 - 2 * t);
+        case InterpType::EmootherStep: return t * t * t * (t * (6 * t - 15) + 10);
+    }
+    return t;
+}
+
+void GamePiece::Update() {
+    const engine::Input& input = GetEngine().GetInput();
+    const engine::Vec3 p = GetGameObject().GetTransform().Position();
+    const int x = static_cast<int>(p.x);
+    const int y = static_cast<int>(p.y);
+    if (input.GetKeyDown(engine::Key::Right)) {
+        Move(x + 1, y, KEY_MOVE_TIME);
+    } else if (input.GetKeyDown(engine::Key::Left)) {
+        Move(x - 1, y, KEY_MOVE_TIME);
+    }
+}
+
+// Switching the object off ends its glide; without this the piece would never move again.
+void GamePiece::OnDisable() { m_isMoving = false; }
+
+void GamePiece::Init(Board* board) { m_board = board; }
+
+void GamePiece::SetCoord(int x, int y) {
+    xIndex = x;
+    yIndex = y;
+}
+
+void GamePiece::Move(int destX, int destY, float timeToMove) {
+    if (m_isMoving) return;
+    const engine::Vec3 destination{static_cast<float>(destX), static_cast<float>(destY), 0};
+    m_glide = StartRoutine(MoveRoutine(destination, timeToMove), "MoveRoutine");
+}
+
+engine::Routine GamePiece::MoveRoutine(engine::Vec3 destination, float timeToMove) {
+    engine::Transform& transform = GetGameObject().GetTransform();
+    const engine::Vec3 start = transform.Position();
+    bool arrived = false;
+    float elapsed = 0;
+    m_isMoving = true;
+    while (!arrived) {
+        if (engine::Vec3::Distance(transform.Position(), destination) < ARRIVAL_DISTANCE) {
+            arrived = true;
+            if (Board* board = m_board.Get()) {
+                board->PlaceGamePiece(this, static_cast<int>(destination.x), static_cast<int>(destination.y));
+            }
+            break;
+        }
+        elapsed += GetEngine().GetTime().DeltaTime();
+        // A glide of no time (or no time yet under a zero time scale with no length) jumps.
+        const float t = timeToMove > 0 ? std::clamp(elapsed / timeToMove, 0.0f, 1.0f) : 1.0f;
+        const float shaped = std::clamp(Shape(interpolation, t), 0.0f, 1.0f);
+        transform.SetPosition(engine::Vec3::Lerp(start, destination, shaped));
+        co_await engine::NextFrame{};
+    }
+    m_isMoving = false;
+}
+
+void GamePiece::ChangeColor(const GamePiece* pieceToMatch) {
+    if (!pieceToMatch) return;
+    auto* mine = GetGameObject().GetComponent<engine::SpriteRenderer>();
+    const auto* theirs = pieceToMatch->GetGameObject().GetComponent<engine::SpriteRenderer>();
+    if (mine && theirs) mine->color = theirs->color;
+    matchValue = pieceToMatch->matchValue;
+}
+
+}  // namespace orbita

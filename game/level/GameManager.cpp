@@ -1,0 +1,253 @@
+#include "game/level/GameManager.h"
+
+#include "engine/core/ComponentRegistry.h"
+#include "engine/core/Engine.h"
+#include "game/board/Board.h"
+#include "game/board/GamePiece.h"
+#include "game/level/LevelGoalCollected.h"
+#include "game/level/RectXformMover.h"
+#include "game/level/ScoreManager.h"
+#include "game/level/UIManager.h"
+#include "game/lives/LivesManager.h"
+#include "game/progress/Prefs.h"
+#include "game/progress/SaveManager.h"
+
+namespace orbita {
+
+void GameManager::Awake() {
+    Singleton<GameManager>::Awake();
+    if (IsDuplicate()) return;
+    m_levelGoal = GetGameObject().GetComponent<orbita::LevelGoal>();
+    m_levelGoalCollected = GetGameObject().GetComponent<LevelGoalCollected>();
+    m_board = GetEngine().FindObjectOfType<Board>();
+}
+
+orbita::LevelGoal* GameManager::LevelGoal() const { return m_levelGoal.Get(); }
+
+bool GameManager::IsTimedLevel() const { return m_levelGoal && m_levelGoal->levelCounter == LevelCounter::Timer; }
+
+void GameManager::Start() {
+    if (IsDuplicate()) return;
+    UIManager* ui = UIManager::Instance();
+    // The score meter gets its stars here once it exists.
+    if (ui->levelNameText) ui->levelNameText->SetText(GetEngine().ActiveScene().Name());
+    // The collection panels are set up here once they exist.
+    ui->EnableCollectionGoalLayout(static_cast<bool>(m_levelGoalCollected));
+    ui->EnableTimer(IsTimedLevel());
+    ui->EnableMovesCounter(!IsTimedLevel());
+    // On a moves level the two cancel out and the configured moves show; on a timed level
+    // movesLeft stays one above.
+    if (m_levelGoal) m_levelGoal->movesLeft += 1;
+    UpdateMoves();
+    StartRoutine(ExecuteGameLoop(), "ExecuteGameLoop");
+}
+
+engine::Routine GameManager::ExecuteGameLoop() {
+    co_await StartGameRoutine();
+    co_await PlayGameRoutine();
+    co_await WaitForBoardRoutine(0.5f);
+    co_await EndGameRoutine();
+}
+
+engine::Routine GameManager::StartGameRoutine() {
+    m_phase = Phase::Start;
+    if (MessageWindow* window = WindowMovedOn()) {
+        if (m_levelGoal && !m_levelGoal->scoreGoals.empty()) window->ShowScoreMessage(m_levelGoal->scoreGoals.back());
+        window->ShowBackgroundInit(true);
+        if (m_levelGoal) {
+            if (IsTimedLevel()) {
+                window->ShowTimedGoal(m_levelGoal->timeLeft);
+            } else {
+                window->ShowMovesGoal(m_levelGoal->movesLeft);
+            }
+        }
+        if (m_levelGoalCollected) {
+            window->ShowCollectionGoal(true);
+            auto& store = Prefs::Of(*this);
+            if (!store.HasKey(keys::LevelWin(GetEngine().ActiveScene().Name()))) {
+                Prefs::Set(store, keys::LEVEL_INDEX_OLD, GetEngine().ActiveScene().BuildIndex());
+            }
+            // The window's collection panels are laid out here once they exist.
+        } else {
+            window->ShowCollectionGoal(false);
+        }
+    }
+    while (!m_isReadyToBegin) co_await engine::NextFrame{};
+    if (ScreenFader* fader = UIManager::Instance()->screenFader.Get()) fader->FadeOff();
+    co_await engine::WaitForSeconds{0.5};
+    if (Board* board = m_board.Get()) board->SetupBoard();
+}
+
+void GameManager::BeginGame() {
+    if (LivesManager::Instance()->canPlay()) {
+        m_isReadyToBegin = true;
+    } else {
+        GetEngine().GetLog().Line("Error: no lives left to begin the level");
+    }
+}
+
+engine::Routine GameManager::PlayGameRoutine() {
+    m_phase = Phase::Play;
+    if (IsTimedLevel()) m_levelGoal->StartCountdown();
+    co_await PollGoalRoutine();
+}
+
+engine::Routine GameManager::PollGoalRoutine() {
+    // The outcome is the win test of the poll that first sees game over.
+    while (!m_isGameOver) {
+        if (m_levelGoal) {
+            m_isGameOver = m_levelGoal->IsGameOver();
+            m_isWinner = m_levelGoal->IsWinner();
+        }
+        co_await engine::NextFrame{};
+    }
+}
+
+engine::Routine GameManager::WaitForBoardRoutine(float delay) {
+    m_phase = Phase::Settle;
+    // On a timed level the timer display fades and pauses here once it exists.
+    if (Board* board = m_board.Get()) {
+        co_await engine::WaitForSeconds{board->swapTime};
+        while (m_board && m_board->isRefilling) co_await engine::NextFrame{};
+    }
+    co_await engine::WaitForSeconds{delay};
+}
+
+void GameManager::UpdateMoves() {
+    if (!m_levelGoal || IsTimedLevel()) return;
+    m_levelGoal->movesLeft -= 1;
+    if (auto& text = UIManager::Instance()->movesLeftText) text->SetText(std::to_string(m_levelGoal->movesLeft));
+}
+
+void GameManager::UpdateMovesBooster() {
+    if (!m_levelGoal) return;
+    m_levelGoal->movesLeft += 5;
+    if (auto& text = UIManager::Instance()->movesLeftText) text->SetText(std::to_string(m_levelGoal->movesLeft));
+}
+
+void GameManager::AddMove(int moveValue) {
+    if (m_levelGoal && !IsTimedLevel()) m_levelGoal->AddMove(moveValue);
+}
+
+void GameManager::AddTime(int timeValue) {
+    if (IsTimedLevel()) m_levelGoal->AddTime(timeValue);
+}
+
+void GameManager::ScorePoints(GamePiece* piece, int multiplier, int bonus) {
+    if (!piece) return;
+    ScoreManager* score = ScoreManager::Instance();
+    score->AddScore(piece->scoreValue * multiplier + bonus);
+    if (m_levelGoal) m_levelGoal->UpdateScoreStars(score->CurrentScore());
+    // The score meter and the piece's clear sound follow here once they exist.
+}
+
+void GameManager::UpdateCollectionGoals(GamePiece* pieceToCheck) {
+    if (m_levelGoalCollected) m_levelGoalCollected->UpdateGoals(pieceToCheck);
+}
+
+void GameManager::ReloadScene() {
+    if (LivesManager::Instance()->canPlay()) m_isReadyToReload = true;
+}
+
+engine::Routine GameManager::EndGameRoutine() {
+    m_phase = Phase::End;
+    m_isReadyToReload = false;
+    if (m_isWinner) {
+        ShowWinScreen();
+        StoreWin();
+    } else {
+        ShowLoseScreen();
+    }
+    co_await engine::WaitForSeconds{1};
+    if (ScreenFader* fader = UIManager::Instance()->screenFader.Get()) fader->FadeOn();
+    while (!m_isReadyToReload) co_await engine::NextFrame{};
+    engine::Engine& e = GetEngine();
+    const std::string scene = e.ActiveScene().Name();
+    if (m_isWinner) {
+        SaveManager* save = SaveManager::Instance();
+        save->SaveLevelOld(scene);
+        save->SaveScore(ScoreManager::Instance()->CurrentScore());
+        e.LoadScene(e.ActiveScene().BuildIndex() + 1);
+    } else {
+        e.LoadScene(scene);
+    }
+}
+
+void GameManager::StoreWin() {
+    auto& store = Prefs::Of(*this);
+    engine::Engine& e = GetEngine();
+    const std::string scene = e.ActiveScene().Name();
+    const int buildIndex = e.ActiveScene().BuildIndex();
+    const int score = ScoreManager::Instance()->CurrentScore();
+    if (store.HasKey(keys::LevelWin(scene))) {
+        // A replay takes the level's earlier score out of the total before adding the new one.
+        Prefs::Set(store, keys::HIGH_SCORE, Prefs::Get(store, keys::HIGH_SCORE) - store.GetInt(keys::LevelScore(scene)));
+    } else {
+        Prefs::Set(store, keys::LEVEL_INDEX, buildIndex + 1);
+        store.SetInt(keys::LevelNumber(buildIndex), buildIndex);
+        Prefs::Set(store, keys::COIN_VALUE, Prefs::Get(store, keys::COIN_VALUE) + 3);
+    }
+    Prefs::Set(store, keys::HIGH_SCORE, Prefs::Get(store, keys::HIGH_SCORE) + score);
+    store.SetInt(keys::LevelScore(scene), score);
+    store.SetInt(keys::LevelStar(scene), Prefs::Get(store, keys::SCORE_STARS));
+    store.SetInt(keys::LevelWin(scene), 1);
+    // The achievement ladder gets the new total here once the game services exist.
+    ScoreManager::Instance()->SetHighScore(score);
+}
+
+MessageWindow* GameManager::WindowMovedOn() {
+    MessageWindow* window = UIManager::Instance()->messageWindow.Get();
+    if (!window) return nullptr;
+    if (auto* mover = window->GetGameObject().GetComponent<RectXformMover>()) mover->MoveOn();
+    return window;
+}
+
+void GameManager::ShowWinScreen() {
+    if (MessageWindow* window = WindowMovedOn()) {
+        window->ShowWinMessage();
+        window->ShowBackgroundInit(false);
+        window->ShowTraslate(false);
+        window->ShowBackgroundWin(true);
+        window->ShowBackgroundLose(false);
+        window->ShowCollectionGoal(false);
+        window->ShowGoalCaption(std::to_string(ScoreManager::Instance()->CurrentScore()), 0, 70);
+        if (window->goalCompleteIcon) window->ShowGoalImage(window->goalCompleteIcon);
+    }
+    // The win sound plays here once the sound manager exists.
+}
+
+void GameManager::ShowLoseScreen() {
+    if (MessageWindow* window = WindowMovedOn()) {
+        window->ShowBackgroundInit(false);
+        window->ShowBackgroundLose(true);
+        window->ShowCollectionGoal(false);
+        window->ShowGoalCaption(IsTimedLevel() ? "Fuera de tiempo!" : "", 0, 70);
+        if (window->goalFailedIcon) window->ShowGoalImage(window->goalFailedIcon);
+    }
+    // The lose sound plays here once the sound manager exists.
+}
+
+engine::Routine GameManager::ReturnGameRoutine() {
+    m_isGameOver = false;
+    if (IsTimedLevel()) m_levelGoal->StartCountdown();
+    co_await PollGoalRoutine();
+    if (m_levelGoal && m_levelGoal->IsWinner()) {
+        m_isGameOver = false;
+        m_isWinner = true;
+        StartRoutine(EndGameRoutine(), "EndGameRoutine");
+    } else {
+        ShowLoseScreen();
+    }
+}
+
+void GameManager::Register(engine::ComponentRegistry& registry) {
+    registry.Add<GameManager>("GameManager")
+        .Action("BeginGame", &GameManager::BeginGame)
+        .Action("ReloadScene", &GameManager::ReloadScene)
+        .Action("UpdateMoves", &GameManager::UpdateMoves)
+        .Action("UpdateMovesBooster", &GameManager::UpdateMovesBooster)
+        .Action("AddMove", &GameManager::AddMove)
+        .Action("AddTime", &GameManager::AddTime);
+}
+
+}  // namespace orbita

@@ -1,0 +1,165 @@
+// The level's loop: start, play, settle and end phases, and the board's calls into it.
+
+#include <gtest/gtest.h>
+
+#include "game/board/GamePiece.h"
+#include "game/level/GameManager.h"
+#include "game/level/LevelGoal.h"
+#include "game/level/ScoreManager.h"
+#include "tests/game/level/LevelFixture.h"
+
+using namespace orbita;
+
+namespace {
+
+std::string Level(const std::string& goal) {
+    return R"({"name":"GameManager","components":[)" + goal + R"(,{"type":"GameManager"}]},
+      {"name":"UIManager","components":[{"type":"UIManager","movesLeftText":"MovesLeftText","movesCounter":"MovesCounter",
+         "levelNameText":"LevelNameText"}]},
+      {"name":"MovesCounter","children":[)" + TextObject("MovesLeftText") + "]}," + TextObject("LevelNameText") + "," +
+           R"({"name":"ScoreManager","components":[{"type":"ScoreManager"}]},
+      {"name":"LivesManager","components":[{"type":"LivesManager"}]})";
+}
+
+const std::string MOVES_GOAL = R"({"type":"LevelGoalScored","scoreGoals":[100,200,300],"movesLeft":30})";
+const std::string TIMED_GOAL = R"({"type":"LevelGoalTimed","scoreGoals":[100,200,300],"timeLeft":60,"levelCounter":"Timer"})";
+
+}  // namespace
+
+class GameManagerTest : public LevelFixture {
+protected:
+    GameManager& Manager() { return *GameManager::Instance(); }
+    GamePiece* Piece(int scoreValue) {
+        auto* piece = engine->CreateObject("Piece")->AddComponent<GamePiece>();
+        piece->scoreValue = scoreValue;
+        return piece;
+    }
+    void Begin() {
+        Manager().BeginGame();
+        Frames(1);
+    }
+};
+
+TEST_F(GameManagerTest, MovesLevelShowsItsMovesAndSpendsOnePerMatchingSwap) {
+    Launch(Level(MOVES_GOAL));
+    Frames(1);
+    EXPECT_EQ(Shown("MovesLeftText"), "30");
+    EXPECT_EQ(Shown("LevelNameText"), "First");
+    Manager().UpdateMoves();
+    EXPECT_EQ(Shown("MovesLeftText"), "29");
+    EXPECT_EQ(LevelGoal::Instance()->movesLeft, 29);
+}
+
+TEST_F(GameManagerTest, TimedLevelHidesTheMovesCounterAndKeepsMovesOneAbove) {
+    Launch(Level(TIMED_GOAL));
+    Frames(1);
+    EXPECT_EQ(engine->Find("MovesCounter"), nullptr);
+    EXPECT_EQ(LevelGoal::Instance()->movesLeft, 31);
+    Manager().AddMove(3);
+    EXPECT_EQ(LevelGoal::Instance()->movesLeft, 31) << "AddMove does nothing on a timed level";
+    Manager().UpdateMovesBooster();
+    EXPECT_EQ(LevelGoal::Instance()->movesLeft, 36) << "the booster adds 5 on any level";
+}
+
+TEST_F(GameManagerTest, BeginWithoutLivesLogsAnErrorAndStaysInTheStartPhase) {
+    store->SetInt("lm_first_time", 1);
+    store->SetInt("lm_current_lives", 0);
+    store->SetString("lm_reset_timestamp", "0");
+    store->SetString("lm_unlimited_timestamp", "0");
+    store->SetInt("lm_extra_slots", 0);
+    Launch(Level(MOVES_GOAL));
+    Frames(1);
+    Manager().BeginGame();
+    Frames(60);
+    EXPECT_TRUE(engine->GetLog().Contains("Error:"));
+    EXPECT_EQ(Manager().CurrentPhase(), GameManager::Phase::Start);
+}
+
+TEST_F(GameManagerTest, ScorePointsAddsValueTimesMultiplierPlusBonus) {
+    Launch(Level(MOVES_GOAL));
+    Frames(1);
+    Manager().ScorePoints(Piece(20), 2, 20);
+    EXPECT_EQ(ScoreManager::Instance()->CurrentScore(), 60);
+    EXPECT_EQ(LevelGoal::Instance()->scoreStars, 0);
+    Manager().ScorePoints(nullptr, 2, 20);
+    EXPECT_EQ(ScoreManager::Instance()->CurrentScore(), 60) << "an empty piece scores nothing";
+    Manager().ScorePoints(Piece(50), 1, 0);
+    EXPECT_EQ(LevelGoal::Instance()->scoreStars, 1);
+}
+
+TEST_F(GameManagerTest, OutcomeIsThePollThatSawGameOverEvenWhenTheCascadeScoresOn) {
+    Launch(Level(R"({"type":"LevelGoalScored","scoreGoals":[100,200,300],"movesLeft":1})"));
+    Frames(1);
+    Begin();
+    Frames(31);  // fade and the half-second wait; there is no board to build
+    ASSERT_EQ(Manager().CurrentPhase(), GameManager::Phase::Play);
+    Manager().UpdateMoves();  // the last move is spent with no points
+    Frames(1);                // the poll sees game over and a loss
+    Manager().ScorePoints(Piece(400), 1, 0);  // a cascade still running scores past every goal
+    Frames(40);
+    EXPECT_EQ(Manager().CurrentPhase(), GameManager::Phase::End);
+    EXPECT_FALSE(Manager().IsWinner());
+    EXPECT_EQ(ScoreManager::Instance()->CurrentScore(), 400) << "the points still count";
+    EXPECT_FALSE(store->HasKey("Firstwin")) << "a loss stores nothing";
+}
+
+class LevelEndTest : public GameManagerTest {
+protected:
+    void SetUp() override {
+        GameManagerTest::SetUp();
+        assets.Write("build.json", R"({"scenes":["Start","A","B","C","First","Second"]})");
+    }
+    // Plays the level at build index 4 to a win with `score` points.
+    void WinWith(int score) {
+        Launch(Level(MOVES_GOAL));
+        Frames(1);
+        Begin();
+        Frames(31);
+        store->SetInt("scoreStars", score >= 300 ? 3 : 2);
+        Manager().ScorePoints(Piece(score), 1, 0);
+        Frames(40);
+        ASSERT_EQ(Manager().CurrentPhase(), GameManager::Phase::End);
+        ASSERT_TRUE(Manager().IsWinner());
+    }
+};
+
+TEST_F(LevelEndTest, FirstWinThenRepeatWinKeepTheLatestScoreInTheTotal) {
+    store->SetInt("coinValue", 10);
+    WinWith(2500);
+    EXPECT_EQ(store->GetInt("Firstwin"), 1);
+    EXPECT_EQ(store->GetInt("Firstscore"), 2500);
+    EXPECT_EQ(store->GetInt("Firststar"), 3);
+    EXPECT_EQ(store->GetInt("LevelIndex"), 5);
+    EXPECT_EQ(store->GetInt("Level 4"), 4);
+    EXPECT_EQ(store->GetInt("coinValue"), 13);
+    EXPECT_EQ(store->GetInt("HighScore"), 2500);
+    Manager().ReloadScene();
+    Frames(62);  // the window shows for a second before the press is taken
+    EXPECT_EQ(store->GetString("LevelOld"), "First");
+    EXPECT_EQ(store->GetInt("KeyScore"), 2500);
+    EXPECT_EQ(engine->ActiveScene().BuildIndex(), 5) << "the next level loads";
+
+    store->SetInt("LevelIndex", 9);
+    WinWith(1800);
+    EXPECT_EQ(store->GetInt("HighScore"), 1800) << "the total went down by 700";
+    EXPECT_EQ(store->GetInt("Firstscore"), 1800);
+    EXPECT_EQ(store->GetInt("coinValue"), 13) << "no second +3";
+    EXPECT_EQ(store->GetInt("LevelIndex"), 9) << "a repeat win leaves the unlocked level";
+}
+
+TEST_F(LevelEndTest, ALossReloadsTheSameLevelAfterThePress) {
+    Launch(Level(R"({"type":"LevelGoalScored","scoreGoals":[100,200,300],"movesLeft":1})"));
+    Frames(1);
+    Begin();
+    Frames(31);
+    Manager().UpdateMoves();
+    Frames(40);
+    ASSERT_EQ(Manager().CurrentPhase(), GameManager::Phase::End);
+    Frames(120);
+    EXPECT_EQ(engine->ActiveScene().Name(), "First") << "waits for the button";
+    Manager().ReloadScene();
+    Frames(2);
+    EXPECT_EQ(engine->ActiveScene().Name(), "First");
+    EXPECT_EQ(Manager().CurrentPhase(), GameManager::Phase::Start) << "a fresh level";
+    EXPECT_FALSE(store->HasKey("HighScore"));
+}
