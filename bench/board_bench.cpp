@@ -2,8 +2,13 @@
 // the match walk, the deadlock test and a full fill (drop-in glides started, as in a level).
 // Time is per board; "per_cell" is the same time divided by the cells. The goal is a per-cell
 // time that stays within 2x from 8 x 8 to 128 x 128.
+//
+// The walks go round many different boards of about 16k cells in all, whatever their side:
+// on one small board met again and again the branch predictor would learn the board itself.
 
 #include <benchmark/benchmark.h>
+
+#include <vector>
 
 #include "engine/core/Engine.h"
 #include "engine/ui/UiComponents.h"
@@ -18,6 +23,8 @@ constexpr double STEP = 1.0 / 60;
 // Enough frames for every drop-in glide to land, so that tearing a board down stays cheap.
 constexpr int LANDING_FRAMES = 40;
 
+constexpr int CELLS_WALKED = 16384;
+
 class BoardBench {
 public:
     explicit BoardBench(int side) : m_side(side) {
@@ -25,9 +32,28 @@ public:
         orbita::RegisterGameComponents(m_engine.Registry());
     }
 
-    // A new board with its tiles, started; the old one goes first.
+    // A new board with its tiles, started; the last one made goes first.
     orbita::Board& FreshBoard() {
         if (m_object) m_engine.Destroy(m_object);
+        return AddBoard();
+    }
+    // Filled boards of about CELLS_WALKED cells in all, each kept.
+    std::vector<orbita::Board*> FilledBoards() {
+        std::vector<orbita::Board*> boards;
+        for (int cells = 0; cells < CELLS_WALKED; cells += m_side * m_side) {
+            orbita::Board& board = AddBoard();
+            board.FillBoard(board.fillYOffset, board.fillMoveTime);
+            boards.push_back(&board);
+        }
+        Land();
+        return boards;
+    }
+    void Land() {
+        for (int i = 0; i < LANDING_FRAMES; ++i) m_engine.Step(STEP);
+    }
+
+private:
+    orbita::Board& AddBoard() {
         m_engine.Step(STEP);
         m_object = m_engine.CreateObject("Board");
         m_board = m_object->AddComponent<orbita::Board>();
@@ -42,16 +68,7 @@ public:
         m_board->SetupTiles();
         return *m_board;
     }
-    void Land() {
-        for (int i = 0; i < LANDING_FRAMES; ++i) m_engine.Step(STEP);
-    }
-    orbita::Board& FilledBoard() {
-        FreshBoard().FillBoard(m_board->fillYOffset, m_board->fillMoveTime);
-        Land();
-        return *m_board;
-    }
 
-private:
     int m_side;
     engine::Engine m_engine{{.assetsDir = ORBITA_ASSETS_DIR, .seed = 7, .echoLog = false}};
     engine::GameObject* m_object = nullptr;
@@ -68,17 +85,24 @@ void Report(benchmark::State& state, int side) {
 void BM_FindAllMatches(benchmark::State& state) {
     const int side = static_cast<int>(state.range(0));
     BoardBench bench(side);
-    orbita::Board& board = bench.FilledBoard();
-    for (auto _ : state) benchmark::DoNotOptimize(board.FindAllMatches());
+    const std::vector<orbita::Board*> boards = bench.FilledBoards();
+    std::size_t next = 0;
+    for (auto _ : state) {
+        orbita::Board& board = *boards[next++ % boards.size()];
+        benchmark::DoNotOptimize(board.FindAllMatches());
+    }
     Report(state, side);
 }
 
 void BM_IsDeadlocked(benchmark::State& state) {
     const int side = static_cast<int>(state.range(0));
     BoardBench bench(side);
-    orbita::Board& board = bench.FilledBoard();
-    orbita::BoardDeadlock& deadlock = *board.GetBoardDeadlock();
-    for (auto _ : state) benchmark::DoNotOptimize(deadlock.IsDeadlocked(board.AllGamePieces(), 3));
+    const std::vector<orbita::Board*> boards = bench.FilledBoards();
+    std::size_t next = 0;
+    for (auto _ : state) {
+        orbita::Board& board = *boards[next++ % boards.size()];
+        benchmark::DoNotOptimize(board.GetBoardDeadlock()->IsDeadlocked(board.AllGamePieces(), 3));
+    }
     Report(state, side);
 }
 

@@ -2,6 +2,7 @@
 
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Engine.h"
+#include "game/audio/SoundManager.h"
 #include "game/board/Board.h"
 #include "game/board/GamePiece.h"
 #include "game/level/LevelGoalCollected.h"
@@ -138,7 +139,9 @@ void GameManager::ScorePoints(GamePiece* piece, int multiplier, int bonus) {
     ScoreManager* score = ScoreManager::Instance();
     score->AddScore(piece->scoreValue * multiplier + bonus);
     if (m_levelGoal) m_levelGoal->UpdateScoreStars(score->CurrentScore());
-    // The score meter and the piece's clear sound follow here once they exist.
+    // The score meter is updated here once it exists.
+    SoundManager* sound = SoundManager::Instance();
+    if (piece->clearSound) sound->PlayClipAtPoint(piece->clearSound, {0, 0, 0}, sound->fxVolume, true, true);
 }
 
 void GameManager::UpdateCollectionGoals(GamePiece* pieceToCheck) {
@@ -213,7 +216,7 @@ void GameManager::ShowWinScreen() {
         window->ShowGoalCaption(std::to_string(ScoreManager::Instance()->CurrentScore()), 0, 70);
         if (window->goalCompleteIcon) window->ShowGoalImage(window->goalCompleteIcon);
     }
-    // The win sound plays here once the sound manager exists.
+    SoundManager::Instance()->PlayWinSound();
 }
 
 void GameManager::ShowLoseScreen() {
@@ -224,7 +227,7 @@ void GameManager::ShowLoseScreen() {
         window->ShowGoalCaption(IsTimedLevel() ? "Fuera de tiempo!" : "", 0, 70);
         if (window->goalFailedIcon) window->ShowGoalImage(window->goalFailedIcon);
     }
-    // The lose sound plays here once the sound manager exists.
+    SoundManager::Instance()->PlayLoseSound();
 }
 
 engine::Routine GameManager::ReturnGameRoutine() {
