@@ -2,8 +2,8 @@
 
 #include <fcntl.h>
 #include <unistd.h>
+#include <algorithm>
 #include <cerrno>
-#include <cmath>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -24,10 +24,7 @@ constexpr int FORMAT_VERSION = 1;
 
 bool IsValidId(const std::string& id) {
     if (id.empty() || id.size() > LocalGameServices::MAX_ID_LENGTH) return false;
-    for (char c : id) {
-        if (c < '!' || c > '~') return false;
-    }
-    return true;
+    return std::all_of(id.begin(), id.end(), [](char c) { return c >= '!' && c <= '~'; });
 }
 
 struct Contents {

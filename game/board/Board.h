@@ -157,6 +157,7 @@ private:
     void LineCells(int x, int y, int dx, int dy, int minLength);
     void CellMatchCells(int x, int y, int minLength);
     bool MayStartRun(int x, int y) const;
+    bool CellHasRun(int x, int y) const;
     std::optional<MatchValue> TemplateMatchValue(const engine::TemplateRef& pieceTemplate);
 
     bool m_startedUp = false;

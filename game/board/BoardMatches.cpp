@@ -128,6 +128,25 @@ bool Board::MayStartRun(int x, int y) const {
     return same(x + 1, y) || same(x - 1, y) || same(x, y + 1) || same(x, y - 1);
 }
 
+// Whether the cell's horizontal or vertical run reaches MATCH_LENGTH, from the kinds alone;
+// exact while no piece is held by two cells, since a walk then never meets a piece twice.
+bool Board::CellHasRun(int x, int y) const {
+    const GridSnapshot& s = m_snapshot;
+    const MatchValue value = s.Value(s.Index(x, y));
+    const int steps = std::max(s.Width(), s.Height()) - 2;
+    const auto reach = [&](int dx, int dy) {
+        int n = 0;
+        while (n < steps && n < MATCH_LENGTH - 1) {
+            const int cx = x + (n + 1) * dx;
+            const int cy = y + (n + 1) * dy;
+            if (!s.Contains(cx, cy) || s.Value(s.Index(cx, cy)) != value) break;
+            ++n;
+        }
+        return n;
+    };
+    return reach(1, 0) + reach(-1, 0) >= MATCH_LENGTH - 1 || reach(0, 1) + reach(0, -1) >= MATCH_LENGTH - 1;
+}
+
 PieceList Board::FindAllMatches() {
     GridSnapshot& s = m_snapshot;
     s.Take(m_allGamePieces);
@@ -135,7 +154,7 @@ PieceList Board::FindAllMatches() {
     PieceList all;
     for (int x = 0; x < s.Width(); ++x) {
         for (int y = 0; y < s.Height(); ++y) {
-            if (!MayStartRun(x, y)) continue;
+            if (!MayStartRun(x, y) || (!s.HasDuplicates() && !CellHasRun(x, y))) continue;
             CellMatchCells(x, y, MATCH_LENGTH);
             for (int c : m_cellList) {
                 if (m_resultMarks.Insert(s.Id(c))) all.push_back(m_allGamePieces[c]);

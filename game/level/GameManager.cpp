@@ -12,6 +12,7 @@
 #include "game/lives/LivesManager.h"
 #include "game/progress/Prefs.h"
 #include "game/progress/SaveManager.h"
+#include "game/services/GooglePlayGamesManager.h"
 
 namespace orbita {
 
@@ -194,7 +195,7 @@ void GameManager::StoreWin() {
     store.SetInt(keys::LevelScore(scene), score);
     store.SetInt(keys::LevelStar(scene), Prefs::Get(store, keys::SCORE_STARS));
     store.SetInt(keys::LevelWin(scene), 1);
-    // The achievement ladder gets the new total here once the game services exist.
+    GooglePlayGamesManager::Instance()->SelectAchievement(Prefs::Get(store, keys::HIGH_SCORE));
     ScoreManager::Instance()->SetHighScore(score);
 }
 

@@ -218,3 +218,25 @@ TEST_F(BoardFillTest, FillFromListTakesPiecesInQueueOrderAndRequeuesARunComplete
     EXPECT_EQ(Kinds(), (std::vector<std::string>{"AABC.A"})) << "the third A goes back to the end; the obstacle is passed";
     EXPECT_EQ(pieces[3]->xIndex, 0) << "only the grid changes";
 }
+
+TEST_F(BoardFillTest, BadLayoutDataNamesTheEntryAndTheMember) {
+    struct Case {
+        const char* entry;
+        const char* error;
+    };
+    const Case cases[] = {
+        {R"({"template":"Tile","w":1})", "item 0: unknown member \"w\""},
+        {R"({"template":"Tile","x":1.5})", "item 0: x: expected an integer"},
+        {R"({"template":"Nowhere"})", "item 0: template: unknown template \"Nowhere\""},
+        {R"(["Tile",1,2])", "item 0: expected {\"template\""},
+    };
+    for (const Case& c : cases) {
+        assets.Write("scenes/First.json", std::string(R"({"objects":[{"name":"Board","components":[{"type":"Board",
+            "startingTiles":[)") + c.entry + "]}]}]}");
+        MakeEngine();
+        EXPECT_FALSE(engine->LoadSceneNow("First")) << c.entry;
+        const std::string& line = engine->GetLog().Entries().back().text;
+        EXPECT_NE(line.find("field \"startingTiles\""), std::string::npos) << line;
+        EXPECT_NE(line.find(c.error), std::string::npos) << line;
+    }
+}

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/platform/RecordingGameServices.h"
 #include "game/board/GamePiece.h"
 #include "game/level/GameManager.h"
 #include "game/level/LevelGoal.h"
 #include "game/level/ScoreManager.h"
+#include "game/services/GPGSIds.h"
 #include "tests/game/level/LevelFixture.h"
 
 using namespace orbita;
@@ -122,6 +124,22 @@ protected:
         ASSERT_TRUE(Manager().IsWinner());
     }
 };
+
+TEST_F(LevelEndTest, AWinHandsTheNewTotalToTheAchievementLadder) {
+    engine::RecordingGameServices services;
+    store->SetInt("HighScore", 14000);
+    Launch(Level(MOVES_GOAL));
+    engine->SetService<engine::GameServicesClient>(&services);
+    Frames(1);
+    Begin();
+    Frames(31);
+    Manager().ScorePoints(Piece(1000), 1, 0);
+    Frames(40);
+    ASSERT_TRUE(Manager().IsWinner());
+    bool beginner = false;
+    for (const auto& call : services.Calls()) beginner |= call.id == orbita::GPGSIds::achievement_beginner;
+    EXPECT_TRUE(beginner) << "14000 + 1000 reaches the first rung";
+}
 
 TEST_F(LevelEndTest, FirstWinThenRepeatWinKeepTheLatestScoreInTheTotal) {
     store->SetInt("coinValue", 10);
