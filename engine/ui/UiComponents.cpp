@@ -1,6 +1,7 @@
 #include "engine/ui/UiComponents.h"
 
 #include "engine/ui/Button.h"
+#include "engine/ui/Slider.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Image.h"
@@ -17,6 +18,7 @@ void RegisterUiComponents(ComponentRegistry& registry) {
     Text::Register(registry);
     Image::Register(registry);
     Button::Register(registry);
+    Slider::Register(registry);
 }
 
 }  // namespace engine
