@@ -113,8 +113,13 @@ struct NextFrame {
     void await_resume() const noexcept {}
 };
 
+// The awaitables have constructors rather than being aggregates: g++ 12 destroys a member of
+// an aggregate awaitable twice when it is built from a temporary of another type (a lambda
+// turned into a std::function), inside a co_await.
+
 // Seconds of scaled game time.
 struct WaitForSeconds {
+    explicit WaitForSeconds(double s) : seconds(s) {}
     double seconds;
     bool await_ready() const noexcept { return false; }
     void await_suspend(Routine::Handle h) const {
@@ -125,6 +130,7 @@ struct WaitForSeconds {
 
 // Seconds of real time, which run on while the time scale is 0.
 struct WaitForRealSeconds {
+    explicit WaitForRealSeconds(double s) : seconds(s) {}
     double seconds;
     bool await_ready() const noexcept { return false; }
     void await_suspend(Routine::Handle h) const {
@@ -135,6 +141,7 @@ struct WaitForRealSeconds {
 
 // Checked once per frame from the next frame on.
 struct WaitUntil {
+    explicit WaitUntil(std::function<bool()> c) : condition(std::move(c)) {}
     std::function<bool()> condition;
     bool await_ready() const noexcept { return false; }
     void await_suspend(Routine::Handle h) const {
@@ -145,6 +152,7 @@ struct WaitUntil {
 
 // Waits for a routine that is already running; goes on at once when it has ended.
 struct WaitForRoutine {
+    explicit WaitForRoutine(RoutineHandle r) : routine(std::move(r)) {}
     RoutineHandle routine;
     bool await_ready() const noexcept { return !routine.IsRunning(); }
     void await_suspend(Routine::Handle h) const;

@@ -181,3 +181,23 @@ TEST_F(RoutineTest, RepeatedCallsBeginOnTheNextFrameThenKeepTheirInterval) {
     Frames(60);
     EXPECT_EQ(frames.size(), 3u);
 }
+
+TEST_F(RoutineTest, AwaitablesBuiltInPlaceFromBigLambdasAreDestroyedOnce) {
+    // A predicate too big for std::function's small buffer lives on the heap; destroying it
+    // twice would be caught by the address sanitizer.
+    auto& e = MakeEngine();
+    auto* c = e.CreateObject("holder")->AddComponent<Component>();
+    int passes = 0;
+    auto body = [](int& passes) -> Routine {
+        long a = 1, b = 2, d = 3, f = 4, g = 5;
+        co_await WaitUntil([a, b, d, f, g, &passes] { return a + b + d + f + g + passes > 15; });
+        co_await WaitUntil{[a, b, d, f, g, &passes] { return a + b + d + f + g + passes > 16; }};
+        passes = 100;
+    };
+    c->StartRoutine(body(passes));
+    for (int i = 0; i < 3; ++i) {
+        ++passes;
+        Frames(1);
+    }
+    EXPECT_EQ(passes, 100);
+}
