@@ -187,17 +187,18 @@ TEST_F(RoutineTest, AwaitablesBuiltInPlaceFromBigLambdasAreDestroyedOnce) {
     // twice would be caught by the address sanitizer.
     auto& e = MakeEngine();
     auto* c = e.CreateObject("holder")->AddComponent<Component>();
-    int passes = 0;
-    auto body = [](int& passes) -> Routine {
+    int ticks = 0;
+    bool done = false;
+    auto body = [](int& ticks, bool& done) -> Routine {
         long a = 1, b = 2, d = 3, f = 4, g = 5;
-        co_await WaitUntil([a, b, d, f, g, &passes] { return a + b + d + f + g + passes > 15; });
-        co_await WaitUntil{[a, b, d, f, g, &passes] { return a + b + d + f + g + passes > 16; }};
-        passes = 100;
+        co_await WaitUntil([a, b, d, f, g, &ticks] { return a + b + d + f + g + ticks > 15; });
+        co_await WaitUntil{[a, b, d, f, g, &ticks] { return a + b + d + f + g + ticks > 16; }};
+        done = true;
     };
-    c->StartRoutine(body(passes));
+    c->StartRoutine(body(ticks, done));
     for (int i = 0; i < 3; ++i) {
-        ++passes;
+        ++ticks;
         Frames(1);
     }
-    EXPECT_EQ(passes, 100);
+    EXPECT_TRUE(done);
 }
