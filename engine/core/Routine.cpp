@@ -113,14 +113,16 @@ void RoutineScheduler::Stop(const RoutineHandle& handle) {
     if (auto s = handle.State().lock()) Kill(*s);
 }
 
+// Killing only marks states and frees coroutine frames, which never start or end routines, so
+// the list can be walked in place (a copy per destroyed component made mass destruction slow).
 void RoutineScheduler::Stop(Component* owner, std::string_view name) {
-    for (auto& s : std::vector(m_routines)) {
+    for (auto& s : m_routines) {
         if (s->owner == owner && !s->done && s->name == name) Kill(*s);
     }
 }
 
 void RoutineScheduler::StopAll(Component* owner) {
-    for (auto& s : std::vector(m_routines)) {
+    for (auto& s : m_routines) {
         if (s->owner == owner && !s->done) Kill(*s);
     }
 }
