@@ -8,6 +8,7 @@
 #include "game/board/BoardDeadlock.h"
 #include "game/board/BoardShuffler.h"
 #include "game/board/GamePiece.h"
+#include "game/board/ParticleManager.h"
 #include "game/board/Tile.h"
 
 namespace orbita {
@@ -31,7 +32,9 @@ void Board::StartUp() {
     m_startedUp = true;
     m_allTiles = TileGrid(width, height);
     m_allGamePieces = PieceGrid(width, height);
-    // The effect spawner is looked up here once the effects exist.
+    if (engine::GameObject* fx = GetEngine().FindWithTag("ParticleManager")) {
+        m_particleManager = fx->GetComponent<ParticleManager>();
+    }
     m_boardDeadlock = GetGameObject().GetComponent<BoardDeadlock>();
     m_boardShuffler = GetGameObject().GetComponent<BoardShuffler>();
 }

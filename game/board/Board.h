@@ -7,7 +7,8 @@
 //   PieceList matched = board->FindAllMatches();
 //
 // Its implementation is split by concern: Board.cpp (start-up, tiles, placement, camera),
-// BoardFill.cpp, BoardMatches.cpp, BoardBombs.cpp, BoardShuffle.cpp and BoardCascade.cpp.
+// BoardFill.cpp, BoardMatches.cpp, BoardBombs.cpp, BoardShuffle.cpp, BoardCascade.cpp and
+// BoardSwap.cpp.
 
 #include <map>
 #include <optional>
@@ -29,6 +30,7 @@ namespace orbita {
 class BoardDeadlock;
 class BoardShuffler;
 class GamePiece;
+class ParticleManager;
 class Tile;
 
 using TileGrid = Grid<engine::Ref<Tile>>;
@@ -120,9 +122,36 @@ public:
     engine::Routine ShuffleBoardRoutine();
     // No present piece's picture stands above or right of its recorded cell.
     static bool IsCollapsed(const PieceList& gamePieces);
-    // Clears the pieces and refills until the board is still. The cascade comes with the swap
-    // turn; until then it has nothing to resolve.
+    // The cascade: clears the pieces, sets off bombs, collapses, clears chains and refills
+    // until the board is still, then shuffles a board without moves. Input is off and the
+    // board refilling from its start until every cascade running at once has ended.
     engine::Routine ClearAndRefillBoardRoutine(PieceList gamePieces);
+    // One pass: the pieces, their blasts and the chains the fallen pieces form.
+    engine::Routine ClearAndCollapseRoutine(PieceList gamePieces);
+    engine::Routine RefillRoutine();
+    // A cascade for the piece at (x, y); nothing when out of bounds.
+    void ClearAndRefillBoard(int x, int y);
+    // Scores, feeds the goals and plays an effect for each piece; a blasted piece gets the
+    // bomb effect.
+    void ClearPieceAt(const PieceList& gamePieces, const PieceList& bombedPieces);
+    void BreakTileAt(int x, int y);
+    void BreakTileAt(const PieceList& gamePieces);
+    // Pieces fall into the open cells below them, past obstacles; cells are taken at once.
+    PieceList CollapseColumn(int column, float collapseTime = 0.1f);
+    PieceList CollapseColumn(const std::vector<int>& columns);
+    static std::vector<int> GetColumns(const PieceList& gamePieces);
+    // The pass counter of the running cascade.
+    int ScoreMultiplier() const { return m_scoreMultiplier; }
+
+    // The swap turn. Tiles report presses, entries and releases at all times; the turn decides
+    // whether it may run.
+    void ClickTile(Tile* tile);
+    void DragToTile(Tile* tile);
+    void ReleaseTile();
+    static bool IsNextTo(const Tile* start, const Tile* end);
+    engine::Routine SwitchTilesRoutine(engine::Ref<Tile> clickedTile, engine::Ref<Tile> targetTile);
+    Tile* ClickedTile() const { return m_clickedTile.Get(); }
+    Tile* TargetTile() const { return m_targetTile.Get(); }
 
     // Ends in the routine step that places the last of the pieces whose glides are running,
     // so a turn that awaits it after its swapTime wait reads the grid with both pieces in.
@@ -171,7 +200,10 @@ private:
     int m_scoreMultiplier = 0;
     engine::Ref<BoardDeadlock> m_boardDeadlock;
     engine::Ref<BoardShuffler> m_boardShuffler;
-    // The effect spawner (m_particleManager, tagged "ParticleManager") joins with the effects.
+    engine::Ref<ParticleManager> m_particleManager;
+    // Cascades running at once (the shuffle starts one inside another); the flags return with
+    // the last one.
+    int m_runningCascades = 0;
 
     // Scratch of the whole-board match walk, kept so that a walk allocates nothing.
     GridSnapshot m_snapshot;

@@ -1,7 +1,7 @@
 #pragma once
 // Tile: one cell of the board's grid. It knows its cell and owning board, what kind of cell it
-// is, and how a breakable tile looks at each number of hits it still takes. The pointer
-// handlers that feed the swap turn belong here too and arrive with the turn itself.
+// is, and how a breakable tile looks at each number of hits it still takes. Its pointer
+// handlers feed the board's swap turn.
 
 #include <vector>
 
@@ -32,6 +32,13 @@ public:
     engine::SpriteRenderer* GetSpriteRenderer() const { return m_spriteRenderer.Get(); }
     // Shows breakableSprites[breakableValue] when there is one.
     void ShowBreakableSprite();
+    // One hit on a breakable tile; its new look shows 0.25 s later, and at 0 it turns normal.
+    void BreakTile();
+    engine::Routine BreakTileRoutine();
+
+    void OnPointerDown(const engine::PointerEvent& event) override;
+    void OnPointerEnter(const engine::PointerEvent& event) override;
+    void OnPointerUp(const engine::PointerEvent& event) override;
 
 private:
     engine::Ref<Board> m_board;

@@ -75,13 +75,29 @@ TEST_F(BoardShuffleTest, InputStaysOffUntilEveryPieceHasRecordedItsNewCell) {
         }
     }
     EXPECT_TRUE(someStale) << "cells are recorded on arrival";
+    // The cascade the shuffle starts then keeps input off until it has ended.
+    const auto allRecorded = [&] {
+        for (int x = 0; x < 6; ++x) {
+            for (int y = 0; y < 6; ++y) {
+                const GamePiece* p = board->PieceAt(x, y);
+                if (p && (p->xIndex != x || p->yIndex != y)) return false;
+            }
+        }
+        return true;
+    };
     int frames = 0;
-    while (!board->IsPlayerInputEnabled() && frames < 60) {
+    while (!allRecorded() && frames < 60) {
+        Frames(1);
+        ++frames;
+        EXPECT_FALSE(board->IsPlayerInputEnabled());
+    }
+    EXPECT_GT(frames, 20);
+    EXPECT_LE(frames, 30) << "within swapTime, in the frame the last glide places its piece";
+    EXPECT_FALSE(board->IsPlayerInputEnabled()) << "the shuffle's cascade has begun";
+    while (!board->IsPlayerInputEnabled() && frames < 60 * 20) {
         Frames(1);
         ++frames;
     }
-    EXPECT_GT(frames, 20);
-    EXPECT_LE(frames, 30) << "back within swapTime, in the frame the last glide places its piece";
     for (int x = 0; x < 6; ++x) {
         for (int y = 0; y < 6; ++y) {
             const GamePiece* p = board->PieceAt(x, y);
