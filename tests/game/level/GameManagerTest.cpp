@@ -181,3 +181,29 @@ TEST_F(LevelEndTest, ALossReloadsTheSameLevelAfterThePress) {
     EXPECT_EQ(Manager().CurrentPhase(), GameManager::Phase::Start) << "a fresh level";
     EXPECT_FALSE(store->HasKey("HighScore"));
 }
+
+TEST_F(LevelEndTest, ALossThenFiveMoreMovesThenAWinStoresOnceAndLeavesAfterOnePress) {
+    Launch(Level(R"({"type":"LevelGoalScored","scoreGoals":[100,200,300],"movesLeft":1})"));
+    Frames(1);
+    Begin();
+    Frames(31);
+    Manager().UpdateMoves();
+    Frames(100);  // settle, the lose window, its second and the fade
+    ASSERT_EQ(Manager().CurrentPhase(), GameManager::Phase::End);
+    ASSERT_FALSE(Manager().IsWinner());
+    // The five-move offer resumes the level from its own component.
+    auto* offer = engine->CreateObject("Offer")->AddComponent<engine::Component>();
+    Manager().UpdateMovesBooster();
+    offer->StartRoutine(Manager().ReturnGameRoutine());
+    Frames(2);
+    Manager().ScorePoints(Piece(300), 1, 0);
+    Frames(3);
+    EXPECT_TRUE(Manager().IsWinner());
+    EXPECT_EQ(store->GetInt("Firstwin"), 1);
+    EXPECT_EQ(store->GetInt("HighScore"), 300);
+    EXPECT_EQ(store->GetInt("LevelIndex"), 5);
+    Manager().ReloadScene();
+    Frames(62);
+    EXPECT_EQ(store->GetInt("HighScore"), 300) << "stored once";
+    EXPECT_EQ(engine->ActiveScene().BuildIndex(), 5) << "both waiting end routines take the winner's way";
+}
