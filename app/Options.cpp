@@ -22,6 +22,7 @@ std::string UsageText() {
            "  --seed S              seed of the random source (default 1)\n"
            "  --data-dir DIR        keep settings.db in DIR instead of the user's data folder\n"
            "  --script FILE         run the JSON-lines script FILE (headless)\n"
+           "  --autoplay            play the level with a bot to its end and print a report (headless)\n"
            "  --frames N            run N frames, then stop\n"
            "  --seconds T           run T seconds of game time, then stop\n"
            "  --screenshot FILE     save the last frame as a PNG (desktop)\n"
@@ -100,6 +101,16 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
     }
     if (o.scene && o.buildIndex) {
         error = "give --scene or --build-index, not both";
+        return std::nullopt;
+    }
+    // The bot plays the level to its end window by itself: a script or a frame count would
+    // compete with it for the frames.
+    if (o.autoplay && !o.headless) {
+        error = "--autoplay runs only with --headless";
+        return std::nullopt;
+    }
+    if (o.autoplay && (o.script || o.frames || o.seconds)) {
+        error = "--autoplay plays to the level's end: give no --script, --frames or --seconds";
         return std::nullopt;
     }
     return o;

@@ -3,11 +3,17 @@
 #include <cmath>
 #include <istream>
 #include <ostream>
+#include <sstream>
 
 #include "app/GameHost.h"
 #include "app/Dumps.h"
 #include "engine/backend/headless/HeadlessBackend.h"
 #include "engine/ui/Button.h"
+#include "engine/core/Camera.h"
+#include "engine/core/PointerDispatcher.h"
+#include "game/board/Board.h"
+#include "game/board/BoardInvariants.h"
+#include "game/board/Tile.h"
 
 namespace orbita::app {
 
@@ -84,6 +90,8 @@ bool ScriptRunner::RunStep(const nlohmann::json& step, std::string& error) {
     }
     if (kind == "clock" || kind == "clockAdvance" || kind == "zone") return SetClock(kind, step, error);
     if (kind == "dump") return Dump(step, error);
+    if (kind == "swap") return Swap(step, error);
+    if (kind == "until") return Until(step, error);
     error = "unknown step \"" + kind + "\"";
     return false;
 }
@@ -206,6 +214,136 @@ bool ScriptRunner::Dump(const nlohmann::json& step, std::string& error) {
     if (!dumped) return false;
     Print(*dumped);
     return true;
+}
+
+namespace {
+
+bool CellOf(const nlohmann::json& step, const char* member, int& x, int& y, std::string& error) {
+    const auto it = step.find(member);
+    if (it == step.end() || !it->is_array() || it->size() != 2 || !(*it)[0].is_number_integer() ||
+        !(*it)[1].is_number_integer()) {
+        error = std::string("\"") + member + "\" must be a cell [x, y]";
+        return false;
+    }
+    x = (*it)[0].get<int>();
+    y = (*it)[1].get<int>();
+    return true;
+}
+
+// Appended piece by piece: g++ 12 warns falsely (-Wrestrict) on "(" + std::to_string(x).
+std::string CellText(int x, int y) {
+    std::string text = "(";
+    text += std::to_string(x);
+    text += ',';
+    text += std::to_string(y);
+    text += ')';
+    return text;
+}
+
+engine::InputEvent PointerAt(engine::PointerEvent::Type type, engine::Vec2 screen) {
+    engine::InputEvent e;
+    e.type = engine::InputEvent::Type::Pointer;
+    e.pointer.type = type;
+    e.pointer.screen = screen;
+    return e;
+}
+
+}  // namespace
+
+bool ScriptRunner::Swap(const nlohmann::json& step, std::string& error) {
+    int fromX = 0;
+    int fromY = 0;
+    int toX = 0;
+    int toY = 0;
+    if (!CellOf(step, "from", fromX, fromY, error) || !CellOf(step, "to", toX, toY, error)) return false;
+    return SwapCells(fromX, fromY, toX, toY, error);
+}
+
+bool ScriptRunner::SwapCells(int fromX, int fromY, int toX, int toY, std::string& error) {
+    engine::Engine& engine = m_host.GetEngine();
+    const Board* board = engine.FindObjectOfType<Board>();
+    if (!board) {
+        error = "no active Board";
+        return false;
+    }
+    const engine::Camera* camera = engine.MainCamera();
+    if (!camera) {
+        error = "no active camera to press through";
+        return false;
+    }
+    // Where a finger would touch each tile, checked against what the engine's pointer finds
+    // there, so that a covered or missing tile is an error rather than a swap that never was.
+    engine::Vec2 screens[2];
+    const int cells[2][2] = {{fromX, fromY}, {toX, toY}};
+    for (int i = 0; i < 2; ++i) {
+        const auto [x, y] = cells[i];
+        const Tile* tile = board->TileAt(x, y);
+        if (!tile) {
+            const bool inside = x >= 0 && x < board->width && y >= 0 && y < board->height;
+            error = inside ? "no tile at " + CellText(x, y) + ": the board is not set up yet"
+                           : CellText(x, y) + " is outside the " + std::to_string(board->width) + " x " +
+                                 std::to_string(board->height) + " board";
+            return false;
+        }
+        const engine::Vec3 world = tile->GetGameObject().GetTransform().Position();
+        screens[i] = camera->WorldToScreen(world);
+        if (i == 0) {
+            if (const engine::GameObject* ui = engine.Pointer().UiHit(screens[i])) {
+                error = "a press on " + CellText(x, y) + " lands on the UI object \"" + ui->Name() + "\"";
+                return false;
+            }
+        }
+        if (engine.Pointer().OverlapPoint(camera->ScreenToWorld(screens[i])) != &tile->GetGameObject()) {
+            error = "the tile at " + CellText(x, y) + " does not answer the pointer";
+            return false;
+        }
+    }
+    engine::Input& input = engine.GetInput();
+    input.Queue(PointerAt(engine::PointerEvent::Type::Down, screens[0]));
+    Frames(1);
+    input.Queue(PointerAt(engine::PointerEvent::Type::Move, screens[1]));
+    Frames(1);
+    input.Queue(PointerAt(engine::PointerEvent::Type::Up, screens[1]));
+    Frames(1);
+    return true;
+}
+
+bool ScriptRunner::Until(const nlohmann::json& step, std::string& error) {
+    if (!Require(step, "what", &nlohmann::json::is_string, "what to wait for", error)) return false;
+    if (step["what"] != "still") {
+        error = "\"what\" must be \"still\"";
+        return false;
+    }
+    if (!Require(step, "timeout", &nlohmann::json::is_number, "a number of seconds", error)) return false;
+    const double timeout = step["timeout"].get<double>();
+    if (timeout < 0) {
+        error = "\"timeout\" must not be negative";
+        return false;
+    }
+    return UntilStill(timeout, error);
+}
+
+bool ScriptRunner::UntilStill(double timeout, std::string& error) {
+    const long limit = std::lround(timeout / engine::HeadlessBackend::FIXED_STEP);
+    for (long frame = 0;; ++frame) {
+        const Board* board = m_host.GetEngine().FindObjectOfType<Board>();
+        if (!board) {
+            error = "no active Board";
+            return false;
+        }
+        if (IsBoardStill(*board)) return true;
+        if (frame == limit) {
+            std::string busy;
+            if (board->isRefilling) busy += ", refilling";
+            if (board->isSwiping) busy += ", swiping";
+            if (!board->IsPlayerInputEnabled()) busy += ", input off";
+            std::ostringstream seconds;
+            seconds << timeout;
+            error = "the board was not still after " + seconds.str() + " s (" + busy.substr(2) + ")";
+            return false;
+        }
+        Frames(1);
+    }
 }
 
 void ScriptRunner::Print(const nlohmann::ordered_json& j) {

@@ -21,6 +21,12 @@ public:
     // One step; false with `error` set when it cannot be done.
     bool RunStep(const nlohmann::json& step, std::string& error);
     void Frames(long n);
+    // Presses on the tile at `from`, enters the tile at `to` and releases, one frame each, as a
+    // finger would; false with `error` when there is no board or tile there, or UI covers it.
+    bool SwapCells(int fromX, int fromY, int toX, int toY, std::string& error);
+    // Advances until the board is still (not refilling, not swiping, input on); false once
+    // `timeout` seconds of game time have passed first.
+    bool UntilStill(double timeout, std::string& error);
     // Runs after every frame the script steps; the desktop draws the frame there.
     void SetAfterFrame(std::function<void()> afterFrame) { m_afterFrame = std::move(afterFrame); }
 
@@ -31,6 +37,8 @@ private:
     bool SetKey(const std::string& kind, const nlohmann::json& step, std::string& error);
     bool SetClock(const std::string& kind, const nlohmann::json& step, std::string& error);
     bool Dump(const nlohmann::json& step, std::string& error);
+    bool Swap(const nlohmann::json& step, std::string& error);
+    bool Until(const nlohmann::json& step, std::string& error);
     void Print(const nlohmann::ordered_json& j);
 
     GameHost& m_host;

@@ -3,6 +3,7 @@
 #include <fstream>
 #include <iostream>
 
+#include "app/Autoplay.h"
 #include "app/Desktop.h"
 #include "app/GameHost.h"
 #include "app/Options.h"
@@ -28,6 +29,7 @@ int RunHeadless(const Options& o) {
         return 2;
     }
     ScriptRunner runner(host, std::cout);
+    if (o.autoplay) return Autoplay(host, runner, o.seed, std::cout).Run();
     if (o.script) {
         std::ifstream script(*o.script);
         if (!script) {

@@ -16,7 +16,15 @@ namespace {
 // Enough to see the pattern of a fault without burying it.
 constexpr int MAX_LISTED = 8;
 
-std::string Cell(int x, int y) { return "(" + std::to_string(x) + "," + std::to_string(y) + ")"; }
+// Appended piece by piece: g++ 12 warns falsely (-Wrestrict) on "(" + std::to_string(x).
+std::string Cell(int x, int y) {
+    std::string text = "(";
+    text += std::to_string(x);
+    text += ',';
+    text += std::to_string(y);
+    text += ')';
+    return text;
+}
 
 class Faults {
 public:
@@ -64,7 +72,10 @@ std::optional<std::string> CheckBoardInvariants(const Board& board) {
                 continue;
             }
             if (tile->tileType == TileType::Obstacle) {
-                if (piece) faults.Add("obstacle " + Cell(x, y) + " holds a piece");
+                if (piece) {
+                    faults.Add("obstacle " + Cell(x, y) + " holds a piece");
+                    held.emplace_back(piece, grid.Index(x, y));
+                }
                 continue;
             }
             if (!piece) {

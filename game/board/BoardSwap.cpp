@@ -42,11 +42,23 @@ engine::Routine Board::SwitchTilesRoutine(engine::Ref<Tile> clickedTile, engine:
     const int cy = clickedTile->yIndex;
     const int tx = targetTile->xIndex;
     const int ty = targetTile->yIndex;
-    const PieceRef clickedPiece = PieceAt(cx, cy);
-    const PieceRef targetPiece = PieceAt(tx, ty);
+    PieceRef clickedPiece = PieceAt(cx, cy);
+    PieceRef targetPiece = PieceAt(tx, ty);
     if (!clickedPiece || !targetPiece) {
         isSwiping = false;
         co_return;
+    }
+    // A piece still dropping into its cell would ignore the swap's glide while its neighbour
+    // took its cell, leaving it on the board in no cell: let both land first.
+    if (clickedPiece->Glide().IsRunning() || targetPiece->Glide().IsRunning()) {
+        const PieceList landing{clickedPiece, targetPiece};
+        co_await WaitForGlidesRoutine(landing);
+        clickedPiece = PieceAt(cx, cy);
+        targetPiece = PieceAt(tx, ty);
+        if (!clickedPiece || !targetPiece || !m_playerInputEnabled) {
+            isSwiping = false;
+            co_return;
+        }
     }
 
     clickedPiece->Move(tx, ty, swapTime);
