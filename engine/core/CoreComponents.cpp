@@ -5,6 +5,7 @@
 #include "engine/core/Camera.h"
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/ParticleEmitter.h"
+#include "engine/core/SceneLink.h"
 #include "engine/core/SpriteRenderer.h"
 
 namespace engine {
@@ -17,6 +18,7 @@ void RegisterCoreComponents(ComponentRegistry& registry) {
         .Field("sprite", &SpriteRenderer::sprite)
         .Field("color", &SpriteRenderer::color)
         .Field("sortingOrder", &SpriteRenderer::sortingOrder);
+    registry.Add<SceneLink>("SceneLink").Field("sceneName", &SceneLink::sceneName).Action("Load", &SceneLink::Load);
     registry.Add<BoxCollider2D>("BoxCollider2D").Field("size", &BoxCollider2D::size).Field("offset", &BoxCollider2D::offset);
     registry.Add<AudioSource>("AudioSource")
         .Field("clip", &AudioSource::clip)

@@ -122,3 +122,13 @@ TEST(RunnerTest, OptionsHelpVersionAndBadOptions) {
                              R"({"step":"dump","what":"scene"})");
     EXPECT_EQ(byIndex.exitCode, 0);
 }
+
+TEST(RunnerTest, TheStartScreensButtonLeadsToTheFirstLevel) {
+    TempDir data;
+    auto r = RunOrbita(Headless(data), R"({"step":"click","object":"PlayButton"}
+{"step":"frames","n":1}
+{"step":"dump","what":"scene"}
+)");
+    ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
+    EXPECT_EQ(r.lines[0]["scene"]["name"], "Level 1");
+}
