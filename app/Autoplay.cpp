@@ -32,15 +32,6 @@ long FramesOf(double seconds) { return std::lround(seconds / STEP); }
 
 double Rounded(double seconds) { return std::round(seconds * 1000) / 1000; }
 
-// Appended piece by piece: g++ 12 warns falsely (-Wrestrict) on "(" + std::to_string(x).
-std::string CellText(int x, int y) {
-    std::string text = "(";
-    text += std::to_string(x);
-    text += ',';
-    text += std::to_string(y);
-    text += ')';
-    return text;
-}
 
 // A piece still dropping in ignores the turn's glide, and the turn then finds no match: the bot,
 // like a player, waits for the pieces to land before it swaps.

@@ -230,15 +230,6 @@ bool CellOf(const nlohmann::json& step, const char* member, int& x, int& y, std:
     return true;
 }
 
-// Appended piece by piece: g++ 12 warns falsely (-Wrestrict) on "(" + std::to_string(x).
-std::string CellText(int x, int y) {
-    std::string text = "(";
-    text += std::to_string(x);
-    text += ',';
-    text += std::to_string(y);
-    text += ')';
-    return text;
-}
 
 engine::InputEvent PointerAt(engine::PointerEvent::Type type, engine::Vec2 screen) {
     engine::InputEvent e;

@@ -16,15 +16,6 @@ namespace {
 // Enough to see the pattern of a fault without burying it.
 constexpr int MAX_LISTED = 8;
 
-// Appended piece by piece: g++ 12 warns falsely (-Wrestrict) on "(" + std::to_string(x).
-std::string Cell(int x, int y) {
-    std::string text = "(";
-    text += std::to_string(x);
-    text += ',';
-    text += std::to_string(y);
-    text += ')';
-    return text;
-}
 
 class Faults {
 public:
@@ -68,23 +59,23 @@ std::optional<std::string> CheckBoardInvariants(const Board& board) {
             const Tile* tile = board.TileAt(x, y);
             const GamePiece* piece = grid.At(x, y).Get();
             if (!tile) {
-                faults.Add("no tile at " + Cell(x, y));
+                faults.Add("no tile at " + CellText(x, y));
                 continue;
             }
             if (tile->tileType == TileType::Obstacle) {
                 if (piece) {
-                    faults.Add("obstacle " + Cell(x, y) + " holds a piece");
+                    faults.Add("obstacle " + CellText(x, y) + " holds a piece");
                     held.emplace_back(piece, grid.Index(x, y));
                 }
                 continue;
             }
             if (!piece) {
-                faults.Add("no piece at " + Cell(x, y));
+                faults.Add("no piece at " + CellText(x, y));
                 continue;
             }
-            if (!IsLive(*piece)) faults.Add("the piece at " + Cell(x, y) + " is destroyed or switched off");
+            if (!IsLive(*piece)) faults.Add("the piece at " + CellText(x, y) + " is destroyed or switched off");
             if (piece->xIndex != x || piece->yIndex != y) {
-                faults.Add("the piece at " + Cell(x, y) + " records " + Cell(piece->xIndex, piece->yIndex));
+                faults.Add("the piece at " + CellText(x, y) + " records " + CellText(piece->xIndex, piece->yIndex));
             }
             held.emplace_back(piece, grid.Index(x, y));
         }
@@ -93,8 +84,8 @@ std::optional<std::string> CheckBoardInvariants(const Board& board) {
     for (std::size_t i = 1; i < held.size(); ++i) {
         if (held[i].first != held[i - 1].first) continue;
         const int h = grid.Height();
-        faults.Add("one piece stands in " + Cell(held[i - 1].second / h, held[i - 1].second % h) + " and " +
-                   Cell(held[i].second / h, held[i].second % h));
+        faults.Add("one piece stands in " + CellText(held[i - 1].second / h, held[i - 1].second % h) + " and " +
+                   CellText(held[i].second / h, held[i].second % h));
     }
 
     // A live piece on the board that no cell holds is drawn but can never be matched or cleared.
@@ -103,7 +94,7 @@ std::optional<std::string> CheckBoardInvariants(const Board& board) {
         if (!piece || !IsLive(*piece)) continue;
         const auto it = std::lower_bound(held.begin(), held.end(), std::pair<const GamePiece*, int>{piece, -1});
         if (it == held.end() || it->first != piece) {
-            faults.Add("a piece recording " + Cell(piece->xIndex, piece->yIndex) + " is on the board in no cell");
+            faults.Add("a piece recording " + CellText(piece->xIndex, piece->yIndex) + " is on the board in no cell");
         }
     }
     return faults.Result();
@@ -140,5 +131,7 @@ void CheckBoardInvariantsInDebug([[maybe_unused]] const Board& board) {
     }
 #endif
 }
+
+std::string CellText(int x, int y) { return "(" + std::to_string(x) + "," + std::to_string(y) + ")"; }
 
 }  // namespace orbita

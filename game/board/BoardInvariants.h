@@ -19,6 +19,8 @@ class Board;
 
 // Not refilling, no swap turn running and player input on: a swap may start.
 bool IsBoardStill(const Board& board);
+// A cell as the messages write it: "(x,y)".
+std::string CellText(int x, int y);
 
 // Empty when every invariant holds; otherwise the broken ones, cell by cell (at most a handful,
 // then how many more).
