@@ -178,6 +178,7 @@ private:
     void StartUp();
     void Attach(engine::GameObject& object);
     bool IsObstacleAt(int x, int y) const;
+    GamePiece* PlaceDrawnAt(const engine::TemplateRef& drawn, int x, int y, int falseYOffset, float moveTime);
     // Whether FindMatches(x, y, (dx, dy), minLength) yields a list; no allocation.
     bool RunReaches(int x, int y, int dx, int dy, int minLength) const;
     // On the snapshot: the cells of one directional walk, the cells of a cell's horizontal or

@@ -35,19 +35,16 @@ engine::TemplateRef Board::GetRandomObject(const std::vector<engine::TemplateRef
 
 GamePiece* Board::FillRandomGamePieceAt(int x, int y, int falseYOffset, float moveTime) {
     if (!IsWithinBounds(x, y)) return nullptr;
-    const engine::TemplateRef drawn = GetRandomGamePiece();
-    // An empty entry has been reported; the cell stays empty until the next fill.
-    if (!drawn) return nullptr;
-    engine::GameObject* object = GetEngine().Instantiate(drawn.name, {});
-    if (!object) return nullptr;
-    object->GetTransform().SetLocalRotation(0);
-    MakeGamePiece(object, x, y, falseYOffset, moveTime);
-    return object->GetComponent<GamePiece>();
+    return PlaceDrawnAt(GetRandomGamePiece(), x, y, falseYOffset, moveTime);
 }
 
 GamePiece* Board::FillRandomCollectibleAt(int x, int y, int falseYOffset, float moveTime) {
     if (!IsWithinBounds(x, y)) return nullptr;
-    const engine::TemplateRef drawn = GetRandomCollectible();
+    return PlaceDrawnAt(GetRandomCollectible(), x, y, falseYOffset, moveTime);
+}
+
+GamePiece* Board::PlaceDrawnAt(const engine::TemplateRef& drawn, int x, int y, int falseYOffset, float moveTime) {
+    // An empty entry has been reported; the cell stays empty until the next fill.
     if (!drawn) return nullptr;
     engine::GameObject* object = GetEngine().Instantiate(drawn.name, {});
     if (!object) return nullptr;
