@@ -1,6 +1,7 @@
 #include "game/level/RectXformMover.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Engine.h"
@@ -19,6 +20,11 @@ void RectXformMover::MoveOn() { Move(startPosition, onscreenPosition, timeToMove
 
 void RectXformMover::MoveOff() {
     if (LivesManager::Instance()->canPlay()) {
+        // Dropping this tap would leave the window over the board of a level that has begun.
+        if (m_isMoving && m_destination == onscreenPosition) {
+            m_isMoveOffHeld = true;
+            return;
+        }
         Move(onscreenPosition, endPosition, timeToMove);
         return;
     }
@@ -32,19 +38,30 @@ void RectXformMover::Move(engine::Vec3 startPos, engine::Vec3 endPos, float time
 }
 
 engine::Routine RectXformMover::MoveRoutine(engine::Vec3 startPos, engine::Vec3 endPos, float time) {
-    if (m_rectXform) m_rectXform->anchoredPosition = {startPos.x, startPos.y};
-    float elapsed = 0;
     m_isMoving = true;
+    m_isMoveOffHeld = false;
     for (;;) {
-        const engine::Vec2 at = m_rectXform ? m_rectXform->anchoredPosition : engine::Vec2{endPos.x, endPos.y};
-        if (engine::Vec3::Distance({at.x, at.y, 0}, endPos) < 0.01f) break;
-        elapsed += GetEngine().GetTime().DeltaTime();
-        const float t = time > 0 ? std::clamp(elapsed / time, 0.0f, 1.0f) : 1.0f;
-        const engine::Vec3 p = engine::Vec3::Lerp(startPos, endPos, SmootherStep(t));
-        if (m_rectXform) m_rectXform->anchoredPosition = {p.x, p.y};
-        co_await engine::NextFrame{};
+        m_destination = endPos;
+        if (m_rectXform) m_rectXform->anchoredPosition = {startPos.x, startPos.y};
+        float elapsed = 0;
+        while (Step(startPos, endPos, time, elapsed)) co_await engine::NextFrame{};
+        // The press was taken when it came, so the window leaves even if lives ran out since.
+        if (!std::exchange(m_isMoveOffHeld, false)) break;
+        startPos = onscreenPosition;
+        endPos = endPosition;
+        time = timeToMove;
     }
     m_isMoving = false;
+}
+
+bool RectXformMover::Step(engine::Vec3 startPos, engine::Vec3 endPos, float time, float& elapsed) {
+    const engine::Vec2 at = m_rectXform ? m_rectXform->anchoredPosition : engine::Vec2{endPos.x, endPos.y};
+    if (engine::Vec3::Distance({at.x, at.y, 0}, endPos) < 0.01f) return false;
+    elapsed += GetEngine().GetTime().DeltaTime();
+    const float t = time > 0 ? std::clamp(elapsed / time, 0.0f, 1.0f) : 1.0f;
+    const engine::Vec3 p = engine::Vec3::Lerp(startPos, endPos, SmootherStep(t));
+    if (m_rectXform) m_rectXform->anchoredPosition = {p.x, p.y};
+    return true;
 }
 
 void RectXformMover::Register(engine::ComponentRegistry& registry) {

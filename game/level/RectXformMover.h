@@ -1,6 +1,8 @@
 #pragma once
 // Slides a UI rectangle between an off-screen start, its on-screen place and an off-screen end
-// along the smoother-step curve. A running move is never interrupted or queued.
+// along the smoother-step curve. A running move is never interrupted; the one move that waits
+// for it is a slide-out asked for while the window slides in, so that the tap on its button
+// that sends it off is never lost.
 
 #include "engine/core/Component.h"
 #include "engine/ui/Image.h"
@@ -24,7 +26,8 @@ public:
     void Awake() override;
 
     void MoveOn();
-    // Leaves only while the lives store allows play; otherwise shows the heart and stays.
+    // Leaves only while the lives store allows play; otherwise shows the heart and stays. Asked
+    // while the window slides in, it leaves as soon as it is in place.
     void MoveOff();
     void Move(engine::Vec3 startPos, engine::Vec3 endPos, float time);
     engine::Routine MoveRoutine(engine::Vec3 startPos, engine::Vec3 endPos, float time);
@@ -33,8 +36,14 @@ public:
     static void Register(engine::ComponentRegistry& registry);
 
 private:
+    // One frame of a move; false once the rectangle is at `endPos`.
+    bool Step(engine::Vec3 startPos, engine::Vec3 endPos, float time, float& elapsed);
+
     engine::Ref<engine::RectTransform> m_rectXform;
     bool m_isMoving = false;
+    // Where the running move ends.
+    engine::Vec3 m_destination;
+    bool m_isMoveOffHeld = false;
 };
 
 }  // namespace orbita

@@ -72,3 +72,21 @@ TEST(LevelRunnerTest, WithoutLivesTheStartButtonLeavesTheBoardEmpty) {
     EXPECT_TRUE(error) << r.lines[2].dump();
     EXPECT_EQ(r.lines[3]["text"]["value"], "0");
 }
+
+TEST(LevelRunnerTest, AStartTapWhileTheGoalWindowSlidesInStillClearsTheBoard) {
+    // The window slides in over the first 30 frames; a tap at any of them must let the player play.
+    for (int frame : {0, 1, 10, 29, 30, 31, 60}) {
+        SCOPED_TRACE(frame);
+        TempDir data;
+        std::vector<std::string> args = Headless(data);
+        args.insert(args.end(), {"--build-index", "1"});
+        auto r = RunOrbita(args, R"({"step":"frames","n":)" + std::to_string(frame) + R"(}
+{"step":"click","object":"MessageButton"}
+{"step":"frames","n":600}
+{"step":"until","what":"still","timeout":5}
+{"step":"swap","from":[0,0],"to":[1,0]}
+{"step":"until","what":"still","timeout":5}
+)");
+        EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+    }
+}
