@@ -12,6 +12,9 @@
 // Completions run on the main thread, always after the call that asked for them has returned:
 // the client queues them and runs them when the host calls DeliverPending (once per frame).
 // Each completion runs exactly once, unless the client is destroyed first.
+//
+// A client keeps the calls made before Activate and carries them out, in order, when it comes:
+// a report that comes before the activation is never lost.
 
 #include <cstdint>
 #include <functional>
@@ -34,7 +37,7 @@ public:
 
     virtual GameServicesConfig BuildConfiguration() = 0;
     virtual void Initialise(const GameServicesConfig& config) = 0;
-    // From now on the calls below go to this service.
+    // From now on the calls below go to this service, the kept early ones first.
     virtual void Activate() = 0;
     virtual void Authenticate(Completion done) = 0;
     // 100 unlocks the achievement; reporting an unlocked one again changes nothing.

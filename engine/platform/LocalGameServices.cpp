@@ -197,19 +197,32 @@ void LocalGameServices::Load() {
                   " and started with no achievements");
 }
 
+void LocalGameServices::Activate() {
+    m_active = true;
+    // A report made before the game got round to activating still counts.
+    std::vector<std::function<void()>> early;
+    early.swap(m_early);
+    for (auto& call : early) call();
+}
+
 bool LocalGameServices::Accepts(const std::string& id, Completion& done) {
-    if (m_active && IsValidId(id)) return true;
-    if (m_active) {
-        m_log.Warning("Game services: refused an id that is not 1 to " + std::to_string(MAX_ID_LENGTH) +
-                      " visible ASCII characters");
-    }
+    if (IsValidId(id)) return true;
+    m_log.Warning("Game services: refused an id that is not 1 to " + std::to_string(MAX_ID_LENGTH) +
+                  " visible ASCII characters");
     m_pending.Push(std::move(done), false);
     return false;
 }
 
-void LocalGameServices::Authenticate(Completion done) { m_pending.Push(std::move(done), m_active); }
+void LocalGameServices::Authenticate(Completion done) {
+    if (!m_active) return KeepForActivation([this, done = std::move(done)] { Authenticate(done); });
+    m_pending.Push(std::move(done), true);
+}
 
 void LocalGameServices::ReportProgress(const std::string& achievementId, double progress, Completion done) {
+    if (!m_active) {
+        return KeepForActivation(
+            [this, achievementId, progress, done = std::move(done)] { ReportProgress(achievementId, progress, done); });
+    }
     if (!Accepts(achievementId, done)) return;
     if (!(progress >= 0.0 && progress < std::numeric_limits<double>::infinity())) {
         m_pending.Push(std::move(done), false);
@@ -222,6 +235,10 @@ void LocalGameServices::ReportProgress(const std::string& achievementId, double 
 }
 
 void LocalGameServices::IncrementAchievement(const std::string& achievementId, int steps, Completion done) {
+    if (!m_active) {
+        return KeepForActivation(
+            [this, achievementId, steps, done = std::move(done)] { IncrementAchievement(achievementId, steps, done); });
+    }
     if (!Accepts(achievementId, done)) return;
     if (steps <= 0) {
         m_pending.Push(std::move(done), false);
@@ -233,6 +250,10 @@ void LocalGameServices::IncrementAchievement(const std::string& achievementId, i
 }
 
 void LocalGameServices::ReportScore(std::int64_t score, const std::string& leaderboardId, Completion done) {
+    if (!m_active) {
+        return KeepForActivation(
+            [this, score, leaderboardId, done = std::move(done)] { ReportScore(score, leaderboardId, done); });
+    }
     if (!Accepts(leaderboardId, done)) return;
     bool kept = true;
     auto [best, added] = m_bestScores.try_emplace(leaderboardId, score);

@@ -14,14 +14,15 @@
 // crash leaves the old or the new file, never half of one. A file that is not ours or not
 // well formed is moved aside to `achievements.json.damaged-<UTC stamp>` with one warning, and the
 // service starts empty; a file that cannot be read is left alone and nothing is written over it.
-// Calls before Activate, and ids that are not 1 to 200 visible ASCII characters, are refused:
-// their completion gets false and nothing is kept.
+// Calls made before Activate wait, in order, and are carried out when it comes. Ids that are not
+// 1 to 200 visible ASCII characters are refused: their completion gets false and nothing is kept.
 
 #include <filesystem>
 #include <map>
 #include <optional>
 #include <set>
 #include <string_view>
+#include <vector>
 
 #include "engine/platform/GameServicesClient.h"
 
@@ -42,7 +43,7 @@ public:
 
     GameServicesConfig BuildConfiguration() override { return {}; }
     void Initialise(const GameServicesConfig&) override {}
-    void Activate() override { m_active = true; }
+    void Activate() override;
     void Authenticate(Completion done) override;
     // Progress from 0 to 100 is accepted; 100 or more unlocks.
     void ReportProgress(const std::string& achievementId, double progress, Completion done) override;
@@ -62,6 +63,7 @@ public:
 private:
     void Load();
     bool Accepts(const std::string& id, Completion& done);
+    void KeepForActivation(std::function<void()> call) { m_early.push_back(std::move(call)); }
     // Writes the whole file; false (with a warning on the first failure in a row) when it fails.
     bool Save();
 
@@ -74,6 +76,8 @@ private:
     std::map<std::string, std::int64_t, std::less<>> m_bestScores;
     CompletionQueue m_pending;
     bool m_active = false;
+    // What was asked before Activate.
+    std::vector<std::function<void()>> m_early;
     // False when the file on disk could not be read, so it must not be replaced.
     bool m_writable = true;
     bool m_warnedWrite = false;

@@ -1,7 +1,8 @@
 #pragma once
 // A game-services client that only records: every call in order, for tests and the headless
 // runner. Completions wait in a queue until DeliverPending, as a real service answers on its own
-// schedule; sign-in and reports succeed unless switched to fail.
+// schedule; sign-in and reports succeed unless switched to fail. A call is recorded when it is
+// made, before Activate too, so the record shows whether the game asked before it activated.
 //
 //   RecordingGameServices services;
 //   services.SetSignInSucceeds(false);

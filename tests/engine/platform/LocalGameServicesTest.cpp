@@ -112,14 +112,37 @@ TEST_F(LocalGameServicesTest, RepeatingAnUnlockChangesNothing) {
     EXPECT_EQ(ReadBytes(File()), once);
 }
 
-TEST_F(LocalGameServicesTest, CallsBeforeActivationAndBadIdsAreRefusedAndKeepNothing) {
-    {
-        LocalGameServices idle(dir.Path(), log, clock);
-        EXPECT_EQ(Answer(idle, [&](auto done) { idle.Authenticate(done); }), false);
-        EXPECT_EQ(Answer(idle, [&](auto done) { idle.ReportProgress("a", 100.0, done); }), false);
-        EXPECT_EQ(Answer(idle, [&](auto done) { idle.ReportScore(5, "total", done); }), false);
-        EXPECT_FALSE(idle.IsUnlocked("a"));
-    }
+TEST_F(LocalGameServicesTest, CallsBeforeActivationWaitForItAndAreThenCarriedOutInOrder) {
+    LocalGameServices services(dir.Path(), log, clock);
+    std::vector<std::pair<std::string, bool>> answers;
+    const auto answer = [&](std::string what) { return [&answers, what](bool ok) { answers.emplace_back(what, ok); }; };
+    services.Authenticate(answer("sign-in"));
+    services.ReportProgress("a", 100.0, answer("unlock"));
+    services.IncrementAchievement("s", 2, answer("steps"));
+    services.ReportScore(5, "total", answer("score"));
+    services.ReportProgress("two words", 100.0, answer("bad id"));
+    services.DeliverPending();
+    EXPECT_TRUE(answers.empty()) << "nothing is answered before the activation";
+    EXPECT_FALSE(services.IsUnlocked("a"));
+    EXPECT_FALSE(fs::exists(File()));
+
+    services.Activate();
+    EXPECT_TRUE(services.IsUnlocked("a"));
+    EXPECT_EQ(services.StepsOf("s"), 2);
+    EXPECT_EQ(services.BestScore("total"), 5);
+    services.DeliverPending();
+    const std::vector<std::pair<std::string, bool>> expected = {
+        {"sign-in", true}, {"unlock", true}, {"steps", true}, {"score", true}, {"bad id", false}};
+    EXPECT_EQ(answers, expected);
+    EXPECT_TRUE(LocalGameServices(dir.Path(), log, clock).IsUnlocked("a")) << "kept for the next run";
+
+    services.Activate();
+    services.DeliverPending();
+    EXPECT_EQ(services.StepsOf("s"), 2) << "each early call is carried out once";
+    EXPECT_EQ(answers.size(), expected.size());
+}
+
+TEST_F(LocalGameServicesTest, BadIdsAreRefusedAndKeepNothing) {
     auto services = Open();
     EXPECT_EQ(Answer(*services, [&](auto done) { services->Authenticate(done); }), true);
     for (const std::string& id : {std::string(), std::string("two words"), std::string("tab\there"),

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/platform/LocalGameServices.h"
 #include "engine/platform/RecordingGameServices.h"
 #include "game/board/GamePiece.h"
 #include "game/level/GameManager.h"
@@ -139,6 +140,26 @@ TEST_F(LevelEndTest, AWinHandsTheNewTotalToTheAchievementLadder) {
     bool beginner = false;
     for (const auto& call : services.Calls()) beginner |= call.id == orbita::GPGSIds::achievement_beginner;
     EXPECT_TRUE(beginner) << "14000 + 1000 reaches the first rung";
+}
+
+TEST_F(LevelEndTest, ARunsFirstWinKeepsItsAchievementOnTheDesktop) {
+    // No scene so far has signed in: the level end reaches a manager that has not started yet.
+    engine::LocalGameServices local(assets.Path() / "data", storeLog, clock);
+    store->SetInt("HighScore", 14000);
+    Launch(Level(MOVES_GOAL));
+    engine->SetService<engine::GameServicesClient>(&local);
+    Frames(1);
+    Begin();
+    Frames(31);
+    Manager().ScorePoints(Piece(1000), 1, 0);
+    Frames(40);
+    ASSERT_TRUE(Manager().IsWinner());
+    local.DeliverPending();
+    EXPECT_TRUE(local.IsUnlocked(orbita::GPGSIds::achievement_beginner));
+    EXPECT_TRUE(engine::LocalGameServices(assets.Path() / "data", storeLog, clock)
+                    .IsUnlocked(orbita::GPGSIds::achievement_beginner))
+        << "kept for the next run";
+    engine->SetService<engine::GameServicesClient>(nullptr);
 }
 
 TEST_F(LevelEndTest, FirstWinThenRepeatWinKeepTheLatestScoreInTheTotal) {
