@@ -41,8 +41,8 @@ void GooglePlayGamesManager::ActiveGooclePlayGames() {
 void GooglePlayGamesManager::SignIn() {
     engine::GameServicesClient* client = Client();
     if (!client) return;
-    // Success or not, the line is the same; the log outlives every scene.
-    client->Authenticate([log = &GetEngine().GetLog()](bool) { log->Line("True"); });
+    // The log outlives every scene, so the answer may come after this manager has gone.
+    client->Authenticate([log = &GetEngine().GetLog()](bool success) { log->Line(success ? "True" : "False"); });
 }
 
 void GooglePlayGamesManager::UnlockAchievement(const std::string& id) {

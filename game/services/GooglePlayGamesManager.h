@@ -2,8 +2,8 @@
 // The game's side of the platform's game service: signs the player in when its scene starts,
 // unlocks the achievements of the ladder that the total score has reached, and opens the
 // service's own achievement and leaderboard screens. It forwards to the engine's
-// GameServicesClient, never waits for an answer and ignores every result; with no client
-// plugged in, every operation does nothing.
+// GameServicesClient and never waits for an answer; it ignores every result but the sign-in's,
+// which it logs as "True" or "False". With no client plugged in, every operation does nothing.
 //
 //   GooglePlayGamesManager::Instance()->SelectAchievement(highScore);
 //

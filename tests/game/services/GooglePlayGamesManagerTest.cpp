@@ -71,9 +71,10 @@ protected:
     engine::RecordingGameServices services;
 };
 
-TEST_F(GooglePlayGamesManagerTest, TheSceneStartActivatesAndSignsInAndLogsTrueOnlyWhenSignInEnds) {
+TEST_F(GooglePlayGamesManagerTest, TheSceneStartActivatesAndSignsInAndLogsTheOutcomeOnlyWhenSignInEnds) {
     for (bool succeeds : {true, false}) {
         SCOPED_TRACE(succeeds ? "sign-in succeeds" : "sign-in fails");
+        const std::string outcome = succeeds ? "True" : "False";
         services = {};
         services.SetSignInSucceeds(succeeds);
         MakeEngine();
@@ -84,13 +85,14 @@ TEST_F(GooglePlayGamesManagerTest, TheSceneStartActivatesAndSignsInAndLogsTrueOn
         std::vector<Kind> kinds;
         for (const GameServicesCall& c : services.TakeNew()) kinds.push_back(c.kind);
         EXPECT_EQ(kinds, (std::vector<Kind>{Kind::Configure, Kind::Initialise, Kind::Activate, Kind::Authenticate}));
-        EXPECT_EQ(CountLines(engine->GetLog(), "True"), 0) << "the service has not answered yet";
+        EXPECT_EQ(CountLines(engine->GetLog(), outcome), 0) << "the service has not answered yet";
 
         services.DeliverPending();
-        EXPECT_EQ(CountLines(engine->GetLog(), "True"), 1);
+        EXPECT_EQ(CountLines(engine->GetLog(), outcome), 1);
+        EXPECT_EQ(CountLines(engine->GetLog(), succeeds ? "False" : "True"), 0);
         Frames(10);
         services.DeliverPending();
-        EXPECT_EQ(CountLines(engine->GetLog(), "True"), 1);
+        EXPECT_EQ(CountLines(engine->GetLog(), outcome), 1);
         EXPECT_TRUE(services.TakeNew().empty()) << "a scene signs in once";
     }
 }
@@ -100,11 +102,12 @@ TEST_F(GooglePlayGamesManagerTest, AFailedSignInBlocksNothing) {
     services.SetReportsSucceed(false);
     GooglePlayGamesManager& manager = Start();
     services.DeliverPending();
-    EXPECT_EQ(CountLines(engine->GetLog(), "True"), 1);
+    EXPECT_EQ(CountLines(engine->GetLog(), "False"), 1);
     manager.SelectAchievement(40000);
     EXPECT_EQ(Reported(), FirstRungs(2));
     services.DeliverPending();
-    EXPECT_EQ(CountLines(engine->GetLog(), "True"), 1) << "report answers act on nothing";
+    EXPECT_EQ(CountLines(engine->GetLog(), "False"), 1) << "report answers act on nothing";
+    EXPECT_EQ(CountLines(engine->GetLog(), "True"), 0);
 }
 
 TEST_F(GooglePlayGamesManagerTest, ATotalReportsEveryRungItReachesInLadderOrder) {
