@@ -195,7 +195,7 @@ std::string UnwritableCompanion(const fs::path& file) {
 // refuses every write, so a write is tried, and undone, before the file is used.
 bool CanWrite(sqlite3* db, const fs::path& file, std::string& reason) {
     int code = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-    // Another connection writing proves the file writable.
+    // The write cannot be tried while another connection is writing; the file is taken as writable.
     if (code == SQLITE_BUSY) return true;
     if (code == SQLITE_OK) {
         std::string rewrite = "PRAGMA user_version = " + std::to_string(SCHEMA_VERSION);
