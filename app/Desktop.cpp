@@ -8,13 +8,24 @@
 #include "app/ScriptRunner.h"
 #include "engine/backend/sdl/SdlBackend.h"
 #include "engine/core/AudioSystem.h"
+#include "engine/platform/DirectoryLock.h"
 
 namespace orbita::app {
 
 int RunDesktop(const Options& options, long frames) {
-    GameHost host({.dataDir = options.dataDir, .seed = options.seedGiven ? options.seed : std::random_device{}(),
-                   .fakeClock = false});
+    const HostConfig config{.dataDir = options.dataDir,
+                            .seed = options.seedGiven ? options.seed : std::random_device{}(),
+                            .fakeClock = false};
+    // Two games on one data folder would each write over the other's progress.
+    engine::DirectoryLock lock(GameHost::DataDir(config));
+    if (lock.GetState() == engine::DirectoryLock::State::InUse) {
+        std::cerr << "orbita: another game is running with this data folder (" << lock.Problem()
+                  << "); close it first, or give --data-dir another folder\n";
+        return 1;
+    }
+    GameHost host(config);
     auto& engine = host.GetEngine();
+    host.WarnIfUnlocked(lock);
     engine::SdlBackend backend(engine.Assets(), engine.GetLog());
     if (!backend.IsOpen()) {
         std::cerr << "orbita: no window could be opened\n";

@@ -30,8 +30,7 @@ GameHost::GameHost(const HostConfig& config) {
     m_engine = std::make_unique<engine::Engine>(engine::EngineConfig{.assetsDir = AssetsDir(), .seed = config.seed});
     engine::RegisterUiComponents(m_engine->Registry());
     RegisterGameComponents(m_engine->Registry());
-    m_store = engine::SettingsStore::Open(config.dataDir.value_or(engine::SettingsStore::DefaultDirectory()),
-                                          m_engine->GetLog(), *m_clock);
+    m_store = engine::SettingsStore::Open(DataDir(config), m_engine->GetLog(), *m_clock);
     m_engine->SetService<engine::SettingsStore>(m_store.get());
     m_engine->SetService<engine::Clock>(m_clock.get());
     // Every write of a finished frame is committed before the next frame begins.
@@ -43,12 +42,22 @@ GameHost::GameHost(const HostConfig& config) {
         m_recordedServices = recording.get();
         m_services = std::move(recording);
     } else {
-        m_services = std::make_unique<engine::LocalGameServices>(
-            config.dataDir.value_or(engine::SettingsStore::DefaultDirectory()), m_engine->GetLog(), *m_clock);
+        m_services = std::make_unique<engine::LocalGameServices>(DataDir(config), m_engine->GetLog(), *m_clock);
     }
     m_engine->SetService<engine::GameServicesClient>(m_services.get());
     // The service answers at the end of the frame in which it was asked.
     m_engine->AddEndOfFrameHook([services = m_services.get()] { services->DeliverPending(); });
+}
+
+std::filesystem::path GameHost::DataDir(const HostConfig& config) {
+    return config.dataDir.value_or(engine::SettingsStore::DefaultDirectory());
+}
+
+void GameHost::WarnIfUnlocked(const engine::DirectoryLock& lock) {
+    // A store in memory has warned already, and leaves nothing to write over.
+    if (lock.GetState() != engine::DirectoryLock::State::Unavailable || m_store->Path().empty()) return;
+    m_engine->GetLog().Warning("Data folder: " + lock.Problem() +
+                               "; another game on this folder could write over this one's progress");
 }
 
 GameHost::~GameHost() {

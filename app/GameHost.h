@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "engine/core/Engine.h"
+#include "engine/platform/DirectoryLock.h"
 #include "engine/platform/FakeClock.h"
 #include "engine/platform/GameServicesClient.h"
 #include "engine/platform/RecordingGameServices.h"
@@ -26,6 +27,12 @@ class GameHost {
 public:
     explicit GameHost(const HostConfig& config);
     ~GameHost();
+
+    // The folder of the store and the other saved files: the given one, else the user's.
+    static std::filesystem::path DataDir(const HostConfig& config);
+    // The launchers lock the data folder before the host opens it; a folder that cannot be
+    // locked is still used, with a warning.
+    void WarnIfUnlocked(const engine::DirectoryLock& lock);
 
     engine::Engine& GetEngine() { return *m_engine; }
     engine::SettingsStore& Store() { return *m_store; }

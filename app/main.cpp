@@ -9,6 +9,7 @@
 #include "app/Options.h"
 #include "app/ScriptRunner.h"
 #include "engine/backend/headless/HeadlessBackend.h"
+#include "engine/platform/DirectoryLock.h"
 
 using namespace orbita::app;
 
@@ -21,7 +22,16 @@ long FramesToRun(const Options& o) {
 }
 
 int RunHeadless(const Options& o) {
-    GameHost host({.dataDir = o.dataDir, .seed = o.seed, .fakeClock = true});
+    const HostConfig config{.dataDir = o.dataDir, .seed = o.seed, .fakeClock = true};
+    // A runner on the folder of a game being played would write over its progress, and the
+    // game over the runner's; runners on folders of their own never meet.
+    engine::DirectoryLock lock(GameHost::DataDir(config));
+    if (lock.GetState() == engine::DirectoryLock::State::InUse) {
+        std::cout << nlohmann::json{{"error", "data folder in use: " + lock.Problem()}}.dump() << '\n';
+        return 2;
+    }
+    GameHost host(config);
+    host.WarnIfUnlocked(lock);
     if (!host.StartScene(o.scene, o.buildIndex)) {
         std::cout << nlohmann::json{{"error", "start scene not loaded: " +
                                                   host.GetEngine().GetLog().Entries().back().text}}.dump()

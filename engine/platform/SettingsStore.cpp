@@ -1,9 +1,12 @@
 #include "engine/platform/SettingsStore.h"
 
+#include <fcntl.h>
 #include <pwd.h>
 #include <sqlite3.h>
 #include <unistd.h>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 
 #include "engine/core/Log.h"
@@ -20,8 +23,10 @@ constexpr int SCHEMA_VERSION = 1;
 // Compared with the stored schema text, so it must never change within one schema version.
 constexpr const char* CREATE_TABLE =
     "CREATE TABLE settings(key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value)";
-// A second game instance holds the write lock for at most a frame.
-constexpr int BUSY_TIMEOUT_MS = 250;
+// A write waits this long for another connection's transaction rather than being dropped. Two
+// games never compete (each holds its data folder's lock), but a SQLite shell or a backup may
+// hold the file for longer than a frame.
+constexpr int BUSY_TIMEOUT_MS = 5000;
 // Files SQLite keeps beside the database; a stale one would be replayed into a fresh store.
 constexpr std::array<const char*, 3> COMPANION_SUFFIXES = {"-wal", "-shm", "-journal"};
 
@@ -171,6 +176,41 @@ bool Configure(sqlite3* db, bool onDisk, bool fresh, Log& log, std::string& reas
     return true;
 }
 
+// Names the first companion file that cannot be opened for writing, or says nothing.
+std::string UnwritableCompanion(const fs::path& file) {
+    for (const char* suffix : COMPANION_SUFFIXES) {
+        fs::path companion = WithSuffix(file, suffix);
+        if (!Exists(companion)) continue;
+        int fd = ::open(companion.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+        if (fd >= 0) {
+            close(fd);
+            continue;
+        }
+        return companion.string() + " cannot be written: " + std::strerror(errno);
+    }
+    return "";
+}
+
+// A -wal or -shm file that this user cannot write (another user's) lets every read through and
+// refuses every write, so a write is tried, and undone, before the file is used.
+bool CanWrite(sqlite3* db, const fs::path& file, std::string& reason) {
+    int code = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    // The write cannot be tried while another connection is writing; the file is taken as writable.
+    if (code == SQLITE_BUSY) return true;
+    if (code == SQLITE_OK) {
+        std::string rewrite = "PRAGMA user_version = " + std::to_string(SCHEMA_VERSION);
+        code = sqlite3_exec(db, rewrite.c_str(), nullptr, nullptr, nullptr);
+        if (code != SQLITE_OK) reason = sqlite3_errmsg(db);
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    } else {
+        reason = sqlite3_errmsg(db);
+    }
+    if (code == SQLITE_OK) return true;
+    std::string companion = UnwritableCompanion(file);
+    if (!companion.empty()) reason = companion;
+    return false;
+}
+
 std::unique_ptr<SettingsStore> FallBackToMemory(const std::string& problem, Log& log) {
     log.Warning("Settings store: " + problem + "; settings will not be kept after this run");
     return SettingsStore::OpenInMemory(log);
@@ -216,7 +256,13 @@ std::unique_ptr<SettingsStore> SettingsStore::Open(const fs::path& dir, Log& log
     }
     std::string reason = found.reason;
     bool usable = found.verdict == Verdict::Usable || found.verdict == Verdict::Fresh;
-    if (!usable || !Configure(found.db, true, found.verdict == Verdict::Fresh, log, reason)) {
+    if (!usable) {
+        std::string companion = UnwritableCompanion(file);
+        if (!companion.empty()) reason = companion;
+    }
+    // Tried before Configure, so that a file found unwritable is closed without folding its log.
+    if (!usable || !CanWrite(found.db, file, reason) ||
+        !Configure(found.db, true, found.verdict == Verdict::Fresh, log, reason)) {
         Close(found.db);
         return FallBackToMemory("cannot use " + file.string() + " (" + reason + ")", log);
     }

@@ -1,7 +1,9 @@
+#include <grp.h>
 #include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <cfloat>
+#include <chrono>
 #include <climits>
 #include <cmath>
 #include <csignal>
@@ -9,6 +11,8 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <sstream>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -41,6 +45,30 @@ void Exec(const fs::path& file, const char* sql, bool keepLog = false) {
     sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, keepLog ? 1 : 0, nullptr);
     EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
     sqlite3_close(db);
+}
+
+// Runs `body` in a child process of a user other than the owner of the test's files and returns
+// what it returned. Root writes through permission bits, so a root test drops to "nobody".
+std::string AsAnotherUser(const std::function<std::string()>& body) {
+    int pipeEnds[2];
+    if (pipe(pipeEnds) != 0) return "no pipe";
+    pid_t child = fork();
+    if (child == 0) {
+        close(pipeEnds[0]);
+        constexpr uid_t NOBODY = 65534;
+        bool dropped = geteuid() != 0 || (setgroups(0, nullptr) == 0 && setgid(NOBODY) == 0 && setuid(NOBODY) == 0);
+        std::string result = dropped ? body() : "cannot become another user";
+        if (write(pipeEnds[1], result.data(), result.size()) != static_cast<ssize_t>(result.size())) _exit(1);
+        // No exit handlers: the parent's test state is not this process's to tear down.
+        _exit(0);
+    }
+    close(pipeEnds[1]);
+    std::string result;
+    char buffer[512];
+    for (ssize_t got = 0; (got = read(pipeEnds[0], buffer, sizeof buffer)) > 0;) result.append(buffer, got);
+    close(pipeEnds[0]);
+    if (child > 0) waitpid(child, nullptr, 0);
+    return result;
 }
 
 void Set(SettingsStore& store, const Entry& e) {
@@ -308,6 +336,89 @@ TEST_F(SettingsStoreTest, AFolderThatCannotBeCreatedLeavesAStoreInMemory) {
     store->CommitFrame();
     EXPECT_EQ(store->GetInt("Lives"), 5);
     EXPECT_EQ(ReadBytes(m_dir / "plain-file"), "not a folder");
+}
+
+TEST_F(SettingsStoreTest, AFileOrLogThatCannotBeWrittenLeavesAStoreInMemoryWithOneWarning) {
+    // Reads through such a file would work and every write fail: the store must not half work.
+    const fs::path wal = File().string() + "-wal";
+    const fs::path shm = File().string() + "-shm";
+    auto BytesOf = [](const fs::path& path) { return fs::is_regular_file(path) ? ReadBytes(path) : ""; };
+    constexpr fs::perms READ_ONLY = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+    struct UnwritableCase {
+        const char* name;
+        bool logLeftBehind;
+        std::function<void()> make;
+        std::string named;
+    };
+    const UnwritableCase cases[] = {
+        {"a folder in place of the -shm", false, [&] { fs::create_directory(shm); },
+         shm.string() + " cannot be written"},
+        {"a folder in place of the -wal", false, [&] { fs::create_directory(wal); },
+         wal.string() + " cannot be written"},
+        {"another user's -wal", true, [&] { fs::permissions(wal, READ_ONLY); }, wal.string() + " cannot be written"},
+        {"another user's -shm", true, [&] { fs::permissions(shm, READ_ONLY); }, shm.string() + " cannot be written"},
+        {"another user's file", false, [&] { fs::permissions(File(), READ_ONLY); }, "the file is read-only"},
+    };
+    for (const UnwritableCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const auto& item : fs::directory_iterator(m_dir)) fs::remove_all(item.path());
+        Open()->SetInt("coinValue", 5);
+        if (c.logLeftBehind) Exec(File(), "UPDATE settings SET value = 7 WHERE key = 'coinValue'", true);
+        ASSERT_EQ(fs::exists(wal), c.logLeftBehind);
+        // The other user may write everything but the one file of the case.
+        fs::permissions(m_dir, fs::perms::all);
+        for (const auto& item : fs::directory_iterator(m_dir)) {
+            fs::permissions(item.path(), fs::perms::all & ~(fs::perms::owner_exec | fs::perms::group_exec |
+                                                            fs::perms::others_exec));
+        }
+        c.make();
+        const std::string file = ReadBytes(File()), log = BytesOf(wal);
+
+        std::istringstream seen(AsAnotherUser([&] {
+            Log log;
+            log.SetEcho(false);
+            auto store = SettingsStore::Open(m_dir, log, m_clock);
+            store->SetInt("coinValue", 9);
+            store->CommitFrame();
+            std::string out = store->Path().empty() ? "memory " : "disk ";
+            out += std::to_string(store->GetInt("coinValue"));
+            for (const LogEntry& e : log.Entries()) out += "\n" + e.text;
+            return out;
+        }));
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(seen, line);) lines.push_back(line);
+        lines.resize(std::max<std::size_t>(lines.size(), 2));
+        EXPECT_EQ(lines[0], "memory 9");
+        EXPECT_EQ(lines.size(), 2u) << "one warning, then quiet writes: " << seen.str();
+        EXPECT_NE(lines[1].find("cannot use " + File().string() + " (" + c.named), std::string::npos) << lines[1];
+        EXPECT_EQ(ReadBytes(File()), file);
+        EXPECT_EQ(BytesOf(wal), log);
+    }
+}
+
+TEST_F(SettingsStoreTest, AWriteWaitsForAnotherConnectionsTransactionAndLands) {
+    auto holder = Open();
+    Log waiterLog;
+    waiterLog.SetEcho(false);
+    auto waiter = SettingsStore::Open(m_dir, waiterLog, m_clock);
+    // The holder's frame keeps the write lock until it commits.
+    holder->SetInt("holder", 1);
+    std::thread writer([&] {
+        waiter->SetInt("waiter", 2);
+        waiter->CommitFrame();
+    });
+    // Well past a frame, and past the quarter second after which a write used to be dropped.
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    holder->CommitFrame();
+    writer.join();
+    EXPECT_TRUE(waiterLog.Entries().empty()) << waiterLog.Entries().front().text;
+    waiter.reset();
+    holder.reset();
+
+    auto store = Open();
+    EXPECT_EQ(store->GetInt("holder"), 1);
+    EXPECT_EQ(store->GetInt("waiter"), 2);
+    EXPECT_TRUE(Warnings().empty());
 }
 
 TEST_F(SettingsStoreTest, DefaultDirectoryFollowsTheXdgRules) {
