@@ -34,8 +34,8 @@ void RegisterBoardComponents(engine::ComponentRegistry& registry) {
         .Field("normalColor", &Tile::normalColor);
 
     registry.Add<Board>("Board")
-        .Field("width", &Board::width)
-        .Field("height", &Board::height)
+        .Field("width", &Board::width, {Board::MIN_SIZE, Board::MAX_SIZE})
+        .Field("height", &Board::height, {Board::MIN_SIZE, Board::MAX_SIZE})
         .Field("borderSize", &Board::borderSize)
         .Field("tileNormalTemplate", &Board::tileNormalTemplate)
         .Field("tileObstacleTemplate", &Board::tileObstacleTemplate)
@@ -53,6 +53,7 @@ void RegisterBoardComponents(engine::ComponentRegistry& registry) {
         .Field("startingGamePieces", &Board::startingGamePieces)
         .Field("fillYOffset", &Board::fillYOffset)
         .Field("fillMoveTime", &Board::fillMoveTime)
+        .Check(&Board::CheckData)
         .Action("SetupBoard", &Board::SetupBoard)
         .Action("ShuffleBoard", &Board::ShuffleBoard);
 
