@@ -72,6 +72,8 @@ public:
     // The sizes scene data may give; the grids are allocated from them.
     static constexpr int MIN_SIZE = 1;
     static constexpr int MAX_SIZE = 64;
+    // Rows above its cell a filled piece may drop in from; the drop's start must stay an int.
+    static constexpr int MAX_FILL_Y_OFFSET = 1000;
     // With fewer kinds the fill and the refills find no way around ready-made matches.
     static constexpr int MIN_PIECE_KINDS = 3;
     // Run when the board's scene data is loaded: enough piece kinds, and every starting piece

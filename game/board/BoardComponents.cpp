@@ -1,5 +1,7 @@
 #include "game/board/BoardComponents.h"
 
+#include <limits>
+
 #include "engine/core/ComponentRegistry.h"
 #include "game/board/Board.h"
 #include "game/board/BoardDeadlock.h"
@@ -29,7 +31,7 @@ void RegisterBoardComponents(engine::ComponentRegistry& registry) {
         .Field("xIndex", &Tile::xIndex)
         .Field("yIndex", &Tile::yIndex)
         .Field("tileType", &Tile::tileType)
-        .Field("breakableValue", &Tile::breakableValue)
+        .Field("breakableValue", &Tile::breakableValue, {0, std::numeric_limits<int>::max()})
         .Field("breakableSprites", &Tile::breakableSprites)
         .Field("normalColor", &Tile::normalColor);
 
@@ -51,7 +53,7 @@ void RegisterBoardComponents(engine::ComponentRegistry& registry) {
         .Field("swapTime", &Board::swapTime)
         .Field("startingTiles", &Board::startingTiles)
         .Field("startingGamePieces", &Board::startingGamePieces)
-        .Field("fillYOffset", &Board::fillYOffset)
+        .Field("fillYOffset", &Board::fillYOffset, {0, Board::MAX_FILL_Y_OFFSET})
         .Field("fillMoveTime", &Board::fillMoveTime)
         .Check(&Board::CheckData)
         .Action("SetupBoard", &Board::SetupBoard)

@@ -43,6 +43,8 @@ TEST_F(BoardDataTest, BadBoardDataIsRefusedAtLoadNamingTheFieldAndTheEntry) {
     assets.Write("templates/AlsoA.json", R"({"name":"AlsoA","components":[{"type":"GamePiece","matchValue":"A"}]})");
     assets.Write("templates/Broken.json",
                  R"({"name":"Broken","components":[{"type":"GamePiece","matchValue":"Nothing"}]})");
+    assets.Write("templates/Cracked.json",
+                 R"({"name":"Cracked","components":[{"type":"Tile","tileType":"Breakable","breakableValue":-2147483648}]})");
     assets.Write("templates/Plain.json", R"({"name":"Plain","components":[{"type":"SpriteRenderer"}]})");
     struct Case {
         const char* patch;
@@ -56,6 +58,10 @@ TEST_F(BoardDataTest, BadBoardDataIsRefusedAtLoadNamingTheFieldAndTheEntry) {
         {R"({"height":1000000000000})", R"(field "height": 1000000000000 is outside the integer range)"},
         {R"({"width":1e12})", R"(field "width": expected an integer)"},
         {R"({"height":null})", R"(field "height": 0 is outside 1 to 64 (the default))"},
+        {R"({"fillYOffset":2147483647})", R"(field "fillYOffset": 2147483647 is outside 0 to 1000)"},
+        {R"({"fillYOffset":-1})", R"(field "fillYOffset": -1 is outside 0 to 1000)"},
+        {R"({"startingTiles":[{"template":"Cracked","x":0,"y":0}]})",
+         R"(field "startingTiles": item 0: template: template "Cracked" cannot be copied: templates/Cracked.json: object "Cracked", field "breakableValue": -2147483648 is outside 0 to 2147483647)"},
         {R"({"gamePieceTemplates":["A","B"]})",
          R"(field "gamePieceTemplates": pieces of 2 kinds (distinct matchValue); the fill needs at least 3)"},
         {R"({"gamePieceTemplates":["A","B","AlsoA"]})", R"(field "gamePieceTemplates": pieces of 2 kinds)"},
