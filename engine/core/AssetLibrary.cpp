@@ -2,10 +2,38 @@
 
 #include <algorithm>
 #include <fstream>
+#include <iterator>
 
 #include "engine/core/Log.h"
 
 namespace engine {
+
+namespace {
+// Where the parser stopped: byte `offset`, counted from 1, as "line L, column C".
+std::string LineAndColumn(const std::string& text, std::size_t offset) {
+    const std::size_t end = std::min(offset > 0 ? offset - 1 : 0, text.size());
+    std::size_t line = 1;
+    std::size_t column = 1;
+    for (std::size_t i = 0; i < end; ++i) {
+        if (text[i] == '\n') {
+            ++line;
+            column = 1;
+        } else {
+            ++column;
+        }
+    }
+    return "line " + std::to_string(line) + ", column " + std::to_string(column);
+}
+
+// The parser's message without its own prefix and position, which the caller gives.
+std::string ParseReason(std::string_view what) {
+    if (const auto bracket = what.find("] "); bracket != std::string_view::npos) what.remove_prefix(bracket + 2);
+    if (what.starts_with("parse error")) {
+        if (const auto colon = what.find(": "); colon != std::string_view::npos) what.remove_prefix(colon + 2);
+    }
+    return std::string(what);
+}
+}  // namespace
 
 AssetLibrary::AssetLibrary(std::filesystem::path root, Log& log) : m_root(std::move(root)), m_log(log) {
     LoadSprites();
@@ -25,12 +53,16 @@ std::optional<nlohmann::json> AssetLibrary::ReadJson(const std::filesystem::path
         error = path.string() + ": file not found";
         return std::nullopt;
     }
-    auto j = nlohmann::json::parse(in, nullptr, false);
-    if (j.is_discarded()) {
-        error = path.string() + ": not valid JSON";
-        return std::nullopt;
+    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    try {
+        return nlohmann::json::parse(text);
+    } catch (const nlohmann::json::parse_error& e) {
+        error = path.string() + ": not valid JSON at " + LineAndColumn(text, e.byte) + ": " + ParseReason(e.what());
+    } catch (const nlohmann::json::exception& e) {
+        // A number too large for any JSON number, for instance.
+        error = path.string() + ": not valid JSON: " + ParseReason(e.what());
     }
-    return j;
+    return std::nullopt;
 }
 
 std::vector<nlohmann::json> AssetLibrary::ReadTables(const std::string& folder) const {

@@ -7,9 +7,14 @@
 //       .Field("text", &Text::text)
 //       .Field("fontSize", &Text::fontSize)
 //       .Action("SetText", &Text::SetText);
+//
+// A field may declare the range its value must keep (`.Field("width", &Board::width, {1, 64})`),
+// and a type may add a check of its configuration as a whole (`.Check(&Board::CheckData)`);
+// both run when scene data is loaded, so bad data is refused before anything wakes.
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <typeindex>
 #include <unordered_map>
@@ -23,10 +28,25 @@ namespace engine {
 
 class Component;
 
+// The values an integer field may take, both ends included.
+struct IntRange {
+    long long min = 0;
+    long long max = 0;
+    bool Contains(long long v) const { return v >= min && v <= max; }
+};
+
 struct FieldInfo {
     std::string name;
     std::function<bool(Component&, const nlohmann::json&, FieldReader&)> read;
     std::function<nlohmann::json(const Component&)> write;
+    // Checked on the configured value, so a default the data leaves in place is checked too.
+    std::optional<IntRange> range;
+};
+
+// What a configuration check found: the field at fault and what is wrong with it.
+struct FieldError {
+    std::string field;
+    std::string what;
 };
 
 struct ActionInfo {
@@ -42,6 +62,8 @@ struct TypeInfo {
     std::vector<std::string> bases;  // registered base classes, nearest first
     std::vector<FieldInfo> fields;
     std::vector<ActionInfo> actions;
+    // Runs once every field of a loaded component is set; an error refuses the load.
+    std::function<std::optional<FieldError>(Component&)> check;
 
     const FieldInfo* FindField(std::string_view field) const;
     const ActionInfo* FindAction(std::string_view action) const;
@@ -59,6 +81,7 @@ public:
         m_info.bases.insert(m_info.bases.end(), base.bases.begin(), base.bases.end());
         m_info.fields.insert(m_info.fields.end(), base.fields.begin(), base.fields.end());
         m_info.actions.insert(m_info.actions.end(), base.actions.begin(), base.actions.end());
+        if (!m_info.check) m_info.check = base.check;
         return *this;
     }
 
@@ -71,7 +94,22 @@ public:
                                  },
                                  [member](const Component& c) {
                                      return FieldCodec<M>::Write(static_cast<const T&>(c).*member);
-                                 }});
+                                 },
+                                 std::nullopt});
+        return *this;
+    }
+
+    template <class Owner>
+    TypeBuilder& Field(std::string name, int Owner::*member, IntRange range) {
+        Field(std::move(name), member);
+        m_info.fields.back().range = range;
+        return *this;
+    }
+
+    template <class Owner>
+    TypeBuilder& Check(std::optional<FieldError> (Owner::*method)()) {
+        static_assert(std::is_base_of_v<Owner, T>);
+        m_info.check = [method](Component& c) { return (static_cast<T&>(c).*method)(); };
         return *this;
     }
 

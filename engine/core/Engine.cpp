@@ -202,6 +202,22 @@ GameObject* Engine::Instantiate(const std::string& templateName, Vec3 position, 
     return root;
 }
 
+const nlohmann::json* Engine::TemplateComponentData(std::string_view templateName, std::string_view typeName) const {
+    std::string error;
+    const nlohmann::json* entry = m_assets->Template(templateName, error);
+    for (int depth = 0; entry && entry->contains("template") && depth < 16; ++depth) {
+        const auto& inner = (*entry)["template"];
+        entry = inner.is_string() ? m_assets->Template(inner.get<std::string>(), error) : nullptr;
+    }
+    if (!entry || !entry->contains("components") || !(*entry)["components"].is_array()) return nullptr;
+    for (const auto& component : (*entry)["components"]) {
+        if (!component.is_object() || !component.contains("type") || !component["type"].is_string()) continue;
+        const TypeInfo* type = m_registry.Find(component["type"].get<std::string>());
+        if (type && type->IsA(typeName)) return &component;
+    }
+    return nullptr;
+}
+
 void Engine::WakeAll(const std::vector<GameObject*>& objects) {
     for (GameObject* o : objects) {
         if (o->IsDestroyed() || !o->ActiveInHierarchy()) continue;

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <typeindex>
 #include <unordered_map>
@@ -91,6 +92,9 @@ public:
 
     // Copies a template at a world position; its components wake together, as in a scene load.
     GameObject* Instantiate(const std::string& templateName, Vec3 position, GameObject* parent = nullptr);
+    // The data of the first component on a template's root that is a `typeName` or derives
+    // from one, through templates that copy other templates; null when there is none.
+    const nlohmann::json* TemplateComponentData(std::string_view templateName, std::string_view typeName) const;
 
     // Scene changes requested during a frame happen at its end.
     void LoadScene(const std::string& name);
@@ -168,6 +172,9 @@ private:
     std::vector<std::function<void()>> m_endOfFrameHooks;
     std::vector<std::function<void()>> m_inputActions;
     int m_deferWake = 0;
+    // Templates a load has built once and found sound; template data never change in a run.
+    std::set<std::string, std::less<>> m_checkedTemplates;
+    std::vector<std::string> m_templatesInCheck;
     friend class WakeBatch;
 };
 

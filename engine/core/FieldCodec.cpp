@@ -1,6 +1,8 @@
 #include "engine/core/FieldCodec.h"
 
 #include <charconv>
+#include <cmath>
+#include <limits>
 
 #include "engine/core/AssetLibrary.h"
 #include "engine/core/ComponentRegistry.h"
@@ -41,6 +43,36 @@ bool ReadJsonNumber(const nlohmann::json& j, double& out, FieldReader& r) {
         return false;
     }
     out = j.get<double>();
+    return true;
+}
+
+bool ReadJsonInt(const nlohmann::json& j, int& out, FieldReader& r) {
+    if (!j.is_number_integer()) {
+        r.error = "expected an integer";
+        return false;
+    }
+    using Limits = std::numeric_limits<int>;
+    // A value past the int range would wrap; the JSON holds it whole, as signed or unsigned.
+    const bool fits = j.is_number_unsigned()
+                          ? j.get<std::uint64_t>() <= static_cast<std::uint64_t>(Limits::max())
+                          : j.get<std::int64_t>() >= Limits::min() && j.get<std::int64_t>() <= Limits::max();
+    if (!fits) {
+        r.error = j.dump() + " is outside the integer range " + std::to_string(Limits::min()) + " to " +
+                  std::to_string(Limits::max());
+        return false;
+    }
+    out = j.get<int>();
+    return true;
+}
+
+bool ReadJsonFloat(const nlohmann::json& j, float& out, FieldReader& r) {
+    double d = 0;
+    if (!ReadJsonNumber(j, d, r)) return false;
+    if (std::abs(d) > std::numeric_limits<float>::max()) {
+        r.error = j.dump() + " is too large for a float";
+        return false;
+    }
+    out = static_cast<float>(d);
     return true;
 }
 
@@ -104,12 +136,18 @@ bool ReadTemplate(const nlohmann::json& j, TemplateRef& out, FieldReader& r) {
         r.error = "expected a template name";
         return false;
     }
+    const std::string name = j.get<std::string>();
     std::string error;
-    if (!r.assets || !r.assets->Template(j.get<std::string>(), error)) {
-        r.error = "unknown template \"" + j.get<std::string>() + "\"" + (error.empty() ? "" : " (" + error + ")");
+    if (!r.assets || !r.assets->Template(name, error)) {
+        r.error = "unknown template \"" + name + "\"" + (error.empty() ? "" : " (" + error + ")");
         return false;
     }
-    out = {j.get<std::string>()};
+    // A template is copied during play; whatever would make the copy fail fails the load.
+    if (r.checkTemplate && !r.checkTemplate(name, error)) {
+        r.error = "template \"" + name + "\" cannot be copied: " + error;
+        return false;
+    }
+    out = {name};
     return true;
 }
 

@@ -26,6 +26,9 @@ struct FieldReader {
     std::function<GameObject*(std::string_view id)> resolveObject;
     const AssetLibrary* assets = nullptr;
     const ComponentRegistry* registry = nullptr;
+    // Builds a named template as a copy would, without waking it; false with `error` set when
+    // the copy could not be made. Unset, a template only has to exist.
+    std::function<bool(std::string_view name, std::string& error)> checkTemplate;
 };
 
 enum class ArgKind { None, Int, Float, Bool, String };
@@ -62,6 +65,8 @@ template <class T>
 struct FieldCodec;
 
 bool ReadJsonNumber(const nlohmann::json& j, double& out, FieldReader& r);
+bool ReadJsonInt(const nlohmann::json& j, int& out, FieldReader& r);
+bool ReadJsonFloat(const nlohmann::json& j, float& out, FieldReader& r);
 bool ReadColor(const nlohmann::json& j, Color& out, FieldReader& r);
 bool ReadSprite(const nlohmann::json& j, SpriteRef& out, FieldReader& r);
 bool ReadClip(const nlohmann::json& j, ClipRef& out, FieldReader& r);
@@ -72,25 +77,13 @@ std::string ComponentTypeNameOf(const ComponentRegistry* registry, const std::ty
 
 template <>
 struct FieldCodec<int> {
-    static bool Read(const nlohmann::json& j, int& out, FieldReader& r) {
-        if (!j.is_number_integer()) {
-            r.error = "expected an integer";
-            return false;
-        }
-        out = j.get<int>();
-        return true;
-    }
+    static bool Read(const nlohmann::json& j, int& out, FieldReader& r) { return ReadJsonInt(j, out, r); }
     static nlohmann::json Write(int v) { return v; }
 };
 
 template <>
 struct FieldCodec<float> {
-    static bool Read(const nlohmann::json& j, float& out, FieldReader& r) {
-        double d = 0;
-        if (!ReadJsonNumber(j, d, r)) return false;
-        out = static_cast<float>(d);
-        return true;
-    }
+    static bool Read(const nlohmann::json& j, float& out, FieldReader& r) { return ReadJsonFloat(j, out, r); }
     static nlohmann::json Write(float v) { return v; }
 };
 

@@ -10,6 +10,8 @@ namespace engine {
 
 namespace {
 constexpr int MAX_TEMPLATE_DEPTH = 16;
+// A bound on templates whose fields name templates whose fields name templates...
+constexpr std::size_t MAX_TEMPLATE_CHECK_DEPTH = 16;
 const std::unordered_set<std::string> OBJECT_KEYS = {"name",     "id",    "tag",      "active",     "position",
                                                      "scale",    "rotation", "components", "children", "template"};
 }  // namespace
@@ -32,20 +34,26 @@ bool SceneLoader::BuildList(const nlohmann::json& list, Scene& scene, GameObject
     for (const auto& entry : list) {
         if (!CreateEntry(entry, scene, parent, 0, 0)) return false;
     }
-    for (const auto& p : m_pending) {
-        if (!Configure(p)) return false;
-    }
-    return true;
+    return ConfigureAll();
 }
 
 GameObject* SceneLoader::BuildOne(const nlohmann::json& entry, Scene& scene, GameObject* parent) {
     m_scopes.push_back({m_file, -1, {}});
     GameObject* root = CreateEntry(entry, scene, parent, 0, 0);
-    if (!root) return nullptr;
-    for (const auto& p : m_pending) {
-        if (!Configure(p)) return nullptr;
-    }
+    if (!root || !ConfigureAll()) return nullptr;
     return root;
+}
+
+bool SceneLoader::ConfigureAll() {
+    for (const auto& p : m_pending) {
+        if (!Configure(p) || !CheckRanges(p)) return false;
+    }
+    // A type's own check may look at other components, so it waits for all of them.
+    for (const auto& p : m_pending) {
+        if (!p.type->check) continue;
+        if (auto error = p.type->check(*p.component)) return Fail(p.scope, p.object->Name(), error->field, error->what);
+    }
+    return true;
 }
 
 GameObject* SceneLoader::CreateEntry(const nlohmann::json& entry, Scene& scene, GameObject* parent, int scope,
@@ -168,6 +176,7 @@ bool SceneLoader::Configure(const PendingComponent& p) {
     r.assets = &m_engine.Assets();
     r.registry = &m_engine.Registry();
     r.resolveObject = [this, scope = p.scope, &r](std::string_view id) { return Resolve(scope, id, r.error); };
+    r.checkTemplate = [this](std::string_view name, std::string& error) { return CheckTemplate(name, error); };
     for (const auto& [key, value] : p.data->items()) {
         if (key == "type") continue;
         const FieldInfo* field = p.type->FindField(key);
@@ -175,6 +184,49 @@ bool SceneLoader::Configure(const PendingComponent& p) {
         r.error.clear();
         if (!field->read(*p.component, value, r)) return Fail(p.scope, p.object->Name(), key, r.error);
     }
+    return true;
+}
+
+bool SceneLoader::CheckRanges(const PendingComponent& p) {
+    for (const auto& field : p.type->fields) {
+        if (!field.range || p.type->FindField(field.name) != &field) continue;
+        const nlohmann::json value = field.write(*p.component);
+        if (value.is_number_integer() && field.range->Contains(value.get<long long>())) continue;
+        return Fail(p.scope, p.object->Name(), field.name,
+                    value.dump() + " is outside " + std::to_string(field.range->min) + " to " +
+                        std::to_string(field.range->max) + (p.data->contains(field.name) ? "" : " (the default)"));
+    }
+    return true;
+}
+
+bool SceneLoader::CheckTemplate(std::string_view name, std::string& error) {
+    auto& checked = m_engine.m_checkedTemplates;
+    auto& inCheck = m_engine.m_templatesInCheck;
+    if (checked.contains(name)) return true;
+    // A template that names itself, directly or through others, is being checked further up.
+    if (std::find(inCheck.begin(), inCheck.end(), name) != inCheck.end()) return true;
+    if (inCheck.size() >= MAX_TEMPLATE_CHECK_DEPTH) {
+        error = "templates name each other too deeply";
+        return false;
+    }
+    const nlohmann::json* data = m_engine.Assets().Template(name, error);
+    if (!data) return false;
+    // Built where nothing runs and nothing finds it, then taken apart without a hook.
+    Scene scratch(m_engine, "template check", -1);
+    SceneLoader loader(m_engine, "templates/" + std::string(name) + ".json");
+    inCheck.emplace_back(name);
+    bool built = false;
+    {
+        WakeBatch batch(m_engine);
+        built = loader.BuildOne(*data, scratch, nullptr) != nullptr;
+    }
+    inCheck.pop_back();
+    loader.Discard(scratch);
+    if (!built) {
+        error = loader.Error();
+        return false;
+    }
+    checked.emplace(name);
     return true;
 }
 

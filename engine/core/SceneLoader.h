@@ -1,6 +1,8 @@
 #pragma once
 // Builds scene objects from scene and template data. Objects are created first, then every
-// component is configured, so references may point forward. Nothing wakes here: the caller
+// component is configured, so references may point forward. Then ranged fields and the types'
+// own checks are tested, and every template a field names is built once as a copy would be, so
+// that data a copy would trip on during play fails the load. Nothing wakes here: the caller
 // wakes the created objects once the whole build has succeeded.
 
 #include <map>
@@ -48,7 +50,10 @@ private:
     GameObject* CreateEntry(const nlohmann::json& entry, Scene& scene, GameObject* parent, int scope, int depth);
     bool ApplyPlacement(const nlohmann::json& entry, GameObject& object, int scope);
     bool CreateComponents(const nlohmann::json& list, GameObject& object, int scope);
+    bool ConfigureAll();
     bool Configure(const PendingComponent& pending);
+    bool CheckRanges(const PendingComponent& pending);
+    bool CheckTemplate(std::string_view name, std::string& error);
     GameObject* Resolve(int scope, std::string_view id, std::string& error) const;
     bool Fail(int scope, const std::string& object, const std::string& field, const std::string& what);
 

@@ -17,6 +17,7 @@
 
 #include "engine/core/AssetRefs.h"
 #include "engine/core/Component.h"
+#include "engine/core/ComponentRegistry.h"
 #include "engine/core/Math.h"
 #include "game/board/CellMarks.h"
 #include "game/board/Grid.h"
@@ -67,6 +68,17 @@ public:
 
     // Creates the grids (width × height, read here once) and finds the collaborators.
     void Start() override;
+
+    // The sizes scene data may give; the grids are allocated from them.
+    static constexpr int MIN_SIZE = 1;
+    static constexpr int MAX_SIZE = 64;
+    // Rows above its cell a filled piece may drop in from; the drop's start must stay an int.
+    static constexpr int MAX_FILL_Y_OFFSET = 1000;
+    // With fewer kinds the fill and the refills find no way around ready-made matches.
+    static constexpr int MIN_PIECE_KINDS = 3;
+    // Run when the board's scene data is loaded: enough piece kinds, and every starting piece
+    // on an open cell of its own. The first fault found, with the field it is in.
+    std::optional<engine::FieldError> CheckData();
 
     // Set-up and fill.
     void SetupBoard();
@@ -189,6 +201,9 @@ private:
     bool MayStartRun(int x, int y) const;
     bool CellHasRun(int x, int y) const;
     std::optional<MatchValue> TemplateMatchValue(const engine::TemplateRef& pieceTemplate);
+    bool IsObstacleTemplate(const engine::TemplateRef& tileTemplate) const;
+    std::optional<engine::FieldError> CheckPieceKinds();
+    std::optional<engine::FieldError> CheckStartingPieces() const;
 
     bool m_startedUp = false;
     TileGrid m_allTiles;

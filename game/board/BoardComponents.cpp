@@ -1,5 +1,7 @@
 #include "game/board/BoardComponents.h"
 
+#include <limits>
+
 #include "engine/core/ComponentRegistry.h"
 #include "game/board/Board.h"
 #include "game/board/BoardDeadlock.h"
@@ -29,13 +31,13 @@ void RegisterBoardComponents(engine::ComponentRegistry& registry) {
         .Field("xIndex", &Tile::xIndex)
         .Field("yIndex", &Tile::yIndex)
         .Field("tileType", &Tile::tileType)
-        .Field("breakableValue", &Tile::breakableValue)
+        .Field("breakableValue", &Tile::breakableValue, {0, std::numeric_limits<int>::max()})
         .Field("breakableSprites", &Tile::breakableSprites)
         .Field("normalColor", &Tile::normalColor);
 
     registry.Add<Board>("Board")
-        .Field("width", &Board::width)
-        .Field("height", &Board::height)
+        .Field("width", &Board::width, {Board::MIN_SIZE, Board::MAX_SIZE})
+        .Field("height", &Board::height, {Board::MIN_SIZE, Board::MAX_SIZE})
         .Field("borderSize", &Board::borderSize)
         .Field("tileNormalTemplate", &Board::tileNormalTemplate)
         .Field("tileObstacleTemplate", &Board::tileObstacleTemplate)
@@ -51,8 +53,9 @@ void RegisterBoardComponents(engine::ComponentRegistry& registry) {
         .Field("swapTime", &Board::swapTime)
         .Field("startingTiles", &Board::startingTiles)
         .Field("startingGamePieces", &Board::startingGamePieces)
-        .Field("fillYOffset", &Board::fillYOffset)
+        .Field("fillYOffset", &Board::fillYOffset, {0, Board::MAX_FILL_Y_OFFSET})
         .Field("fillMoveTime", &Board::fillMoveTime)
+        .Check(&Board::CheckData)
         .Action("SetupBoard", &Board::SetupBoard)
         .Action("ShuffleBoard", &Board::ShuffleBoard);
 

@@ -184,23 +184,10 @@ engine::TemplateRef Board::FindGamePieceByMatchValue(const std::vector<engine::T
 std::optional<MatchValue> Board::TemplateMatchValue(const engine::TemplateRef& pieceTemplate) {
     if (auto it = m_templateValues.find(pieceTemplate.name); it != m_templateValues.end()) return it->second;
     std::optional<MatchValue> value;
-    std::string error;
-    const nlohmann::json* entry = GetEngine().Assets().Template(pieceTemplate.name, error);
-    // A template may itself be a copy of another one.
-    for (int depth = 0; entry && entry->is_object() && entry->contains("template") && depth < 16; ++depth) {
-        const auto& inner = (*entry)["template"];
-        entry = inner.is_string() ? GetEngine().Assets().Template(inner.get<std::string>(), error) : nullptr;
-    }
-    if (entry && entry->is_object() && entry->contains("components") && (*entry)["components"].is_array()) {
-        for (const auto& component : (*entry)["components"]) {
-            if (!component.is_object() || !component.contains("type") || !component["type"].is_string()) continue;
-            const engine::TypeInfo* type = GetEngine().Registry().Find(component["type"].get<std::string>());
-            if (!type || !type->IsA("GamePiece")) continue;
-            value = MatchValue::A;  // the code default
-            if (component.contains("matchValue") && component["matchValue"].is_string()) {
-                if (auto named = FromName<MatchValue>(component["matchValue"].get<std::string>())) value = *named;
-            }
-            break;
+    if (const nlohmann::json* piece = GetEngine().TemplateComponentData(pieceTemplate.name, "GamePiece")) {
+        value = MatchValue::A;  // the code default
+        if (piece->contains("matchValue") && (*piece)["matchValue"].is_string()) {
+            if (auto named = FromName<MatchValue>((*piece)["matchValue"].get<std::string>())) value = *named;
         }
     }
     m_templateValues.emplace(pieceTemplate.name, value);

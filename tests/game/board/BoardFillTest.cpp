@@ -166,7 +166,9 @@ TEST_F(BoardFillTest, CameraFitsTheBoardWithItsBorder) {
 }
 
 TEST_F(BoardFillTest, StartingPiecesDropInAndOneOutsideStaysWhereItWasMade) {
-    MakeBoard(4, 4, R"(,"startingGamePieces":[{"template":"Gem","x":7,"y":1,"z":3},{"template":"B","x":2,"y":0,"z":3}])");
+    MakeBoard(4, 4);
+    // Scene data refuses a piece off the board; set in code, the board copes with it.
+    board->startingGamePieces = {{{"Gem"}, 7, 1, 3}, {{"B"}, 2, 0, 3}};
     board->SetupBoard();
     const GamePiece* inside = board->PieceAt(2, 0);
     ASSERT_NE(inside, nullptr);

@@ -3,6 +3,7 @@
 // kinds A to F, bombs of kinds A and B, a colour bomb and two collectibles. Boards are laid out
 // from rows of letters, top row first, so that a test reads like the board it builds.
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -41,24 +42,27 @@ protected:
     }
 
     // The board with its deadlock tester and shuffler, started. `fields` adds Board fields;
-    // `kinds` are the piece templates the fill draws from ('0' for an empty entry).
+    // `kinds` are the piece templates the fill draws from ('0' for an empty entry). Scene data
+    // refuses a board without cells or with fewer than three kinds, which the board itself
+    // still copes with, so size and kinds are set in code before the board starts.
     orbita::Board& MakeBoard(int width, int height, const std::string& fields = "", const std::string& kinds = "ABCDEF") {
-        std::string pieces;
-        for (char k : kinds) {
-            pieces += std::string(pieces.empty() ? "" : ",") + (k == '0' ? "null" : "\"" + std::string(1, k) + "\"");
-        }
         assets.Write("scenes/First.json",
                      R"({"objects":[{"name":"Main Camera","tag":"MainCamera","components":[{"type":"Camera"}]},
                         {"name":"Board","components":[{"type":"Board","width":)" +
-                         std::to_string(width) + R"(,"height":)" + std::to_string(height) +
-                         R"(,"tileNormalTemplate":"Tile","gamePieceTemplates":[)" + pieces + R"(],
+                         std::to_string(std::clamp(width, 1, 64)) + R"(,"height":)" +
+                         std::to_string(std::clamp(height, 1, 64)) +
+                         R"(,"tileNormalTemplate":"Tile","gamePieceTemplates":["A","B","C","D","E","F"],
                          "rowBombTemplates":["RowA","RowB"],"columnBombTemplates":["ColumnA","ColumnB"],
                          "adjacentBombTemplates":["AdjacentA","AdjacentB"],"colorBombTemplate":"ColorBomb")" +
                          fields + R"(},{"type":"BoardDeadlock"},{"type":"BoardShuffler"}]}]})");
         MakeEngine();
         EXPECT_TRUE(engine->LoadSceneNow("First")) << engine->GetLog().Entries().back().text;
-        Frames(1);
         board = engine->FindObjectOfType<orbita::Board>();
+        board->width = width;
+        board->height = height;
+        board->gamePieceTemplates.clear();
+        for (char k : kinds) board->gamePieceTemplates.push_back({k == '0' ? "" : std::string(1, k)});
+        Frames(1);
         return *board;
     }
 
