@@ -5,6 +5,7 @@
 #include "app/BoardDump.h"
 #include "app/GameHost.h"
 #include "engine/core/AudioSystem.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 
 namespace orbita::app {
@@ -72,13 +73,57 @@ nlohmann::ordered_json Services(engine::RecordingGameServices& services) {
     return {{"services", calls}};
 }
 
-nlohmann::ordered_json Object(const engine::GameObject& o) {
+nlohmann::ordered_json ComponentNames(const engine::GameObject& o) {
     nlohmann::ordered_json components = nlohmann::ordered_json::array();
     for (const auto& c : o.Components()) components.push_back(c->TypeName());
+    return components;
+}
+
+nlohmann::ordered_json PositionOf(const engine::GameObject& o) {
     const engine::Vec3 p = o.GetTransform().Position();
+    return {Tidy(p.x), Tidy(p.y), Tidy(p.z)};
+}
+
+nlohmann::ordered_json Object(const engine::GameObject& o) {
     return {{"object",
-             {{"name", o.Name()}, {"active", o.ActiveInHierarchy()}, {"position", {Tidy(p.x), Tidy(p.y), Tidy(p.z)}},
-              {"components", components}}}};
+             {{"name", o.Name()},
+              {"active", o.ActiveInHierarchy()},
+              {"position", PositionOf(o)},
+              {"components", ComponentNames(o)}}}};
+}
+
+// A UI element's place is its rectangle on screen [x, y, w, h], y down; other objects have none.
+nlohmann::ordered_json ScreenRectOf(const engine::GameObject& o) {
+    const auto* rect = o.GetComponent<engine::RectTransform>();
+    if (!rect) return nullptr;
+    const engine::Rect r = rect->ScreenRect();
+    return {Tidy(r.x), Tidy(r.y), Tidy(r.w), Tidy(r.h)};
+}
+
+int DepthOf(const engine::GameObject& o) {
+    int depth = 0;
+    for (const engine::Transform* t = o.GetTransform().Parent(); t; t = t->Parent()) ++depth;
+    return depth;
+}
+
+// Every active object, parents before their children, the active scene's before the kept ones.
+nlohmann::ordered_json Objects(engine::Engine& engine) {
+    nlohmann::ordered_json objects = nlohmann::ordered_json::array();
+    for (const engine::Scene* scene : {&engine.ActiveScene(), &engine.PersistentScene()}) {
+        scene->VisitHierarchy([&](engine::GameObject& o) {
+            if (!o.ActiveInHierarchy() || o.IsDestroyed()) return;
+            const engine::Transform* parent = o.GetTransform().Parent();
+            objects.push_back({{"name", o.Name()},
+                               {"tag", o.Tag()},
+                               {"scene", scene->Name()},
+                               {"depth", DepthOf(o)},
+                               {"parent", parent ? nlohmann::ordered_json(parent->GetGameObject().Name()) : nullptr},
+                               {"position", PositionOf(o)},
+                               {"rect", ScreenRectOf(o)},
+                               {"components", ComponentNames(o)}});
+        });
+    }
+    return {{"objects", objects}};
 }
 
 // Dumps also show switched-off objects (a hidden counter reads "active": false); an active
@@ -111,6 +156,7 @@ std::optional<nlohmann::ordered_json> DumpOf(GameHost& host, const std::string& 
         return std::nullopt;
     }
     if (what == "board") return DumpBoard(engine, error);
+    if (what == "objects") return Objects(engine);
     if (what == "text" || what == "object") {
         engine::GameObject* o = FindForDump(engine, object);
         if (!o) {
