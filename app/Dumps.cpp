@@ -26,9 +26,15 @@ nlohmann::ordered_json Settings(engine::SettingsStore& store) {
     nlohmann::ordered_json all = nlohmann::ordered_json::object();
     for (const auto& e : store.All()) {
         switch (e.kind) {
-            case engine::SettingsStore::Kind::Int: all[e.key] = {{"int", e.i}}; break;
-            case engine::SettingsStore::Kind::Float: all[e.key] = {{"float", Tidy(e.f)}}; break;
-            case engine::SettingsStore::Kind::String: all[e.key] = {{"string", e.s}}; break;
+            case engine::SettingsStore::Kind::Int:
+                all[e.key] = {{"int", e.i}};
+                break;
+            case engine::SettingsStore::Kind::Float:
+                all[e.key] = {{"float", Tidy(e.f)}};
+                break;
+            case engine::SettingsStore::Kind::String:
+                all[e.key] = {{"string", e.s}};
+                break;
         }
     }
     return {{"settings", all}};
@@ -141,7 +147,7 @@ engine::GameObject* FindForDump(engine::Engine& engine, const std::string& name)
 }  // namespace
 
 std::optional<nlohmann::ordered_json> DumpOf(GameHost& host, const std::string& what, const std::string& object,
-                                     std::string& error) {
+                                             std::string& error) {
     auto& engine = host.GetEngine();
     if (what == "settings") return Settings(host.Store());
     if (what == "scene") {

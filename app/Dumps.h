@@ -1,10 +1,9 @@
 #pragma once
 // The runner's dumps: what the game state looks like from outside, as JSON.
 
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
-
-#include <nlohmann/json.hpp>
 
 namespace orbita::app {
 
@@ -13,6 +12,6 @@ class GameHost;
 // `what` is settings, scene, text, object, objects, log, board, sounds or services; text and
 // object name an object.
 std::optional<nlohmann::ordered_json> DumpOf(GameHost& host, const std::string& what, const std::string& object,
-                                     std::string& error);
+                                             std::string& error);
 
 }  // namespace orbita::app

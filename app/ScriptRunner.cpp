@@ -3,18 +3,18 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
-#include <typeindex>
 #include <istream>
 #include <ostream>
 #include <sstream>
+#include <typeindex>
 
-#include "app/GameHost.h"
 #include "app/Dumps.h"
+#include "app/GameHost.h"
 #include "app/StepFields.h"
 #include "engine/backend/headless/HeadlessBackend.h"
-#include "engine/ui/Button.h"
 #include "engine/core/Camera.h"
 #include "engine/core/PointerDispatcher.h"
+#include "engine/ui/Button.h"
 #include "game/board/Board.h"
 #include "game/board/BoardInvariants.h"
 #include "game/board/Tile.h"
@@ -134,8 +134,8 @@ engine::Component* OnlyComponentOfType(const engine::Engine& engine, const std::
         if (engine::Component* c = o.GetComponentByType(type)) found.push_back(c);
     });
     if (found.size() == 1) return found.front();
-    error = "a call without \"object\" needs one active object with a " + type + ", found " +
-            std::to_string(found.size());
+    error =
+        "a call without \"object\" needs one active object with a " + type + ", found " + std::to_string(found.size());
     return nullptr;
 }
 

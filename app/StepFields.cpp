@@ -47,8 +47,7 @@ bool FitsInt32(const nlohmann::json& v) {
 
 }  // namespace
 
-bool ReadText(const nlohmann::json& step, const char* member, const char* what, std::string& out,
-              std::string& error) {
+bool ReadText(const nlohmann::json& step, const char* member, const char* what, std::string& out, std::string& error) {
     const auto it = step.find(member);
     if (it == step.end() || !it->is_string()) {
         error = Quoted(member) + " must be " + what;
@@ -71,8 +70,8 @@ bool ReadInteger(const nlohmann::json& step, const char* member, const char* wha
     return true;
 }
 
-bool ReadNumber(const nlohmann::json& step, const char* member, const char* what, Limits<double> limits,
-                double& out, std::string& error) {
+bool ReadNumber(const nlohmann::json& step, const char* member, const char* what, Limits<double> limits, double& out,
+                std::string& error) {
     const auto it = step.find(member);
     if (it == step.end() || !it->is_number()) {
         error = Quoted(member) + " must be " + what;

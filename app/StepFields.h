@@ -7,9 +7,8 @@
 //     if (!ReadInteger(step, "n", "a whole number", {0, MAX_RUN_FRAMES}, n, error)) return false;
 
 #include <cstdint>
-#include <string>
-
 #include <nlohmann/json.hpp>
+#include <string>
 
 #include "engine/core/FieldCodec.h"
 
@@ -28,12 +27,11 @@ struct Limits {
     const char* outside = nullptr;
 };
 
-bool ReadText(const nlohmann::json& step, const char* member, const char* what, std::string& out,
-              std::string& error);
+bool ReadText(const nlohmann::json& step, const char* member, const char* what, std::string& out, std::string& error);
 bool ReadInteger(const nlohmann::json& step, const char* member, const char* what, Limits<std::int64_t> limits,
                  std::int64_t& out, std::string& error);
-bool ReadNumber(const nlohmann::json& step, const char* member, const char* what, Limits<double> limits,
-                double& out, std::string& error);
+bool ReadNumber(const nlohmann::json& step, const char* member, const char* what, Limits<double> limits, double& out,
+                std::string& error);
 // A cell [x, y] of two integers; coordinates past 32 bits lie outside any board.
 bool ReadCell(const nlohmann::json& step, const char* member, int& x, int& y, std::string& error);
 // Whether an action's argument, already of the right type, fits the parameter without
