@@ -5,6 +5,7 @@
 #include "app/BoardDump.h"
 #include "app/GameHost.h"
 #include "engine/core/AudioSystem.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 
 namespace orbita::app {
@@ -25,9 +26,15 @@ nlohmann::ordered_json Settings(engine::SettingsStore& store) {
     nlohmann::ordered_json all = nlohmann::ordered_json::object();
     for (const auto& e : store.All()) {
         switch (e.kind) {
-            case engine::SettingsStore::Kind::Int: all[e.key] = {{"int", e.i}}; break;
-            case engine::SettingsStore::Kind::Float: all[e.key] = {{"float", Tidy(e.f)}}; break;
-            case engine::SettingsStore::Kind::String: all[e.key] = {{"string", e.s}}; break;
+            case engine::SettingsStore::Kind::Int:
+                all[e.key] = {{"int", e.i}};
+                break;
+            case engine::SettingsStore::Kind::Float:
+                all[e.key] = {{"float", Tidy(e.f)}};
+                break;
+            case engine::SettingsStore::Kind::String:
+                all[e.key] = {{"string", e.s}};
+                break;
         }
     }
     return {{"settings", all}};
@@ -72,13 +79,57 @@ nlohmann::ordered_json Services(engine::RecordingGameServices& services) {
     return {{"services", calls}};
 }
 
-nlohmann::ordered_json Object(const engine::GameObject& o) {
+nlohmann::ordered_json ComponentNames(const engine::GameObject& o) {
     nlohmann::ordered_json components = nlohmann::ordered_json::array();
     for (const auto& c : o.Components()) components.push_back(c->TypeName());
+    return components;
+}
+
+nlohmann::ordered_json PositionOf(const engine::GameObject& o) {
     const engine::Vec3 p = o.GetTransform().Position();
+    return {Tidy(p.x), Tidy(p.y), Tidy(p.z)};
+}
+
+nlohmann::ordered_json Object(const engine::GameObject& o) {
     return {{"object",
-             {{"name", o.Name()}, {"active", o.ActiveInHierarchy()}, {"position", {Tidy(p.x), Tidy(p.y), Tidy(p.z)}},
-              {"components", components}}}};
+             {{"name", o.Name()},
+              {"active", o.ActiveInHierarchy()},
+              {"position", PositionOf(o)},
+              {"components", ComponentNames(o)}}}};
+}
+
+// A UI element's place is its rectangle on screen [x, y, w, h], y down; other objects have none.
+nlohmann::ordered_json ScreenRectOf(const engine::GameObject& o) {
+    const auto* rect = o.GetComponent<engine::RectTransform>();
+    if (!rect) return nullptr;
+    const engine::Rect r = rect->ScreenRect();
+    return {Tidy(r.x), Tidy(r.y), Tidy(r.w), Tidy(r.h)};
+}
+
+int DepthOf(const engine::GameObject& o) {
+    int depth = 0;
+    for (const engine::Transform* t = o.GetTransform().Parent(); t; t = t->Parent()) ++depth;
+    return depth;
+}
+
+// Every active object, parents before their children, the active scene's before the kept ones.
+nlohmann::ordered_json Objects(engine::Engine& engine) {
+    nlohmann::ordered_json objects = nlohmann::ordered_json::array();
+    for (const engine::Scene* scene : {&engine.ActiveScene(), &engine.PersistentScene()}) {
+        scene->VisitHierarchy([&](engine::GameObject& o) {
+            if (!o.ActiveInHierarchy() || o.IsDestroyed()) return;
+            const engine::Transform* parent = o.GetTransform().Parent();
+            objects.push_back({{"name", o.Name()},
+                               {"tag", o.Tag()},
+                               {"scene", scene->Name()},
+                               {"depth", DepthOf(o)},
+                               {"parent", parent ? nlohmann::ordered_json(parent->GetGameObject().Name()) : nullptr},
+                               {"position", PositionOf(o)},
+                               {"rect", ScreenRectOf(o)},
+                               {"components", ComponentNames(o)}});
+        });
+    }
+    return {{"objects", objects}};
 }
 
 // Dumps also show switched-off objects (a hidden counter reads "active": false); an active
@@ -96,7 +147,7 @@ engine::GameObject* FindForDump(engine::Engine& engine, const std::string& name)
 }  // namespace
 
 std::optional<nlohmann::ordered_json> DumpOf(GameHost& host, const std::string& what, const std::string& object,
-                                     std::string& error) {
+                                             std::string& error) {
     auto& engine = host.GetEngine();
     if (what == "settings") return Settings(host.Store());
     if (what == "scene") {
@@ -111,6 +162,7 @@ std::optional<nlohmann::ordered_json> DumpOf(GameHost& host, const std::string& 
         return std::nullopt;
     }
     if (what == "board") return DumpBoard(engine, error);
+    if (what == "objects") return Objects(engine);
     if (what == "text" || what == "object") {
         engine::GameObject* o = FindForDump(engine, object);
         if (!o) {

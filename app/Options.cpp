@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include "app/StepFields.h"
+
 namespace orbita::app {
 
 namespace {
@@ -23,8 +25,8 @@ std::string UsageText() {
            "  --data-dir DIR        keep settings.db in DIR instead of the user's data folder\n"
            "  --script FILE         run the JSON-lines script FILE (headless)\n"
            "  --autoplay            play the level with a bot to its end and print a report (headless)\n"
-           "  --frames N            run N frames, then stop\n"
-           "  --seconds T           run T seconds of game time, then stop\n"
+           "  --frames N            run N frames, then stop (at most 5184000, a day)\n"
+           "  --seconds T           run T seconds of game time, then stop (at most 86400, a day)\n"
            "  --screenshot FILE     save the last frame as a PNG (desktop)\n"
            "  --help                show this text\n"
            "  --version             show the version\n";
@@ -81,16 +83,17 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
         } else if (a == "--frames") {
             long n = 0;
             if (!value(v)) return std::nullopt;
-            if (!ParseNumber(v, n) || n < 0) {
-                error = "--frames needs a whole number from 0";
+            if (!ParseNumber(v, n) || n < 0 || n > MAX_RUN_FRAMES) {
+                error = "--frames needs a whole number from 0 to " + std::to_string(MAX_RUN_FRAMES);
                 return std::nullopt;
             }
             o.frames = n;
         } else if (a == "--seconds") {
             double s = 0;
             if (!value(v)) return std::nullopt;
-            if (!ParseNumber(v, s) || s < 0) {
-                error = "--seconds needs a number from 0";
+            // from_chars also reads "inf" and "nan"; this test refuses both.
+            if (!ParseNumber(v, s) || !(s >= 0 && s <= MAX_RUN_SECONDS)) {
+                error = "--seconds needs a number from 0 to " + std::to_string(static_cast<long>(MAX_RUN_SECONDS));
                 return std::nullopt;
             }
             o.seconds = s;

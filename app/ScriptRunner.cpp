@@ -1,34 +1,25 @@
 #include "app/ScriptRunner.h"
 
+#include <cfloat>
 #include <cmath>
+#include <cstdint>
 #include <istream>
 #include <ostream>
 #include <sstream>
+#include <typeindex>
 
-#include "app/GameHost.h"
 #include "app/Dumps.h"
+#include "app/GameHost.h"
+#include "app/StepFields.h"
 #include "engine/backend/headless/HeadlessBackend.h"
-#include "engine/ui/Button.h"
 #include "engine/core/Camera.h"
 #include "engine/core/PointerDispatcher.h"
+#include "engine/ui/Button.h"
 #include "game/board/Board.h"
 #include "game/board/BoardInvariants.h"
 #include "game/board/Tile.h"
 
 namespace orbita::app {
-
-namespace {
-
-bool Require(const nlohmann::json& step, const char* member, bool (nlohmann::json::*is)() const noexcept,
-             const char* what, std::string& error) {
-    if (!step.contains(member) || !(step[member].*is)()) {
-        error = std::string("\"") + member + "\" must be " + what;
-        return false;
-    }
-    return true;
-}
-
-}  // namespace
 
 bool ScriptRunner::Run(std::istream& script) {
     std::string line;
@@ -67,17 +58,14 @@ bool ScriptRunner::RunStep(const nlohmann::json& step, std::string& error) {
     auto& store = m_host.Store();
     if (kind == "load") return Load(step, error);
     if (kind == "frames") {
-        if (!Require(step, "n", &nlohmann::json::is_number_unsigned, "a whole number from 0", error)) return false;
-        Frames(step["n"].get<long>());
+        std::int64_t n = 0;
+        if (!ReadInteger(step, "n", "a whole number from 0", {0, MAX_RUN_FRAMES}, n, error)) return false;
+        Frames(static_cast<long>(n));
         return true;
     }
     if (kind == "seconds") {
-        if (!Require(step, "s", &nlohmann::json::is_number, "a number", error)) return false;
-        const double s = step["s"].get<double>();
-        if (s < 0) {
-            error = "\"s\" must not be negative";
-            return false;
-        }
+        double s = 0;
+        if (!ReadNumber(step, "s", "a number", {0, MAX_RUN_SECONDS}, s, error)) return false;
         Frames(std::lround(s / engine::HeadlessBackend::FIXED_STEP));
         return true;
     }
@@ -98,25 +86,31 @@ bool ScriptRunner::RunStep(const nlohmann::json& step, std::string& error) {
 
 bool ScriptRunner::Load(const nlohmann::json& step, std::string& error) {
     auto& engine = m_host.GetEngine();
+    const bool byName = step.contains("scene");
+    if (byName == step.contains("buildIndex")) {
+        error = byName ? "load takes \"scene\" or \"buildIndex\", not both" : "load needs \"scene\" or \"buildIndex\"";
+        return false;
+    }
     bool loaded = false;
     std::string what;
-    if (step.contains("scene") && step["scene"].is_string()) {
-        what = "scene \"" + step["scene"].get<std::string>() + "\"";
-        loaded = engine.LoadSceneNow(step["scene"].get<std::string>());
-    } else if (step.contains("buildIndex") && step["buildIndex"].is_number_integer()) {
-        what = "build index " + std::to_string(step["buildIndex"].get<int>());
-        loaded = engine.LoadSceneNow(step["buildIndex"].get<int>());
+    if (byName) {
+        std::string scene;
+        if (!ReadText(step, "scene", "a scene name", scene, error)) return false;
+        what = "scene \"" + scene + "\"";
+        loaded = engine.LoadSceneNow(scene);
     } else {
-        error = "load needs \"scene\" or \"buildIndex\"";
-        return false;
+        std::int64_t index = 0;
+        if (!ReadInteger(step, "buildIndex", "a whole number from 0", {0, INT32_MAX}, index, error)) return false;
+        what = "build index " + std::to_string(index);
+        loaded = engine.LoadSceneNow(static_cast<int>(index));
     }
     if (!loaded) error = what + " not loaded: " + engine.GetLog().Entries().back().text;
     return loaded;
 }
 
 bool ScriptRunner::Click(const nlohmann::json& step, std::string& error) {
-    if (!Require(step, "object", &nlohmann::json::is_string, "an object name", error)) return false;
-    const std::string name = step["object"].get<std::string>();
+    std::string name;
+    if (!ReadText(step, "object", "an object name", name, error)) return false;
     engine::GameObject* o = m_host.GetEngine().Find(name);
     auto* button = o ? o->GetComponent<engine::Button>() : nullptr;
     if (!button) {
@@ -131,55 +125,95 @@ bool ScriptRunner::Click(const nlohmann::json& step, std::string& error) {
     return true;
 }
 
-bool ScriptRunner::Call(const nlohmann::json& step, std::string& error) {
-    if (!Require(step, "object", &nlohmann::json::is_string, "an object name", error) ||
-        !Require(step, "component", &nlohmann::json::is_string, "a component type", error) ||
-        !Require(step, "action", &nlohmann::json::is_string, "an action name", error)) {
-        return false;
-    }
-    auto& engine = m_host.GetEngine();
-    const std::string name = step["object"].get<std::string>();
-    const std::string type = step["component"].get<std::string>();
+namespace {
+
+// The one active object that carries a component of `type`, for a call that names no object.
+engine::Component* OnlyComponentOfType(const engine::Engine& engine, const std::string& type, std::string& error) {
+    std::vector<engine::Component*> found;
+    engine.ForEachActiveObject([&](engine::GameObject& o) {
+        if (engine::Component* c = o.GetComponentByType(type)) found.push_back(c);
+    });
+    if (found.size() == 1) return found.front();
+    error =
+        "a call without \"object\" needs one active object with a " + type + ", found " + std::to_string(found.size());
+    return nullptr;
+}
+
+engine::Component* ComponentOnObject(const engine::Engine& engine, const std::string& name, const std::string& type,
+                                     std::string& error) {
     engine::GameObject* o = engine.Find(name);
     if (!o) {
         error = "no active object \"" + name + "\"";
-        return false;
+        return nullptr;
     }
     engine::Component* c = o->GetComponentByType(type);
-    if (!c) {
-        error = "object \"" + name + "\" has no " + type;
+    if (!c) error = "object \"" + name + "\" has no " + type;
+    return c;
+}
+
+bool ArgOf(const nlohmann::json& step, nlohmann::json& arg, std::string& error) {
+    const auto it = step.find("args");
+    if (it == step.end()) return true;
+    if (!it->is_array() || it->size() > 1) {
+        error = "\"args\" must be an array of at most one value";
+        return false;
+    }
+    if (!it->empty()) arg = it->front();
+    return true;
+}
+
+// The registry checks the argument's type; this checks that its value fits the parameter.
+bool ArgFitsAction(const engine::ComponentRegistry& registry, const engine::Component& c, const std::string& action,
+                   const nlohmann::json& arg, std::string& error) {
+    const engine::TypeInfo* type = registry.Find(std::type_index(typeid(c)));
+    const engine::ActionInfo* a = type ? type->FindAction(action) : nullptr;
+    if (!a || !engine::ArgFits(a->arg, arg) || ArgInRange(a->arg, arg)) return true;
+    error = "action \"" + action + "\" takes " +
+            (a->arg == engine::ArgKind::Int ? "an integer that fits in 32 bits" : "a number within a float's range");
+    return false;
+}
+
+}  // namespace
+
+bool ScriptRunner::Call(const nlohmann::json& step, std::string& error) {
+    const bool named = step.contains("object");
+    std::string name;
+    std::string type;
+    std::string action;
+    if ((named && !ReadText(step, "object", "an object name", name, error)) ||
+        !ReadText(step, "component", "a component type", type, error) ||
+        !ReadText(step, "action", "an action name", action, error)) {
         return false;
     }
     nlohmann::json arg;
-    if (step.contains("args")) {
-        const auto& args = step["args"];
-        if (!args.is_array() || args.size() > 1) {
-            error = "\"args\" must be an array of at most one value";
-            return false;
-        }
-        if (!args.empty()) arg = args[0];
-    }
-    return engine.Registry().Invoke(*c, step["action"].get<std::string>(), arg, error);
+    if (!ArgOf(step, arg, error)) return false;
+    auto& engine = m_host.GetEngine();
+    engine::Component* c =
+        named ? ComponentOnObject(engine, name, type, error) : OnlyComponentOfType(engine, type, error);
+    if (!c || !ArgFitsAction(engine.Registry(), *c, action, arg, error)) return false;
+    return engine.Registry().Invoke(*c, action, arg, error);
 }
 
 bool ScriptRunner::SetKey(const std::string& kind, const nlohmann::json& step, std::string& error) {
-    if (!Require(step, "key", &nlohmann::json::is_string, "a key", error)) return false;
-    const std::string key = step["key"].get<std::string>();
+    std::string key;
+    if (!ReadText(step, "key", "a key", key, error)) return false;
     auto& store = m_host.Store();
     if (kind == "setInt") {
-        if (!Require(step, "value", &nlohmann::json::is_number_integer, "an integer", error)) return false;
-        const auto v = step["value"].get<long long>();
-        if (v < INT32_MIN || v > INT32_MAX) {
-            error = "\"value\" must fit in 32 bits";
+        std::int64_t v = 0;
+        if (!ReadInteger(step, "value", "an integer", {INT32_MIN, INT32_MAX, "must fit in 32 bits"}, v, error)) {
             return false;
         }
         store.SetInt(key, static_cast<int>(v));
     } else if (kind == "setFloat") {
-        if (!Require(step, "value", &nlohmann::json::is_number, "a number", error)) return false;
-        store.SetFloat(key, step["value"].get<float>());
+        double v = 0;
+        if (!ReadNumber(step, "value", "a number", {-FLT_MAX, FLT_MAX, "must fit in a 32-bit float"}, v, error)) {
+            return false;
+        }
+        store.SetFloat(key, static_cast<float>(v));
     } else {
-        if (!Require(step, "value", &nlohmann::json::is_string, "a text", error)) return false;
-        store.SetString(key, step["value"].get<std::string>());
+        std::string text;
+        if (!ReadText(step, "value", "a text", text, error)) return false;
+        store.SetString(key, text);
     }
     return true;
 }
@@ -191,25 +225,41 @@ bool ScriptRunner::SetClock(const std::string& kind, const nlohmann::json& step,
         return false;
     }
     if (kind == "clock") {
-        if (!Require(step, "utc", &nlohmann::json::is_string, "a time like 2027-01-01T10:00:00Z", error)) return false;
-        if (!clock->SetUtcIso(step["utc"].get<std::string>())) {
+        std::string utc;
+        if (!ReadText(step, "utc", "a time like 2027-01-01T10:00:00Z", utc, error)) return false;
+        if (!clock->SetUtcIso(utc)) {
             error = "\"utc\" must be a time like 2027-01-01T10:00:00Z";
             return false;
         }
     } else if (kind == "clockAdvance") {
-        if (!Require(step, "s", &nlohmann::json::is_number, "a number of seconds", error)) return false;
-        clock->Advance(step["s"].get<double>());
+        // The clock would stop at its ends without a word; a step past them is a mistake.
+        constexpr auto PER_SECOND = static_cast<double>(engine::Clock::TICKS_PER_SECOND);
+        const double now = static_cast<double>(clock->UtcTicks()) / PER_SECOND;
+        const Limits<double> span{-now, static_cast<double>(engine::Clock::MAX_TICKS) / PER_SECOND - now,
+                                  "must keep the clock within the years 1 to 9999"};
+        double s = 0;
+        if (!ReadNumber(step, "s", "a number of seconds", span, s, error)) return false;
+        clock->Advance(s);
     } else {
-        if (!Require(step, "offsetMinutes", &nlohmann::json::is_number_integer, "an integer", error)) return false;
-        clock->SetOffsetMinutes(step["offsetMinutes"].get<int>());
+        // Real zones lie within 14 hours of UTC; 18 hours is the widest offset time formats allow.
+        std::int64_t minutes = 0;
+        if (!ReadInteger(step, "offsetMinutes", "an integer", {-18 * 60, 18 * 60, "must be from -1080 to 1080"},
+                         minutes, error)) {
+            return false;
+        }
+        clock->SetOffsetMinutes(static_cast<int>(minutes));
     }
     return true;
 }
 
 bool ScriptRunner::Dump(const nlohmann::json& step, std::string& error) {
-    if (!Require(step, "what", &nlohmann::json::is_string, "what to dump", error)) return false;
-    const std::string what = step["what"].get<std::string>();
-    const std::string object = step.value("object", std::string());
+    std::string what;
+    if (!ReadText(step, "what", "what to dump", what, error)) return false;
+    std::string object;
+    const bool namesObject = what == "text" || what == "object";
+    if ((namesObject || step.contains("object")) && !ReadText(step, "object", "an object name", object, error)) {
+        return false;
+    }
     auto dumped = DumpOf(m_host, what, object, error);
     if (!dumped) return false;
     Print(*dumped);
@@ -217,19 +267,6 @@ bool ScriptRunner::Dump(const nlohmann::json& step, std::string& error) {
 }
 
 namespace {
-
-bool CellOf(const nlohmann::json& step, const char* member, int& x, int& y, std::string& error) {
-    const auto it = step.find(member);
-    if (it == step.end() || !it->is_array() || it->size() != 2 || !(*it)[0].is_number_integer() ||
-        !(*it)[1].is_number_integer()) {
-        error = std::string("\"") + member + "\" must be a cell [x, y]";
-        return false;
-    }
-    x = (*it)[0].get<int>();
-    y = (*it)[1].get<int>();
-    return true;
-}
-
 
 engine::InputEvent PointerAt(engine::PointerEvent::Type type, engine::Vec2 screen) {
     engine::InputEvent e;
@@ -246,7 +283,7 @@ bool ScriptRunner::Swap(const nlohmann::json& step, std::string& error) {
     int fromY = 0;
     int toX = 0;
     int toY = 0;
-    if (!CellOf(step, "from", fromX, fromY, error) || !CellOf(step, "to", toX, toY, error)) return false;
+    if (!ReadCell(step, "from", fromX, fromY, error) || !ReadCell(step, "to", toX, toY, error)) return false;
     return SwapCells(fromX, fromY, toX, toY, error);
 }
 
@@ -300,17 +337,14 @@ bool ScriptRunner::SwapCells(int fromX, int fromY, int toX, int toY, std::string
 }
 
 bool ScriptRunner::Until(const nlohmann::json& step, std::string& error) {
-    if (!Require(step, "what", &nlohmann::json::is_string, "what to wait for", error)) return false;
-    if (step["what"] != "still") {
+    std::string what;
+    if (!ReadText(step, "what", "what to wait for", what, error)) return false;
+    if (what != "still") {
         error = "\"what\" must be \"still\"";
         return false;
     }
-    if (!Require(step, "timeout", &nlohmann::json::is_number, "a number of seconds", error)) return false;
-    const double timeout = step["timeout"].get<double>();
-    if (timeout < 0) {
-        error = "\"timeout\" must not be negative";
-        return false;
-    }
+    double timeout = 0;
+    if (!ReadNumber(step, "timeout", "a number of seconds", {0, MAX_RUN_SECONDS}, timeout, error)) return false;
     return UntilStill(timeout, error);
 }
 
