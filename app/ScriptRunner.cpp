@@ -162,17 +162,6 @@ bool ArgOf(const nlohmann::json& step, nlohmann::json& arg, std::string& error) 
     return true;
 }
 
-// The registry checks the argument's type; this checks that its value fits the parameter.
-bool ArgFitsAction(const engine::ComponentRegistry& registry, const engine::Component& c, const std::string& action,
-                   const nlohmann::json& arg, std::string& error) {
-    const engine::TypeInfo* type = registry.Find(std::type_index(typeid(c)));
-    const engine::ActionInfo* a = type ? type->FindAction(action) : nullptr;
-    if (!a || !engine::ArgFits(a->arg, arg) || ArgInRange(a->arg, arg)) return true;
-    error = "action \"" + action + "\" takes " +
-            (a->arg == engine::ArgKind::Int ? "an integer that fits in 32 bits" : "a number within a float's range");
-    return false;
-}
-
 }  // namespace
 
 bool ScriptRunner::Call(const nlohmann::json& step, std::string& error) {
@@ -190,7 +179,7 @@ bool ScriptRunner::Call(const nlohmann::json& step, std::string& error) {
     auto& engine = m_host.GetEngine();
     engine::Component* c =
         named ? ComponentOnObject(engine, name, type, error) : OnlyComponentOfType(engine, type, error);
-    if (!c || !ArgFitsAction(engine.Registry(), *c, action, arg, error)) return false;
+    if (!c) return false;
     return engine.Registry().Invoke(*c, action, arg, error);
 }
 

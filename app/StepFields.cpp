@@ -1,6 +1,5 @@
 #include "app/StepFields.h"
 
-#include <cfloat>
 #include <limits>
 #include <sstream>
 
@@ -96,15 +95,6 @@ bool ReadCell(const nlohmann::json& step, const char* member, int& x, int& y, st
     }
     x = (*it)[0].get<int>();
     y = (*it)[1].get<int>();
-    return true;
-}
-
-bool ArgInRange(engine::ArgKind kind, const nlohmann::json& arg) {
-    if (kind == engine::ArgKind::Int) return FitsInt32(arg);
-    if (kind == engine::ArgKind::Float) {
-        const double v = arg.get<double>();
-        return v >= -FLT_MAX && v <= FLT_MAX;
-    }
     return true;
 }
 

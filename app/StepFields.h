@@ -10,7 +10,6 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "engine/core/FieldCodec.h"
 
 namespace orbita::app {
 
@@ -34,8 +33,5 @@ bool ReadNumber(const nlohmann::json& step, const char* member, const char* what
                 std::string& error);
 // A cell [x, y] of two integers; coordinates past 32 bits lie outside any board.
 bool ReadCell(const nlohmann::json& step, const char* member, int& x, int& y, std::string& error);
-// Whether an action's argument, already of the right type, fits the parameter without
-// wrapping: an integer within 32 bits, a number within a float's range.
-bool ArgInRange(engine::ArgKind kind, const nlohmann::json& arg);
 
 }  // namespace orbita::app

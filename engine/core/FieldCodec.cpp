@@ -1,6 +1,7 @@
 #include "engine/core/FieldCodec.h"
 
 #include <charconv>
+#include <cstdint>
 #include <cmath>
 #include <limits>
 
@@ -10,11 +11,16 @@
 
 namespace engine {
 
+// An argument must reach the method as written, never wrapped or cut to the parameter's type.
 bool ArgFits(ArgKind kind, const nlohmann::json& arg) {
     switch (kind) {
         case ArgKind::None: return arg.is_null();
-        case ArgKind::Int: return arg.is_number_integer();
-        case ArgKind::Float: return arg.is_number();
+        case ArgKind::Int:
+            if (arg.is_number_unsigned()) return arg.get<std::uint64_t>() <= std::numeric_limits<int>::max();
+            return arg.is_number_integer() && arg.get<std::int64_t>() >= std::numeric_limits<int>::min() &&
+                   arg.get<std::int64_t>() <= std::numeric_limits<int>::max();
+        case ArgKind::Float:
+            return arg.is_number() && std::abs(arg.get<double>()) <= std::numeric_limits<float>::max();
         case ArgKind::Bool: return arg.is_boolean();
         case ArgKind::String: return arg.is_string();
     }
@@ -24,8 +30,8 @@ bool ArgFits(ArgKind kind, const nlohmann::json& arg) {
 std::string_view ArgKindName(ArgKind kind) {
     switch (kind) {
         case ArgKind::None: return "no argument";
-        case ArgKind::Int: return "an integer";
-        case ArgKind::Float: return "a number";
+        case ArgKind::Int: return "an integer that fits in 32 bits";
+        case ArgKind::Float: return "a number within a float's range";
         case ArgKind::Bool: return "true or false";
         case ArgKind::String: return "a text";
     }

@@ -16,6 +16,7 @@ public:
     int level = 1;
     int low = 0;
     int high = 0;
+    void SetLevel(int value) { level = value; }
     std::optional<FieldError> CheckData() {
         if (high < low) return FieldError{"high", "is below low"};
         return std::nullopt;
@@ -33,6 +34,7 @@ protected:
             .Field("level", &Gauge::level, {1, 5})
             .Field("low", &Gauge::low)
             .Field("high", &Gauge::high)
+            .Action("SetLevel", &Gauge::SetLevel)
             .Check(&Gauge::CheckData);
         return e;
     }
@@ -73,6 +75,9 @@ TEST_F(SceneDataTest, BadValuesAreRefusedNamingFileObjectAndField) {
         {Objects(R"({"type":"Gauge","level":6})"), "object \"X\", field \"level\": 6 is outside 1 to 5"},
         {Objects(R"({"type":"Gauge","level":0})"), "field \"level\": 0 is outside 1 to 5"},
         {Objects(R"({"type":"Gauge","low":3,"high":2})"), "object \"X\", field \"high\": is below low"},
+        {Objects(R"({"type":"Gauge"},{"type":"Probe","onMark":[{"target":"X","component":"Gauge","action":"SetLevel",)"
+                 R"("arg":4294967296}]})"),
+         "object \"X\", field \"onMark\": item 0: action \"SetLevel\" takes an integer that fits in 32 bits"},
         {Objects(R"({"type":"Probe","copy":"BadValue"})"),
          "object \"X\", field \"copy\": template \"BadValue\" cannot be copied: templates/BadValue.json: object "
          "\"Shard\", field \"value\": expected an integer"},
