@@ -37,10 +37,14 @@ std::size_t SequenceLength(std::string_view text) {
 unsigned CodePoint(std::string_view sequence) {
     const auto byte = [&](std::size_t i) { return static_cast<unsigned>(static_cast<unsigned char>(sequence[i])); };
     switch (sequence.size()) {
-        case 1: return byte(0);
-        case 2: return (byte(0) & 0x1Fu) << 6 | (byte(1) & 0x3Fu);
-        case 3: return (byte(0) & 0x0Fu) << 12 | (byte(1) & 0x3Fu) << 6 | (byte(2) & 0x3Fu);
-        default: return (byte(0) & 0x07u) << 18 | (byte(1) & 0x3Fu) << 12 | (byte(2) & 0x3Fu) << 6 | (byte(3) & 0x3Fu);
+        case 1:
+            return byte(0);
+        case 2:
+            return (byte(0) & 0x1Fu) << 6 | (byte(1) & 0x3Fu);
+        case 3:
+            return (byte(0) & 0x0Fu) << 12 | (byte(1) & 0x3Fu) << 6 | (byte(2) & 0x3Fu);
+        default:
+            return (byte(0) & 0x07u) << 18 | (byte(1) & 0x3Fu) << 12 | (byte(2) & 0x3Fu) << 6 | (byte(3) & 0x3Fu);
     }
 }
 
@@ -56,12 +60,18 @@ std::string Hex(unsigned value, int digits) {
 
 std::string Escaped(unsigned cp) {
     switch (cp) {
-        case '\n': return "\\n";
-        case '\r': return "\\r";
-        case '\t': return "\\t";
-        case '"': return "\\\"";
-        case '\\': return "\\\\";
-        default: break;
+        case '\n':
+            return "\\n";
+        case '\r':
+            return "\\r";
+        case '\t':
+            return "\\t";
+        case '"':
+            return "\\\"";
+        case '\\':
+            return "\\\\";
+        default:
+            break;
     }
     if (cp < 0x80) return "\\x" + Hex(cp, 2);
     return "\\u" + Hex(cp, 4);

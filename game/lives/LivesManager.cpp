@@ -246,8 +246,7 @@ void LivesManager::LoadStoredState() {
     // The slots first: they set the range of the lives.
     extraLives = ReadCount(ID_EXTRA_LIVE_SLOTS, 0, LMConfig::MAX_EXTRA_LIFE_SLOTS);
     currentLives = ReadCount(ID_CURRENT_LIVES, 0, getMaxNumberOfLives());
-    regenerationTimestamp =
-        ReadMoment(ID_REGENERATION_TIMESTAMP, LMConfig::REFILL_LIFE_SECONDS, m_regenerationDamaged);
+    regenerationTimestamp = ReadMoment(ID_REGENERATION_TIMESTAMP, LMConfig::REFILL_LIFE_SECONDS, m_regenerationDamaged);
     unlimitedTimestamp = ReadMoment(ID_UNLIMITED_TIMESTAMP, LMConfig::UNLIMITED_LIVES_SECONDS, m_unlimitedDamaged);
     // Lives that fell due while the game was closed count from the first question on; the
     // repeated checks would grant them only a frame after the scene start.
@@ -297,11 +296,10 @@ int LivesManager::ReadCount(IntKey key, int low, int high) {
     const int stored = Prefs::Get(store, key);
     const int value = std::clamp(stored, low, high);
     if (isInt && value == stored) return value;
-    const std::string what = isInt ? "holds " + std::to_string(stored) + ", outside " + std::to_string(low) +
-                                         " to " + std::to_string(high)
-                                   : WrongKindText(kind, "holds no integer");
-    GetEngine().GetLog().Warning("LivesManager: " + Quoted(key.name) + " " + what + "; using " +
-                                 std::to_string(value));
+    const std::string what =
+        isInt ? "holds " + std::to_string(stored) + ", outside " + std::to_string(low) + " to " + std::to_string(high)
+              : WrongKindText(kind, "holds no integer");
+    GetEngine().GetLog().Warning("LivesManager: " + Quoted(key.name) + " " + what + "; using " + std::to_string(value));
     Prefs::Set(store, key, value);
     store.Save();
     return value;
