@@ -4,7 +4,6 @@
 
 #include <climits>
 
-
 #include "game/level/MessageWindow.h"
 #include "game/level/RectXformMover.h"
 #include "game/level/ScreenFader.h"
