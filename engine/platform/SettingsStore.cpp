@@ -439,7 +439,7 @@ std::optional<SettingsStore::Entry> SettingsStore::Decode(sqlite3_stmt* row, std
         default:
             break;
     }
-    Warn("holds a value of no known kind; it reads as missing", key, false);
+    if (m_unreadableKeys.emplace(key).second) Warn("holds a value of no known kind; it reads as missing", key, false);
     return std::nullopt;
 }
 
@@ -455,6 +455,12 @@ sqlite3_stmt* SettingsStore::BeginWrite(Statement statement, std::string_view ke
         if (begin != nullptr) sqlite3_reset(begin);
     }
     if (sqlite3_bind_parameter_count(write) > 0) BindText(write, 1, key);
+    // A row written anew may be damaged anew, and then deserves a warning of its own.
+    if (statement == DELETE_ALL) {
+        m_unreadableKeys.clear();
+    } else if (auto found = m_unreadableKeys.find(key); found != m_unreadableKeys.end()) {
+        m_unreadableKeys.erase(found);
+    }
     return write;
 }
 
@@ -475,7 +481,8 @@ void SettingsStore::Commit() {
 
 void SettingsStore::Warn(std::string_view what, std::string_view key, bool withSqliteError) const {
     std::string text = "Settings store: ";
-    if (!key.empty()) text += "key \"" + std::string(key) + "\" ";
+    // A key is data too, and may come from another program.
+    if (!key.empty()) text += "key " + QuoteForLog(key) + " ";
     text += what;
     if (withSqliteError && m_db != nullptr) text += std::string(": ") + sqlite3_errmsg(m_db);
     m_log->Warning(text);

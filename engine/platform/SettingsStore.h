@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -92,6 +93,8 @@ private:
     std::array<sqlite3_stmt*, STATEMENT_COUNT> m_statements{};
     std::filesystem::path m_path;
     Log* m_log;
+    // Keys whose rows were found unreadable: each is reported once, not at every read.
+    mutable std::set<std::string, std::less<>> m_unreadableKeys;
 };
 
 }  // namespace engine

@@ -5,6 +5,7 @@
 #include "game/audio/SoundManager.h"
 #include "game/board/Board.h"
 #include "game/board/GamePiece.h"
+#include "game/common/Saturating.h"
 #include "game/level/LevelGoalCollected.h"
 #include "game/level/RectXformMover.h"
 #include "game/level/ScoreManager.h"
@@ -39,7 +40,7 @@ void GameManager::Start() {
     ui->EnableMovesCounter(!IsTimedLevel());
     // On a moves level the two cancel out and the configured moves show; on a timed level
     // movesLeft stays one above.
-    if (m_levelGoal) m_levelGoal->movesLeft += 1;
+    if (m_levelGoal) m_levelGoal->movesLeft = SaturatingAdd(m_levelGoal->movesLeft, 1);
     UpdateMoves();
     StartRoutine(ExecuteGameLoop(), "ExecuteGameLoop");
 }
@@ -117,13 +118,13 @@ engine::Routine GameManager::WaitForBoardRoutine(float delay) {
 
 void GameManager::UpdateMoves() {
     if (!m_levelGoal || IsTimedLevel()) return;
-    m_levelGoal->movesLeft -= 1;
+    m_levelGoal->movesLeft = SaturatingSubtract(m_levelGoal->movesLeft, 1);
     if (auto& text = UIManager::Instance()->movesLeftText) text->SetText(std::to_string(m_levelGoal->movesLeft));
 }
 
 void GameManager::UpdateMovesBooster() {
     if (!m_levelGoal) return;
-    m_levelGoal->movesLeft += 5;
+    m_levelGoal->movesLeft = SaturatingAdd(m_levelGoal->movesLeft, 5);
     if (auto& text = UIManager::Instance()->movesLeftText) text->SetText(std::to_string(m_levelGoal->movesLeft));
 }
 
@@ -138,7 +139,7 @@ void GameManager::AddTime(int timeValue) {
 void GameManager::ScorePoints(GamePiece* piece, int multiplier, int bonus) {
     if (!piece) return;
     ScoreManager* score = ScoreManager::Instance();
-    score->AddScore(piece->scoreValue * multiplier + bonus);
+    score->AddScore(Saturate(static_cast<long long>(piece->scoreValue) * multiplier + bonus));
     if (m_levelGoal) m_levelGoal->UpdateScoreStars(score->CurrentScore());
     // The score meter is updated here once it exists.
     SoundManager* sound = SoundManager::Instance();
@@ -185,13 +186,14 @@ void GameManager::StoreWin() {
     const int score = ScoreManager::Instance()->CurrentScore();
     if (store.HasKey(keys::LevelWin(scene))) {
         // A replay takes the level's earlier score out of the total before adding the new one.
-        Prefs::Set(store, keys::HIGH_SCORE, Prefs::Get(store, keys::HIGH_SCORE) - store.GetInt(keys::LevelScore(scene)));
+        Prefs::Set(store, keys::HIGH_SCORE,
+                   SaturatingSubtract(Prefs::Get(store, keys::HIGH_SCORE), store.GetInt(keys::LevelScore(scene))));
     } else {
         Prefs::Set(store, keys::LEVEL_INDEX, buildIndex + 1);
         store.SetInt(keys::LevelNumber(buildIndex), buildIndex);
-        Prefs::Set(store, keys::COIN_VALUE, Prefs::Get(store, keys::COIN_VALUE) + 3);
+        Prefs::Add(store, keys::COIN_VALUE, 3);
     }
-    Prefs::Set(store, keys::HIGH_SCORE, Prefs::Get(store, keys::HIGH_SCORE) + score);
+    Prefs::Add(store, keys::HIGH_SCORE, score);
     store.SetInt(keys::LevelScore(scene), score);
     store.SetInt(keys::LevelStar(scene), Prefs::Get(store, keys::SCORE_STARS));
     store.SetInt(keys::LevelWin(scene), 1);

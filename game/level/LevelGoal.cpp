@@ -1,10 +1,10 @@
 #include "game/level/LevelGoal.h"
 
 #include <algorithm>
-#include <climits>
 #include <string>
 
 #include "engine/core/Engine.h"
+#include "game/common/Saturating.h"
 #include "game/level/LevelGoalScored.h"
 #include "game/level/ScoreManager.h"
 #include "game/level/UIManager.h"
@@ -71,14 +71,12 @@ engine::Routine LevelGoal::CountdownRoutine() {
 }
 
 void LevelGoal::AddTime(int timeValue) {
-    const long long sum = static_cast<long long>(timeLeft) + timeValue;
-    timeLeft = static_cast<int>(std::clamp<long long>(sum, 0, std::max(0, m_maxTime)));
+    timeLeft = std::clamp(SaturatingAdd(timeLeft, timeValue), 0, std::max(0, m_maxTime));
     UpdateTimerDisplay();
 }
 
 void LevelGoal::AddMove(int moveValue) {
-    const long long sum = static_cast<long long>(movesLeft) + moveValue;
-    movesLeft = static_cast<int>(std::clamp<long long>(sum, 0, INT_MAX));
+    movesLeft = std::max(0, SaturatingAdd(movesLeft, moveValue));
     ShowMovesInMoveText();
 }
 

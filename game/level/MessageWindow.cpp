@@ -42,7 +42,7 @@ void MessageWindow::ShowWinMessage() {
 
 void MessageWindow::ShowLoseMessage() {
     auto& store = Prefs::Of(*this);
-    Prefs::Set(store, keys::LIFE, Prefs::Get(store, keys::LIFE) - 1);
+    Prefs::Add(store, keys::LIFE, -1);
     ShowMessage(loseIcon, "Nivel Fallido", "ok");
 }
 

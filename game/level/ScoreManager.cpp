@@ -1,19 +1,13 @@
 #include "game/level/ScoreManager.h"
 
 #include <algorithm>
-#include <climits>
 #include <string>
 
+#include "game/common/Saturating.h"
 #include "game/progress/Prefs.h"
 #include "game/progress/SaveManager.h"
 
 namespace orbita {
-
-namespace {
-int SaturatingAdd(int a, int b) {
-    return static_cast<int>(std::clamp<long long>(static_cast<long long>(a) + b, INT_MIN, INT_MAX));
-}
-}  // namespace
 
 void ScoreManager::Start() {
     auto& store = Prefs::Of(*this);
@@ -78,13 +72,13 @@ void ScoreManager::Add03Energy() { AddEnergy(SMALL_ENERGY); }
 void ScoreManager::AddEnergy(int amount) {
     auto& store = Prefs::Of(*this);
     // A missing key reads 0, so a new player's first gift stores the amount itself.
-    Prefs::Set(store, keys::ENERGY_VALUE, SaturatingAdd(Prefs::Get(store, keys::ENERGY_VALUE), amount));
+    Prefs::Add(store, keys::ENERGY_VALUE, amount);
     UpdateScoreEnergy(Prefs::Get(store, keys::ENERGY_VALUE));
 }
 
 void ScoreManager::AddCoin(int coinToAdd) {
     auto& store = Prefs::Of(*this);
-    Prefs::Set(store, keys::COIN_VALUE, SaturatingAdd(Prefs::Get(store, keys::COIN_VALUE), coinToAdd));
+    Prefs::Add(store, keys::COIN_VALUE, coinToAdd);
     UpdateScoreCoin(Prefs::Get(store, keys::COIN_VALUE));
 }
 

@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "engine/core/Engine.h"
+#include "engine/core/Log.h"
 #include "engine/platform/Clock.h"
 #include "engine/platform/SettingsStore.h"
 #include "engine/ui/Text.h"
@@ -24,6 +25,11 @@ constexpr std::string_view NO_MOMENT = "0";
 constexpr float SECONDS_PER_HOUR = 3600.0f;
 
 std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+
+// What a warning says of a key that holds no value of the kind its reader wants.
+std::string WrongKindText(std::optional<engine::SettingsStore::Kind> kind, std::string_view wrongKind) {
+    return std::string(kind ? wrongKind : std::string_view("is missing"));
+}
 
 // The timer works in 32-bit floats; clamping first keeps a far-off moment from overflowing one.
 float ToTimerFloat(double seconds) {
@@ -168,6 +174,13 @@ std::optional<double> LivesManager::ParseMoment(const std::string& text) const {
 // ---- Repeated checks ----
 
 void LivesManager::checkRegenerationTime() {
+    GrantDueLives();
+    if (currentLives >= getMaxNumberOfLives()) StopRepeating(m_regenerationRepeat);
+    updateUserInterface();
+}
+
+// The catch-up rule; a pending moment still ahead grants nothing.
+void LivesManager::GrantDueLives() {
     const int maximum = getMaxNumberOfLives();
     const double left = getRefillSecondsLeft();
     if (left <= 0) {
@@ -182,11 +195,7 @@ void LivesManager::checkRegenerationTime() {
                 Clock().FormatDecimal(getCurrentTimeInSeconds() + LMConfig::REFILL_LIFE_SECONDS - rest));
         }
     }
-    if (currentLives >= maximum) {
-        StopRepeating(m_regenerationRepeat);
-        StoreRegenerationTimestamp(std::string(NO_MOMENT));
-    }
-    updateUserInterface();
+    if (currentLives >= maximum) StoreRegenerationTimestamp(std::string(NO_MOMENT));
 }
 
 void LivesManager::checkUnlimitedTime() {
@@ -233,12 +242,40 @@ void LivesManager::EnsureLoaded() {
 
 void LivesManager::LoadStoredState() {
     m_loaded = true;
-    if (Prefs::Get(Store(), ID_FIRST_TIME) == 0) firstTimeInit();
+    if (IsFirstRun()) firstTimeInit();
     // The slots first: they set the range of the lives.
     extraLives = ReadCount(ID_EXTRA_LIVE_SLOTS, 0, LMConfig::MAX_EXTRA_LIFE_SLOTS);
     currentLives = ReadCount(ID_CURRENT_LIVES, 0, getMaxNumberOfLives());
-    regenerationTimestamp = ReadMoment(ID_REGENERATION_TIMESTAMP, m_regenerationDamaged);
-    unlimitedTimestamp = ReadMoment(ID_UNLIMITED_TIMESTAMP, m_unlimitedDamaged);
+    regenerationTimestamp = ReadMoment(ID_REGENERATION_TIMESTAMP, LMConfig::REFILL_LIFE_SECONDS, m_regenerationDamaged);
+    unlimitedTimestamp = ReadMoment(ID_UNLIMITED_TIMESTAMP, LMConfig::UNLIMITED_LIVES_SECONDS, m_unlimitedDamaged);
+    // Lives that fell due while the game was closed count from the first question on; the
+    // repeated checks would grant them only a frame after the scene start.
+    if (currentLives < getMaxNumberOfLives()) GrantDueLives();
+}
+
+bool LivesManager::IsFirstRun() {
+    engine::SettingsStore& store = Store();
+    const std::optional<engine::SettingsStore::Kind> kind = store.KindOf(ID_FIRST_TIME.name);
+    const bool isInt = kind == engine::SettingsStore::Kind::Int;
+    const int mark = Prefs::Get(store, ID_FIRST_TIME);
+    if (isInt && mark == 1) return false;
+    if (!HasOtherLivesKeys()) return true;
+    // Setting up anew would throw away the player's lives and bought slots.
+    const std::string what = isInt ? "holds " + std::to_string(mark) : WrongKindText(kind, "holds no integer");
+    GetEngine().GetLog().Warning("LivesManager: " + Quoted(ID_FIRST_TIME.name) + " " + what +
+                                 " beside the other lives keys; not a first run, the stored lives stand");
+    Prefs::Set(store, ID_FIRST_TIME, 1);
+    store.Save();
+    return false;
+}
+
+bool LivesManager::HasOtherLivesKeys() const {
+    const engine::SettingsStore& store = Store();
+    for (std::string_view key : {ID_CURRENT_LIVES.name, ID_EXTRA_LIVE_SLOTS.name, ID_REGENERATION_TIMESTAMP.name,
+                                 ID_UNLIMITED_TIMESTAMP.name}) {
+        if (store.HasKey(key)) return true;
+    }
+    return false;
 }
 
 void LivesManager::firstTimeInit() {
@@ -254,25 +291,36 @@ void LivesManager::firstTimeInit() {
 
 int LivesManager::ReadCount(IntKey key, int low, int high) {
     engine::SettingsStore& store = Store();
-    const bool isInt = store.KindOf(key.name) == engine::SettingsStore::Kind::Int;
+    const std::optional<engine::SettingsStore::Kind> kind = store.KindOf(key.name);
+    const bool isInt = kind == engine::SettingsStore::Kind::Int;
     const int stored = Prefs::Get(store, key);
     const int value = std::clamp(stored, low, high);
     if (isInt && value == stored) return value;
-    const std::string what = isInt ? " holds " + std::to_string(stored) + ", outside " + std::to_string(low) +
-                                         " to " + std::to_string(high)
-                                   : std::string(" holds no integer");
-    GetEngine().GetLog().Warning("LivesManager: " + Quoted(key.name) + what + "; using " + std::to_string(value));
+    const std::string what =
+        isInt ? "holds " + std::to_string(stored) + ", outside " + std::to_string(low) + " to " + std::to_string(high)
+              : WrongKindText(kind, "holds no integer");
+    GetEngine().GetLog().Warning("LivesManager: " + Quoted(key.name) + " " + what + "; using " + std::to_string(value));
     Prefs::Set(store, key, value);
     store.Save();
     return value;
 }
 
-std::string LivesManager::ReadMoment(StringKey key, bool& damaged) {
-    std::string text = Prefs::Get(Store(), key);
-    damaged = !ParseMoment(text);
+std::string LivesManager::ReadMoment(StringKey key, int longestRule, bool& damaged) {
+    const engine::SettingsStore& store = Store();
+    const std::optional<engine::SettingsStore::Kind> kind = store.KindOf(key.name);
+    std::string text = Prefs::Get(store, key);
+    const std::optional<double> moment = ParseMoment(text);
+    // The furthest a rule sets it, seen on a clock turned back as far as we allow.
+    const double latest =
+        getCurrentTimeInSeconds() + longestRule + static_cast<double>(LMConfig::MAX_CLOCK_TURNED_BACK_SECONDS);
+    damaged = !moment || *moment > latest;
     if (!damaged) return text;
-    GetEngine().GetLog().Warning("LivesManager: " + Quoted(key.name) + " holds " + Quoted(text) +
-                                 ", not a moment; read as 0");
+    std::string what = WrongKindText(kind, "holds no text");
+    if (kind == engine::SettingsStore::Kind::String) {
+        what = "holds " + engine::QuoteForLog(text) +
+               (moment ? ", further ahead than the store sets it" : ", not a moment");
+    }
+    GetEngine().GetLog().Warning("LivesManager: " + Quoted(key.name) + " " + what + "; read as 0");
     return std::string(NO_MOMENT);
 }
 

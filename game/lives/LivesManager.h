@@ -9,9 +9,15 @@
 // Choices of our own:
 // - Any question or action before the scene start reads the stored state first, so a store
 //   made on demand by Instance() answers like the scene's own.
-// - A stored moment that is not a number reads as "0" (long past) with a warning naming the
-//   key, and is rewritten at the store's next commit. A moment written with the other decimal
-//   separator (the player changed the number format) is read as the same moment.
+// - Lives that fell due while the game was closed are granted as the stored state is read, so
+//   the first question (a tap in the very first frame) already counts them.
+// - "lm_first_time" other than 1 beside any other lives key is damaged, not a first run: it is
+//   mended with a warning and the stored lives and slots stand.
+// - A stored moment that is not a number, or lies further ahead than the rules could set it
+//   even on a clock turned back by LMConfig::MAX_CLOCK_TURNED_BACK_SECONDS, reads as "0" (long
+//   past) with a warning naming the key, and is rewritten at the store's next commit. A moment
+//   written with the other decimal separator (the player changed the number format) is read
+//   as the same moment.
 // - A stored count outside its range, or not an integer, is brought into range with a warning
 //   and rewritten at once, so the lives stay between 0 and the maximum.
 // - getExtraLifeSlot refuses a slot beyond MAX_EXTRA_LIFE_SLOTS: it is a scene action, and a
@@ -80,8 +86,12 @@ private:
     void SceneStart();
     void EnsureLoaded();
     void LoadStoredState();
+    bool IsFirstRun();
+    bool HasOtherLivesKeys() const;
     int ReadCount(IntKey key, int low, int high);
-    std::string ReadMoment(StringKey key, bool& damaged);
+    // `longestRule`: the furthest ahead of now that the store's own rules set this moment.
+    std::string ReadMoment(StringKey key, int longestRule, bool& damaged);
+    void GrantDueLives();
     // The moment a stored text stands for; nullopt when it is not a number.
     std::optional<double> ParseMoment(const std::string& text) const;
     double MomentSeconds(const std::string& text) const { return ParseMoment(text).value_or(0.0); }

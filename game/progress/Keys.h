@@ -2,7 +2,7 @@
 // Every settings-store key of the game, with its type, in one table. Code names keys through
 // these constants, never through loose strings; composed keys come from the helpers below.
 //
-//   Prefs::Set(store, keys::COIN_VALUE, Prefs::Get(store, keys::COIN_VALUE) + 3);
+//   Prefs::Add(store, keys::COIN_VALUE, 3);
 
 #include <array>
 #include <string>

@@ -6,6 +6,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/platform/SettingsStore.h"
+#include "game/common/Saturating.h"
 #include "game/progress/Keys.h"
 
 namespace orbita::Prefs {
@@ -20,6 +21,12 @@ inline std::string Get(const engine::SettingsStore& s, StringKey k) { return s.G
 inline void Set(engine::SettingsStore& s, IntKey k, int v) { s.SetInt(k.name, v); }
 inline void Set(engine::SettingsStore& s, FloatKey k, float v) { s.SetFloat(k.name, v); }
 inline void Set(engine::SettingsStore& s, StringKey k, std::string_view v) { s.SetString(k.name, v); }
+// Adds to a stored count, stopping at the limits of int; a missing key counts as 0.
+inline int Add(engine::SettingsStore& s, IntKey k, int amount) {
+    const int sum = SaturatingAdd(Get(s, k), amount);
+    Set(s, k, sum);
+    return sum;
+}
 template <KeyType T>
 bool Has(const engine::SettingsStore& s, Key<T> k) {
     return s.HasKey(k.name);

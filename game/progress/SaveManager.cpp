@@ -26,8 +26,8 @@ void SaveManager::LoadData() {
 }
 
 void SaveManager::SaveLife(int iLife) {
-    auto& store = Prefs::Of(*this);
-    Prefs::Set(store, keys::LIFE, Prefs::Has(store, keys::LIFE) ? Prefs::Get(store, keys::LIFE) + iLife : iLife);
+    // A missing "Life" reads 0, so the first gift stores the amount itself.
+    Prefs::Add(Prefs::Of(*this), keys::LIFE, iLife);
 }
 
 void SaveManager::SaveScore(int score) { Prefs::Set(Prefs::Of(*this), keys::KEY_SCORE, score); }

@@ -90,3 +90,24 @@ TEST(LevelRunnerTest, AStartTapWhileTheGoalWindowSlidesInStillClearsTheBoard) {
         EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
     }
 }
+
+TEST(LevelRunnerTest, ALifeThatFellDueWhileClosedLetsTheFirstFramesTapStart) {
+    TempDir data;
+    // No life, but the next one fell due long ago; the tap comes in the level's first frame.
+    auto r = RunOrbita(Headless(data), R"({"step":"setInt","key":"lm_first_time","value":1}
+{"step":"setInt","key":"lm_current_lives","value":0}
+{"step":"setInt","key":"lm_extra_slots","value":0}
+{"step":"setString","key":"lm_reset_timestamp","value":"1000"}
+{"step":"setString","key":"lm_unlimited_timestamp","value":"0"}
+{"step":"load","scene":"Level 1"}
+{"step":"click","object":"MessageButton"}
+{"step":"seconds","s":1}
+{"step":"dump","what":"log"}
+{"step":"dump","what":"board"}
+)");
+    ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
+    ASSERT_EQ(r.lines.size(), 2u) << r.out;
+    EXPECT_EQ(r.lines[0]["log"], nlohmann::json::array()) << "no \"Error:\" for a life already due";
+    const auto& board = r.lines[1]["board"];
+    EXPECT_EQ(FilledCells(board), board["width"].get<int>() * board["height"].get<int>());
+}

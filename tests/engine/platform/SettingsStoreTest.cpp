@@ -325,6 +325,11 @@ TEST_F(SettingsStoreTest, RowsWrittenByAnotherProgramReadAsMissing) {
         EXPECT_TRUE(m_log.Contains(std::string("\"") + key + "\"")) << key;
     }
     EXPECT_TRUE(store->All().empty());
+    for (const char* key : {"unknown kind", "int as text", "int too wide", "text as blob", "float as text"}) {
+        int warnings = 0;
+        for (const std::string& w : Warnings()) warnings += w.find(std::string("\"") + key + "\"") != std::string::npos;
+        EXPECT_EQ(warnings, 1) << key << ": one warning however often the row is read";
+    }
 }
 
 TEST_F(SettingsStoreTest, AFolderThatCannotBeCreatedLeavesAStoreInMemory) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "game/level/MessageWindow.h"
 #include "game/level/RectXformMover.h"
 #include "game/level/ScreenFader.h"
@@ -106,6 +108,9 @@ TEST_F(HudTest, GoalWinAndLoseWindows) {
     w.ShowLoseMessage();
     EXPECT_EQ(TextOf("MessageText"), "Nivel Fallido");
     EXPECT_EQ(store->GetInt("Life"), 2);
+    store->SetInt("Life", INT_MIN);
+    w.ShowLoseMessage();
+    EXPECT_EQ(store->GetInt("Life"), INT_MIN) << "the heart counter stops at the bottom";
 }
 
 TEST_F(HudTest, CoinMarkShowsOnlyUntilTheLevelIsWon) {

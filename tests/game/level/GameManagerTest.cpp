@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "engine/platform/LocalGameServices.h"
 #include "engine/platform/RecordingGameServices.h"
 #include "game/board/GamePiece.h"
@@ -67,7 +69,7 @@ TEST_F(GameManagerTest, TimedLevelHidesTheMovesCounterAndKeepsMovesOneAbove) {
 TEST_F(GameManagerTest, BeginWithoutLivesLogsAnErrorAndStaysInTheStartPhase) {
     store->SetInt("lm_first_time", 1);
     store->SetInt("lm_current_lives", 0);
-    store->SetString("lm_reset_timestamp", "0");
+    store->SetString("lm_reset_timestamp", "1800000600");  // the next life in ten minutes
     store->SetString("lm_unlimited_timestamp", "0");
     store->SetInt("lm_extra_slots", 0);
     Launch(Level(MOVES_GOAL));
@@ -104,6 +106,23 @@ TEST_F(GameManagerTest, OutcomeIsThePollThatSawGameOverEvenWhenTheCascadeScoresO
     EXPECT_FALSE(Manager().IsWinner());
     EXPECT_EQ(ScoreManager::Instance()->CurrentScore(), 400) << "the points still count";
     EXPECT_FALSE(store->HasKey("Firstwin")) << "a loss stores nothing";
+}
+
+TEST_F(GameManagerTest, MoveCountsAndPointsStopAtTheLimitsOfInt) {
+    Launch(Level(R"({"type":"LevelGoalScored","scoreGoals":[100],"movesLeft":2147483647})"));
+    Frames(1);
+    LevelGoal& goal = *LevelGoal::Instance();
+    EXPECT_EQ(goal.movesLeft, INT_MAX - 1) << "the scene start's +1 stopped at the top before the -1";
+    Manager().UpdateMovesBooster();
+    EXPECT_EQ(goal.movesLeft, INT_MAX);
+    EXPECT_EQ(Shown("MovesLeftText"), "2147483647");
+
+    goal.movesLeft = INT_MIN;
+    Manager().UpdateMoves();
+    EXPECT_EQ(goal.movesLeft, INT_MIN);
+
+    Manager().ScorePoints(Piece(INT_MAX), 3, 20);
+    EXPECT_EQ(ScoreManager::Instance()->CurrentScore(), INT_MAX);
 }
 
 class LevelEndTest : public GameManagerTest {
@@ -227,4 +246,37 @@ TEST_F(LevelEndTest, ALossThenFiveMoreMovesThenAWinStoresOnceAndLeavesAfterOnePr
     Frames(62);
     EXPECT_EQ(store->GetInt("HighScore"), 300) << "stored once";
     EXPECT_EQ(engine->ActiveScene().BuildIndex(), 5) << "both waiting end routines take the winner's way";
+}
+
+struct StoredTotals {
+    const char* what;
+    bool wonBefore;  // the level's win key and earlier score are stored
+    int earlierScore;
+    int highScore;
+    int coins;
+    int highScoreAfter;  // after a win with 1800
+    int coinsAfter;
+};
+
+TEST_F(LevelEndTest, StoredTotalsStopAtTheLimitsOfInt) {
+    const StoredTotals cases[] = {
+        {"coins at the top, first win", false, 0, 0, INT_MAX, 1800, INT_MAX},
+        {"total at the top, first win", false, 0, INT_MAX, 10, INT_MAX, 13},
+        {"an earlier score at the bottom", true, INT_MIN, 0, 10, INT_MAX, 10},
+        {"an earlier score at the top", true, INT_MAX, INT_MIN, 10, INT_MIN + 1800, 10},
+    };
+    for (const StoredTotals& c : cases) {
+        SCOPED_TRACE(c.what);
+        store->DeleteAll();
+        if (c.wonBefore) {
+            store->SetInt("Firstwin", 1);
+            store->SetInt("Firstscore", c.earlierScore);
+        }
+        store->SetInt("HighScore", c.highScore);
+        store->SetInt("coinValue", c.coins);
+        WinWith(1800);
+        EXPECT_EQ(store->GetInt("HighScore"), c.highScoreAfter);
+        EXPECT_EQ(store->GetInt("coinValue"), c.coinsAfter);
+        EXPECT_EQ(store->GetInt("Firstscore"), 1800);
+    }
 }

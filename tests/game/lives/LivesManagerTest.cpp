@@ -1,8 +1,10 @@
 #include <climits>
 
+#include "game/lives/LMConfig.h"
 #include "tests/game/lives/LivesFixture.h"
 
 using orbita::LivesManager;
+using orbita::LMConfig;
 
 class LivesManagerTest : public LivesFixture {};
 
@@ -21,6 +23,7 @@ TEST_F(LivesManagerTest, FirstRunInitialisesTheKeysOnceAndShowsFullLives) {
     EXPECT_EQ(engine->Invokes().PendingCount(), 0u) << "full lives and no window: nothing repeats";
 
     store->SetInt("lm_current_lives", 2);
+    store->SetString("lm_reset_timestamp", Moment(600));
     Started();
     EXPECT_FALSE(engine->GetLog().Contains("First Time Init")) << "a later run keeps the stored lives";
     EXPECT_EQ(LivesText(), "2");
@@ -76,7 +79,7 @@ TEST_F(LivesManagerTest, FirstCheckGrantsOneLifePerHalfHourOverdueAndCountsTheSe
         SCOPED_TRACE(testing::Message() << c.lives << " lives, " << c.overdue << " s overdue");
         Seed(c.lives, Moment(-c.overdue), "0", c.extra);
         auto& lives = Started();
-        EXPECT_EQ(LivesText(), std::to_string(c.lives)) << "the scene start shows what was stored";
+        EXPECT_EQ(LivesText(), std::to_string(c.livesAfter)) << "granted as the store loads";
         Still(1);
         EXPECT_EQ(store->GetInt("lm_current_lives"), c.livesAfter);
         EXPECT_EQ(LivesText(), std::to_string(c.livesAfter));
@@ -93,7 +96,8 @@ TEST_F(LivesManagerTest, FirstCheckGrantsOneLifePerHalfHourOverdueAndCountsTheSe
 TEST_F(LivesManagerTest, StoredZeroMomentBelowTheMaximumReadsAsLongOverdue) {
     Seed(2, "0");
     Started();
-    EXPECT_EQ(TimerText(), "0:00") << "before the first check a passed moment shows no time left";
+    EXPECT_EQ(LivesText(), "5") << "granted as the store loads";
+    EXPECT_EQ(TimerText(), "Full");
     Still(1);
     EXPECT_EQ(LivesText(), "5");
     EXPECT_EQ(TimerText(), "Full");
@@ -253,19 +257,123 @@ TEST_F(LivesManagerTest, AMomentThatIsNotANumberReadsAsLongPastAndIsRewritten) {
 }
 
 TEST_F(LivesManagerTest, FarOffMomentsNeitherOverflowNorGrantTooMuch) {
-    Seed(4, "1E+300");
-    auto& lives = Started();
-    EXPECT_GT(lives.getRefillSecondsLeft(), 1e299);
-    ASSERT_GE(TimerText().size(), 4u);
-    EXPECT_EQ(TimerText().substr(TimerText().size() - 4), " hrs");
-    Still(ONE_SECOND);
-    EXPECT_EQ(LivesText(), "4");
-
     Seed(1, "-1E+308");
     Started();
     Still(1);
     EXPECT_EQ(LivesText(), "5");
     EXPECT_EQ(Warnings("lm_"), 0) << "a number, only a very old one";
+}
+
+struct FarMoment {
+    const char* what;
+    int lives;
+    std::string regeneration;
+    std::string unlimited;
+    const char* damagedKey;  // nullptr when both moments stand
+};
+
+TEST_F(LivesManagerTest, AMomentFurtherAheadThanAnyRuleAndATurnedBackClockIsDamaged) {
+    const double back = LMConfig::MAX_CLOCK_TURNED_BACK_SECONDS;
+    const FarMoment cases[] = {
+        {"a life, clock turned back the most we allow", 3, Moment(1800 + back), "0", nullptr},
+        {"a life, one second further", 3, Moment(1800 + back + 1), "0", "\"lm_reset_timestamp\""},
+        {"a life at 1e308", 3, "1e308", "0", "\"lm_reset_timestamp\""},
+        {"a life at 1E+300", 4, "1E+300", "0", "\"lm_reset_timestamp\""},
+        {"a window, clock turned back the most we allow", 5, "0", Moment(7200 + back), nullptr},
+        {"a window, one second further", 5, "0", Moment(7200 + back + 1), "\"lm_unlimited_timestamp\""},
+        {"a window at 1e308", 2, "0", "1e308", "\"lm_unlimited_timestamp\""},
+    };
+    for (const FarMoment& c : cases) {
+        SCOPED_TRACE(c.what);
+        Seed(c.lives, c.regeneration, c.unlimited);
+        auto& lives = Started();
+        EXPECT_EQ(Warnings("\"lm_"), c.damagedKey ? 1 : 0);
+        if (c.damagedKey) {
+            EXPECT_EQ(Warnings(c.damagedKey), 1);
+            EXPECT_EQ(LivesText(), "5") << "read as long past";
+            EXPECT_EQ(TimerText(), "Full");
+            EXPECT_TRUE(lives.canGetUnlimitedLives());
+        } else {
+            EXPECT_NE(LivesText(), "5") << "the wait stands";
+            EXPECT_EQ(TimerText(), c.lives == 5 ? "50 hrs" : "49 hrs");
+        }
+    }
+}
+
+struct FirstRunMark {
+    const char* what;
+    void (*mark)(engine::SettingsStore&);
+};
+
+TEST_F(LivesManagerTest, ADamagedOrMissingFirstRunMarkBesideOtherLivesKeysKeepsTheStoredLives) {
+    const FirstRunMark marks[] = {
+        {"missing", [](engine::SettingsStore& s) { s.DeleteKey("lm_first_time"); }},
+        {"zero", [](engine::SettingsStore& s) { s.SetInt("lm_first_time", 0); }},
+        {"another number", [](engine::SettingsStore& s) { s.SetInt("lm_first_time", 7); }},
+        {"a text", [](engine::SettingsStore& s) { s.SetString("lm_first_time", "1"); }},
+        {"a float", [](engine::SettingsStore& s) { s.SetFloat("lm_first_time", 1.0f); }},
+    };
+    for (const FirstRunMark& m : marks) {
+        SCOPED_TRACE(m.what);
+        Seed(3, Moment(600), "0", 2);
+        m.mark(*store);
+        Started();
+        EXPECT_FALSE(engine->GetLog().Contains("First Time Init"));
+        EXPECT_EQ(Warnings("\"lm_first_time\""), 1);
+        EXPECT_EQ(store->GetInt("lm_extra_slots"), 2) << "the bought slots are kept";
+        EXPECT_EQ(store->GetInt("lm_current_lives"), 3);
+        EXPECT_EQ(LivesText(), "3");
+        EXPECT_EQ(store->KindOf("lm_first_time"), engine::SettingsStore::Kind::Int);
+        EXPECT_EQ(store->GetInt("lm_first_time"), 1) << "mended";
+    }
+
+    // One lives key is enough to tell a player who has played before.
+    store->DeleteAll();
+    store->SetInt("lm_extra_slots", 1);
+    Started();
+    EXPECT_FALSE(engine->GetLog().Contains("First Time Init"));
+    EXPECT_EQ(store->GetInt("lm_extra_slots"), 1);
+
+    // Other subsystems' keys do not: this is a first run.
+    store->DeleteAll();
+    store->SetInt("coinValue", 40);
+    store->SetString("lm_first_time", "x");
+    Started();
+    EXPECT_TRUE(engine->GetLog().Contains("First Time Init"));
+    EXPECT_EQ(Warnings("\"lm_"), 0);
+    EXPECT_EQ(store->GetInt("lm_current_lives"), 5);
+}
+
+TEST_F(LivesManagerTest, LivesThatFellDueWhileClosedCountFromTheFirstQuestion) {
+    Seed(0, Moment(-10));
+    auto& lives = Launch();  // no frame yet: a tap in the first frame is taken before any scene start
+    EXPECT_TRUE(lives.canPlay());
+    EXPECT_TRUE(lives.canLooseLife());
+    EXPECT_EQ(store->GetInt("lm_current_lives"), 1);
+    EXPECT_DOUBLE_EQ(lives.getRefillSecondsLeft(), 1790);
+    Still(ONE_SECOND);
+    EXPECT_EQ(store->GetInt("lm_current_lives"), 1) << "the checks grant nothing twice";
+    EXPECT_EQ(LivesText(), "1");
+    EXPECT_EQ(TimerText(), "29:50");
+
+    Seed(0, "0");
+    EXPECT_TRUE(Launch().canPlay()) << "a moment of \"0\" is long overdue";
+    EXPECT_EQ(store->GetString("lm_reset_timestamp"), "0") << "full again, nothing pending";
+}
+
+TEST_F(LivesManagerTest, AStoredTextInAWarningIsCutAndEscaped) {
+    Seed(3, "pronto\n\x1b[2J" + std::string(10'000'000, '9'));
+    Started();
+    ASSERT_EQ(Warnings("\"lm_reset_timestamp\""), 1);
+    std::string warning;
+    for (const auto& e : engine->GetLog().Entries()) {
+        if (e.text.find("\"lm_reset_timestamp\"") != std::string::npos) warning = e.text;
+    }
+    EXPECT_LT(warning.size(), 200u) << warning.substr(0, 300);
+    EXPECT_EQ(warning.find('\n'), std::string::npos);
+    EXPECT_EQ(warning.find('\x1b'), std::string::npos);
+    EXPECT_NE(warning.find(R"("pronto\n\x1B[2J999)"), std::string::npos) << warning;
+    EXPECT_NE(warning.find("(10000011 bytes)"), std::string::npos) << warning;
 }
 
 struct DamagedCount {
@@ -297,7 +405,7 @@ TEST_F(LivesManagerTest, DamagedCountsAreBroughtIntoRangeAndRewritten) {
         EXPECT_EQ(store->GetInt("lm_current_lives"), 5 + c.extraRead);
     }
 
-    Seed(4);
+    Seed(4, Moment(600));
     store->SetString("lm_current_lives", "4");
     Started();
     EXPECT_EQ(Warnings("\"lm_current_lives\" holds no integer"), 1);

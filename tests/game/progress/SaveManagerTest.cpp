@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "engine/platform/JsonRecord.h"
 #include "game/progress/Keys.h"
 #include "game/progress/SaveManager.h"
@@ -70,6 +72,20 @@ TEST_F(SaveManagerTest, SmallKeysAndTheirMissingDefaults) {
     EXPECT_EQ(m.LoadScore(), 1800);
     EXPECT_EQ(m.LoadLevelOld(), "Level 3");
     EXPECT_EQ(m.LoadLevelNextIndex(), 0);
+}
+
+TEST_F(SaveManagerTest, HeartsStopAtTheLimitsOfInt) {
+    const struct {
+        int stored;
+        int add;
+        int after;
+    } cases[] = {{INT_MAX, 1, INT_MAX}, {INT_MIN, -1, INT_MIN}, {INT_MAX, INT_MIN, -1}};
+    auto& m = Manager();
+    for (const auto& c : cases) {
+        store->SetInt("Life", c.stored);
+        m.SaveLife(c.add);
+        EXPECT_EQ(m.LoadLife(), c.after) << c.stored << " + " << c.add;
+    }
 }
 
 TEST_F(SaveManagerTest, LoadDataZeroesOnlyTheFirstRecordInMemory) {
