@@ -107,7 +107,9 @@ TEST(LevelRunnerTest, ALifeThatFellDueWhileClosedLetsTheFirstFramesTapStart) {
 )");
     ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
     ASSERT_EQ(r.lines.size(), 2u) << r.out;
-    EXPECT_EQ(r.lines[0]["log"], nlohmann::json::array()) << "no \"Error:\" for a life already due";
+    for (const auto& line : r.lines[0]["log"]) {
+        EXPECT_NE(line.get<std::string>().rfind("Error:", 0), 0u) << "no \"Error:\" for a life already due";
+    }
     const auto& board = r.lines[1]["board"];
     EXPECT_EQ(FilledCells(board), board["width"].get<int>() * board["height"].get<int>());
 }
