@@ -4,6 +4,7 @@
 
 #include "app/BoardDump.h"
 #include "app/GameHost.h"
+#include "app/HudDump.h"
 #include "engine/core/AudioSystem.h"
 #include "engine/ui/Text.h"
 
@@ -111,6 +112,7 @@ std::optional<nlohmann::ordered_json> DumpOf(GameHost& host, const std::string& 
         return std::nullopt;
     }
     if (what == "board") return DumpBoard(engine, error);
+    if (what == "hud") return DumpHud(engine, error);
     if (what == "text" || what == "object") {
         engine::GameObject* o = FindForDump(engine, object);
         if (!o) {

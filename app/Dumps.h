@@ -10,7 +10,7 @@ namespace orbita::app {
 
 class GameHost;
 
-// `what` is settings, scene, text, object, log, board or sounds; text and object name an object.
+// `what` is settings, scene, text, object, log, board, hud or sounds; text and object name an object.
 std::optional<nlohmann::ordered_json> DumpOf(GameHost& host, const std::string& what, const std::string& object,
                                      std::string& error);
 
