@@ -5,6 +5,7 @@
 
 #include "app/BoardDump.h"
 #include "app/GameHost.h"
+#include "app/HudDump.h"
 #include "app/ScriptRunner.h"
 #include "engine/backend/headless/HeadlessBackend.h"
 #include "engine/core/Engine.h"
@@ -171,6 +172,9 @@ int Autoplay::Finish() {
         {"cascades", m_cascades},
         {"simulatedSeconds", Rounded(SimulatedSeconds())},
     };
+    // What the HUD showed with the end window, as the hud dump gives it.
+    std::string hudError;
+    if (auto hud = DumpHud(engine, hudError)) report["hud"] = std::move((*hud)["hud"]);
     // The end window waits only for isRefilling, so a turn may still be on its way to its
     // cascade; the board is checked once that has rested too. The report is what the window
     // showed.

@@ -4,6 +4,7 @@
 
 #include "app/BoardDump.h"
 #include "app/GameHost.h"
+#include "app/HudDump.h"
 #include "engine/core/AudioSystem.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
@@ -163,6 +164,7 @@ std::optional<nlohmann::ordered_json> DumpOf(GameHost& host, const std::string& 
     }
     if (what == "board") return DumpBoard(engine, error);
     if (what == "objects") return Objects(engine);
+    if (what == "hud") return DumpHud(engine, error);
     if (what == "text" || what == "object") {
         engine::GameObject* o = FindForDump(engine, object);
         if (!o) {

@@ -71,10 +71,27 @@ public:
         }
         return nullptr;
     }
+    // Every T on this object and its descendants, in hierarchy order (an object before its
+    // children, depth first); switched-off objects and what lies below them are skipped.
+    template <class T>
+    std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const {
+        std::vector<T*> out;
+        if (includeInactive || ActiveInHierarchy()) CollectInChildren(includeInactive, out);
+        return out;
+    }
     Component* GetComponentByType(std::string_view typeName) const;
     const std::vector<std::unique_ptr<Component>>& Components() const { return m_components; }
 
 private:
+    template <class T>
+    void CollectInChildren(bool includeInactive, std::vector<T*>& out) const {
+        for (T* t : GetComponents<T>()) out.push_back(t);
+        for (Transform* child : m_transform.Children()) {
+            const GameObject& o = child->GetGameObject();
+            if (includeInactive || o.m_activeSelf) o.CollectInChildren(includeInactive, out);
+        }
+    }
+
     friend class Scene;
     friend class Engine;
     friend class SceneLoader;

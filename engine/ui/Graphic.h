@@ -28,6 +28,12 @@ public:
     // advances in this graphic's Update, so it pauses while the object is inactive.
     void CrossFadeAlpha(float alpha, float duration, bool ignoreTimeScale);
     float CurrentFadeAlpha() const { return m_fadeAlpha; }
+    // Fades the colour drawn from where it stands to `target` (alpha included) the same way;
+    // `color` itself stays, so a flash can fade back to it. A fade that ends on `color` ends
+    // the tint.
+    void CrossFadeColor(Color target, float duration, bool ignoreTimeScale);
+    // The colour the graphic is tinted to, before the alpha fade and the canvas groups.
+    Color TintedColor() const { return m_tinted ? m_tint : color; }
 
     // Final: the fade lives here, and a subclass that replaced it would stop every fade.
     void Update() final;
@@ -37,6 +43,9 @@ public:
     Color DrawColor() const;
 
 private:
+    void AdvanceAlphaFade(double dt);
+    void AdvanceColorFade(double dt);
+
     float m_fadeAlpha = 1;
     float m_fadeFrom = 1;
     float m_fadeTo = 1;
@@ -44,6 +53,15 @@ private:
     double m_fadeElapsed = 0;
     bool m_fading = false;
     bool m_fadeIgnoresTimeScale = false;
+    // The colour cross-fade: while m_tinted, m_tint is drawn in place of `color`.
+    bool m_tinted = false;
+    Color m_tint;
+    Color m_tintFrom;
+    Color m_tintTo;
+    double m_tintDuration = 0;
+    double m_tintElapsed = 0;
+    bool m_tinting = false;
+    bool m_tintIgnoresTimeScale = false;
 };
 
 }  // namespace engine

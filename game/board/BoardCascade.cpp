@@ -12,6 +12,7 @@
 #include "game/board/ParticleManager.h"
 #include "game/board/Tile.h"
 #include "game/level/GameManager.h"
+#include "game/level/TimeBonus.h"
 
 namespace orbita {
 
@@ -148,7 +149,7 @@ void Board::ClearPieceAt(const PieceList& gamePieces, const PieceList& bombedPie
         ClearPieceAt(x, y);
         if (game) {
             game->ScorePoints(piece, m_scoreMultiplier, bonus);
-            // Pieces with a TimeBonus add its bonusValue through game->AddTime once it exists.
+            if (const auto* bonus = piece->GetGameObject().GetComponent<TimeBonus>()) game->AddTime(bonus->bonusValue);
             game->UpdateCollectionGoals(piece);
         }
         if (ParticleManager* fx = m_particleManager.Get()) {

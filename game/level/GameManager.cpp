@@ -17,6 +17,11 @@
 
 namespace orbita {
 
+namespace {
+// Width per goal of the goal window's row of collection panels.
+constexpr int GOAL_WINDOW_SPACING = 80;
+}  // namespace
+
 void GameManager::Awake() {
     Singleton<GameManager>::Awake();
     if (IsDuplicate()) return;
@@ -32,10 +37,12 @@ bool GameManager::IsTimedLevel() const { return m_levelGoal && m_levelGoal->leve
 void GameManager::Start() {
     if (IsDuplicate()) return;
     UIManager* ui = UIManager::Instance();
-    // The score meter gets its stars here once it exists.
+    // The stars stored at a win are this level's: an earlier level's count must not carry over.
+    Prefs::Set(Prefs::Of(*this), keys::SCORE_STARS, 0);
+    if (ui->scoreMeter) ui->scoreMeter->SetupStars(m_levelGoal.Get());
     if (ui->levelNameText) ui->levelNameText->SetText(GetEngine().ActiveScene().Name());
-    // The collection panels are set up here once they exist.
     ui->EnableCollectionGoalLayout(static_cast<bool>(m_levelGoalCollected));
+    if (m_levelGoalCollected) ui->SetupCollectionGoalLayout(m_levelGoalCollected->collectionGoals);
     ui->EnableTimer(IsTimedLevel());
     ui->EnableMovesCounter(!IsTimedLevel());
     // On a moves level the two cancel out and the configured moves show; on a timed level
@@ -70,7 +77,10 @@ engine::Routine GameManager::StartGameRoutine() {
             if (!store.HasKey(keys::LevelWin(GetEngine().ActiveScene().Name()))) {
                 Prefs::Set(store, keys::LEVEL_INDEX_OLD, GetEngine().ActiveScene().BuildIndex());
             }
-            // The window's collection panels are laid out here once they exist.
+            if (window->collectionGoalLayout) {
+                UIManager::Instance()->SetupCollectionGoalLayout(m_levelGoalCollected->collectionGoals,
+                                                                 window->collectionGoalLayout, GOAL_WINDOW_SPACING);
+            }
         } else {
             window->ShowCollectionGoal(false);
         }
@@ -108,7 +118,10 @@ engine::Routine GameManager::PollGoalRoutine() {
 
 engine::Routine GameManager::WaitForBoardRoutine(float delay) {
     m_phase = Phase::Settle;
-    // On a timed level the timer display fades and pauses here once it exists.
+    if (Timer* timer = UIManager::Instance()->timer.Get(); timer && IsTimedLevel()) {
+        timer->FadeOff();
+        timer->paused = true;
+    }
     if (Board* board = m_board.Get()) {
         co_await engine::WaitForSeconds{board->swapTime};
         while (m_board && m_board->isRefilling) co_await engine::NextFrame{};
@@ -141,7 +154,9 @@ void GameManager::ScorePoints(GamePiece* piece, int multiplier, int bonus) {
     ScoreManager* score = ScoreManager::Instance();
     score->AddScore(Saturate(static_cast<long long>(piece->scoreValue) * multiplier + bonus));
     if (m_levelGoal) m_levelGoal->UpdateScoreStars(score->CurrentScore());
-    // The score meter is updated here once it exists.
+    if (ScoreMeter* meter = UIManager::Instance()->scoreMeter.Get(); meter && m_levelGoal) {
+        meter->UpdateScoreMeter(score->CurrentScore(), m_levelGoal->scoreStars);
+    }
     SoundManager* sound = SoundManager::Instance();
     if (piece->clearSound) sound->PlayClipAtPoint(piece->clearSound, {0, 0, 0}, sound->fxVolume, true, true);
 }

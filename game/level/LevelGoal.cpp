@@ -97,11 +97,11 @@ std::optional<int> LevelGoal::PresentScore() {
 }
 
 void LevelGoal::InitTimerDisplay() {
-    // HUD seam: if (UIManager* ui = UIManager::Instance(); ui && ui->timer) ui->timer->InitTimer(timeLeft);
+    if (UIManager* ui = UIManager::Instance(); ui && ui->timer) ui->timer->InitTimer(timeLeft);
 }
 
 void LevelGoal::UpdateTimerDisplay() {
-    // HUD seam: if (UIManager* ui = UIManager::Instance(); ui && ui->timer) ui->timer->UpdateTimer(timeLeft);
+    if (UIManager* ui = UIManager::Instance(); ui && ui->timer) ui->timer->UpdateTimer(timeLeft);
 }
 
 void LevelGoal::ShowMovesInMoveText() {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "game/level/UIManager.h"
+
 namespace orbita {
 
 bool LevelGoalCollected::IsWinner() const { return ScoreReachesFirstGoal() && AreGoalsComplete(collectionGoals); }
@@ -11,7 +13,7 @@ bool LevelGoalCollected::IsGameOver() const {
 }
 
 void LevelGoalCollected::UpdateUI() {
-    // HUD seam: if (UIManager* ui = UIManager::Instance()) ui->UpdateCollectionGoalLayout();
+    if (UIManager* ui = UIManager::Instance()) ui->UpdateCollectionGoalLayout();
 }
 
 bool LevelGoalCollected::AreGoalsComplete(const std::vector<engine::Ref<CollectionGoal>>& goals) {

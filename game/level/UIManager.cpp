@@ -12,8 +12,8 @@ void UIManager::Awake() {
     if (screenFader) screenFader->GetGameObject().SetActive(true);
 }
 
-void UIManager::EnableTimer(bool) {
-    // The countdown display switches here once it exists.
+void UIManager::EnableTimer(bool state) {
+    if (timer) timer->GetGameObject().SetActive(state);
 }
 
 void UIManager::EnableMovesCounter(bool state) {
@@ -31,9 +31,12 @@ void UIManager::Register(engine::ComponentRegistry& registry) {
         .Field("screenFader", &UIManager::screenFader)
         .Field("levelNameText", &UIManager::levelNameText)
         .Field("movesLeftText", &UIManager::movesLeftText)
+        .Field("scoreMeter", &UIManager::scoreMeter)
         .Field("messageWindow", &UIManager::messageWindow)
         .Field("movesCounter", &UIManager::movesCounter)
+        .Field("timer", &UIManager::timer)
         .Action("EnableTimer", &UIManager::EnableTimer)
+        .Action("EnableCollectionGoalLayout", &UIManager::EnableCollectionGoalLayout)
         .Action("EnableMovesCounter", &UIManager::EnableMovesCounter);
 }
 

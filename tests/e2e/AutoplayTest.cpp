@@ -94,6 +94,12 @@ TEST(AutoplayTest, LevelsOneToThreeWithFiftySeedsEachEndWithAReportTheRulesAgree
         int reached = 0;
         for (const auto& t : thresholds) reached += score >= t.get<int>() ? 1 : 0;
         EXPECT_EQ(stars, reached) << "score " << score;
+        // The HUD shows what the report says: the score and one lit star per threshold reached.
+        if (rep.contains("hud")) {
+            const auto& lit = rep["hud"]["stars"];
+            EXPECT_EQ(std::count(lit.begin(), lit.end(), true), stars);
+            EXPECT_EQ(rep["hud"]["score"], score);
+        }
         EXPECT_GT(swaps, 0);
         // Every swap the bot makes matches, so each one starts one cascade; the end window may
         // show while the last turn still heads for its cascade.
@@ -104,7 +110,10 @@ TEST(AutoplayTest, LevelsOneToThreeWithFiftySeedsEachEndWithAReportTheRulesAgree
         const bool collected = goal["type"] == "LevelGoalCollected";
         if (goal.value("levelCounter", "Moves") == "Timer") {
             EXPECT_TRUE(rep["movesLeft"].is_null());
-            const int timeLeft = rep["timeLeft"];
+            // Bonus pieces that the closing cascade clears still add time after the play has
+            // ended; the HUD's clock stopped when it ended.
+            ASSERT_TRUE(rep.contains("hud"));
+            const int timeLeft = rep["hud"]["timeLeft"];
             EXPECT_TRUE(timeLeft <= 0 || stars == static_cast<int>(thresholds.size())) << "ended early only at the top";
             if (!collected) {
                 EXPECT_EQ(rep["won"].get<bool>(), stars >= 1);

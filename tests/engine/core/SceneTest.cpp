@@ -207,3 +207,24 @@ TEST_F(SceneTest, ParentedTransformsCompose) {
     child->GetTransform().SetParent(nullptr);
     EXPECT_EQ(child->GetTransform().Position(), (Vec3{3, 1, 0})) << "world position stays";
 }
+
+TEST_F(SceneTest, ComponentsInChildrenComeInHierarchyOrderAndSkipSwitchedOffBranches) {
+    auto& e = MakeEngine();
+    GameObject* root = e.CreateObject("root");
+    GameObject* a = e.CreateObject("a", root);
+    GameObject* a1 = e.CreateObject("a1", a);
+    GameObject* off = e.CreateObject("off", root);
+    GameObject* below = e.CreateObject("below", off);
+    GameObject* b = e.CreateObject("b", root);
+    for (GameObject* o : {root, a, a1, off, below, b}) o->AddComponent<Probe>()->label = o->Name();
+    off->SetActive(false);
+    auto labels = [](const std::vector<Probe*>& found) {
+        std::vector<std::string> out;
+        for (const Probe* p : found) out.push_back(p->label);
+        return out;
+    };
+    EXPECT_EQ(labels(root->GetComponentsInChildren<Probe>()), (std::vector<std::string>{"root", "a", "a1", "b"}));
+    EXPECT_EQ(labels(root->GetComponentsInChildren<Probe>(true)),
+              (std::vector<std::string>{"root", "a", "a1", "off", "below", "b"}));
+    EXPECT_TRUE(below->GetComponentsInChildren<Probe>().empty()) << "a root switched off from above finds nothing";
+}

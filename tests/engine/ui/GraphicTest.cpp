@@ -153,3 +153,21 @@ TEST_F(GraphicTest, TextFontGrowsWithTheScaleOfItsRect) {
 }
 
 }  // namespace
+
+TEST_F(GraphicTest, ColourCrossFadeTintsWhatIsDrawnAndEndsOnTheGraphicsOwnColour) {
+    image->color = {0.5f, 1, 1, 1};
+    image->CrossFadeColor({1, 0, 0, 1}, 0.3f, false);
+    Frames(9);
+    EXPECT_NEAR(Draw().items[0].color.g, 0.5f, 1e-4) << "half way";
+    EXPECT_EQ(image->color, (Color{0.5f, 1, 1, 1})) << "the colour itself stays";
+    Frames(9);
+    EXPECT_EQ(Draw().items[0].color, (Color{1, 0, 0, 1}));
+    image->CrossFadeColor(image->color, 0.3f, false);
+    Frames(9);
+    // A second fade in the middle of the first starts from the colour drawn now.
+    image->CrossFadeColor({1, 0, 0, 1}, 0.3f, false);
+    EXPECT_NEAR(image->TintedColor().r, 0.75f, 1e-4);
+    image->CrossFadeColor(image->color, 0, false);
+    image->color = {0, 0, 1, 1};
+    EXPECT_EQ(Draw().items[0].color, (Color{0, 0, 1, 1})) << "back on its own colour, the tint is over";
+}

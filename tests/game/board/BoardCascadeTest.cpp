@@ -5,7 +5,10 @@
 #include "engine/core/AudioSystem.h"
 #include "game/audio/SoundManager.h"
 #include "game/board/BoardInvariants.h"
+#include "game/level/GameManager.h"
+#include "game/level/LevelGoalTimed.h"
 #include "game/level/ScoreManager.h"
+#include "game/level/TimeBonus.h"
 #include "tests/game/board/BoardFixture.h"
 
 using namespace orbita;
@@ -353,4 +356,20 @@ TEST_F(BoardCascadeTest, ACascadeThatShufflesHandsTheBoardBackOnlyOnceTheShuffle
     Frames(240);
     EXPECT_EQ(Kinds(), kinds) << "no cascade is still running";
     EXPECT_TRUE(Warnings().empty());
+}
+
+TEST_F(BoardCascadeTest, AClearedPieceWithATimeBonusAddsItsSecondsThroughTheGameManager) {
+    MakeLaid(6, 6, {"AAA"});
+    engine::GameObject* holder = engine->CreateObject("GameManager");
+    auto* goal = holder->AddComponent<LevelGoalTimed>();
+    holder->AddComponent<GameManager>();
+    Frames(1);
+    goal->timeLeft = 50;
+    auto* bonus = board->PieceAt(1, 0)->GetGameObject().AddComponent<TimeBonus>();
+    bonus->chanceForBonus = 1;
+    Frames(1);
+    ASSERT_EQ(bonus->bonusValue, 5) << "a timed level keeps the bonus it drew";
+    Cascade(board->FindAllMatches());
+    RunUntilStill();
+    EXPECT_EQ(goal->timeLeft, 55) << "one piece of the three carried 5 seconds";
 }

@@ -280,3 +280,63 @@ TEST_F(LevelEndTest, StoredTotalsStopAtTheLimitsOfInt) {
         EXPECT_EQ(store->GetInt("Firstscore"), 1800);
     }
 }
+
+namespace {
+
+// A level of the given name whose HUD has a score bar with three stars, or none.
+std::string LevelWithMeter(bool withMeter) {
+    std::string stars;
+    for (int n = 1; n <= 3; ++n) {
+        const std::string s = std::to_string(n);
+        stars += std::string(n > 1 ? "," : "") + R"({"name":"Star)" + s +
+                 R"(","components":[{"type":"RectTransform"},{"type":"ScoreStar","star":"Lit)" + s + R"("}],
+            "children":[{"name":"Lit)" + s + R"(","components":[{"type":"RectTransform"},{"type":"Image"}]}]})";
+    }
+    const std::string meter = R"({"name":"Meter","components":[{"type":"RectTransform","sizeDelta":[300,10]},
+        {"type":"Slider"},{"type":"ScoreMeter","scoreStars":["Star1","Star2","Star3"]}],"children":[)" +
+                              stars + "]}";
+    return R"({"name":"GameManager","components":[)" + MOVES_GOAL + R"(,{"type":"GameManager"}]},
+      {"name":"UIManager","components":[{"type":"UIManager")" +
+           (withMeter ? R"(,"scoreMeter":"Meter")" : "") + R"(}]},)" + meter + R"(,
+      {"name":"ScoreManager","components":[{"type":"ScoreManager"}]},
+      {"name":"LivesManager","components":[{"type":"LivesManager"}]})";
+}
+
+}  // namespace
+
+TEST_F(LevelEndTest, EachWonLevelStoresTheStarsOfItsOwnGame) {
+    assets.Write("scenes/Second.json", R"({"objects":[)" + LevelWithMeter(true) + "]}");
+    Launch(LevelWithMeter(true));
+    Frames(1);
+    Begin();
+    Frames(31);
+    Manager().ScorePoints(Piece(350), 1, 0);
+    Frames(40);
+    ASSERT_TRUE(Manager().IsWinner());
+    EXPECT_EQ(store->GetInt("Firststar"), 3);
+    Manager().ReloadScene();
+    Frames(62);
+    ASSERT_EQ(engine->ActiveScene().Name(), "Second");
+    Frames(1);
+    EXPECT_EQ(store->GetInt("scoreStars"), 0) << "a new level starts without stars";
+    Begin();
+    Frames(31);
+    Manager().ScorePoints(Piece(250), 1, 0);
+    LevelGoal::Instance()->movesLeft = 0;  // the last move: the level ends between two thresholds
+    Frames(40);
+    ASSERT_TRUE(Manager().IsWinner());
+    EXPECT_EQ(store->GetInt("Secondstar"), 2);
+    EXPECT_EQ(store->GetInt("Firststar"), 3) << "the earlier level keeps its own";
+}
+
+TEST_F(LevelEndTest, ALevelWithoutAScoreBarNeverStoresAnEarlierLevelsStars) {
+    store->SetInt("scoreStars", 3);  // left by a level played before
+    Launch(LevelWithMeter(false));
+    Frames(1);
+    Begin();
+    Frames(31);
+    Manager().ScorePoints(Piece(350), 1, 0);
+    Frames(40);
+    ASSERT_TRUE(Manager().IsWinner());
+    EXPECT_EQ(store->GetInt("Firststar"), 0) << "no star was lit in this level";
+}
