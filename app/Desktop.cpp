@@ -13,7 +13,8 @@ namespace orbita::app {
 
 int RunDesktop(const Options& options, long frames) {
     GameHost host({.dataDir = options.dataDir, .seed = options.seedGiven ? options.seed : std::random_device{}(),
-                   .fakeClock = false});
+                   // A script drives the window at the fixed step, on a clock it may set.
+                   .fakeClock = options.script.has_value()});
     auto& engine = host.GetEngine();
     engine::SdlBackend backend(engine.Assets(), engine.GetLog());
     if (!backend.IsOpen()) {

@@ -21,7 +21,7 @@ long FramesToRun(const Options& o) {
 }
 
 int RunHeadless(const Options& o) {
-    GameHost host({.dataDir = o.dataDir, .seed = o.seed, .fakeClock = true});
+    GameHost host({.dataDir = o.dataDir, .seed = o.seed, .fakeClock = true, .recordPlatform = true});
     if (!host.StartScene(o.scene, o.buildIndex)) {
         std::cout << nlohmann::json{{"error", "start scene not loaded: " +
                                                   host.GetEngine().GetLog().Entries().back().text}}.dump()
