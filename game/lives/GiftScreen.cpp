@@ -106,11 +106,15 @@ engine::Routine GiftScreen::animateWrongDateAndTimeEntered() {
     Show(freeGiftButton, false);
     Show(remainingTimeUIText, true);
     SetCountdownText(std::string(TEXT_WRONG_DATE));
+    engine::Ref<engine::Text> label = CountdownLabel();
+    const float countdownSize = label ? label->fontSize : 0;
+    if (label && dateMessageFontSize > 0) label->fontSize = dateMessageFontSize;
     co_await engine::WaitForSeconds{DATE_MESSAGE_SECONDS};
 
     Show(freeGiftButton, true);
     Show(remainingTimeUIText, false);
     SetCountdownText("");
+    if (label) label->fontSize = countdownSize;
 }
 
 void GiftScreen::updateNumberOfGoldCubesUIText() {
@@ -125,11 +129,13 @@ void GiftScreen::StartPerSecondUpdate() {
     InvokeRepeating([this] { PerSecondUpdate(); }, 0.0f, 1.0f);
 }
 
+engine::Text* GiftScreen::CountdownLabel() const {
+    if (!remainingTimeUIText) return nullptr;
+    return remainingTimeUIText->GetGameObject().GetComponentInChildren<engine::Text>(true);
+}
+
 void GiftScreen::SetCountdownText(const std::string& text) {
-    if (!remainingTimeUIText) return;
-    if (auto* label = remainingTimeUIText->GetGameObject().GetComponentInChildren<engine::Text>(true)) {
-        label->SetText(text);
-    }
+    if (engine::Text* label = CountdownLabel()) label->SetText(text);
 }
 
 void GiftScreen::Show(const engine::Ref<engine::Button>& button, bool shown) {
@@ -149,6 +155,7 @@ void GiftScreen::Register(engine::ComponentRegistry& registry) {
         .Field("presentExplosion", &GiftScreen::presentExplosion)
         .Field("prizeMenu", &GiftScreen::prizeMenu)
         .Field("newGemsText", &GiftScreen::newGemsText)
+        .Field("dateMessageFontSize", &GiftScreen::dateMessageFontSize)
         .Action("updateStatusOfButtons", &GiftScreen::updateStatusOfButtons)
         .Action("onFreeGiftButtonClicked", &GiftScreen::onFreeGiftButtonClicked)
         .Action("onPrizeDoneButtonClicked", &GiftScreen::onPrizeDoneButtonClicked)

@@ -10,6 +10,7 @@
 //   collection but the gift is not yet due, goes back to the countdown instead of collecting: the
 //   collection itself does not test the interval, and the gift must not come early.
 // - Closing the prize panel twice keeps one per-second update, not two.
+// - dateMessageFontSize lets the long date message fit where the countdown stands.
 
 #include <string>
 
@@ -43,6 +44,9 @@ public:
     engine::TemplateRef presentExplosion;
     engine::Ref<engine::GameObject> prizeMenu;
     engine::Ref<engine::Text> newGemsText;
+    // Our own: the date message is a long line and the countdown a short one in the same text;
+    // above 0, the message is shown at this size (the text's own size comes back after it).
+    float dateMessageFontSize = 0;
 
     void Start() override;
 
@@ -76,6 +80,7 @@ private:
     void StartPerSecondUpdate();
     bool DueLater();
     void SetCountdownText(const std::string& text);
+    engine::Text* CountdownLabel() const;
     static void Show(const engine::Ref<engine::Button>& button, bool shown);
 };
 
