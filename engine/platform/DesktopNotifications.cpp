@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -76,7 +77,7 @@ int RunAndWait(std::vector<std::string> args) {
 // async-signal-safe calls follow the fork: the game may run other threads.
 bool RunDetachedAfter(std::int64_t delaySeconds, std::vector<std::string> args) {
     std::vector<char*> argv = ArgvOf(args);
-    const long maxFd = std::max(sysconf(_SC_OPEN_MAX), 256L);
+    const long maxFd = std::clamp(sysconf(_SC_OPEN_MAX), 256L, 65536L);
     timespec wait{static_cast<time_t>(std::max<std::int64_t>(0, delaySeconds)), 0};
     const pid_t middle = fork();
     if (middle < 0) return false;
@@ -86,7 +87,9 @@ bool RunDetachedAfter(std::int64_t delaySeconds, std::vector<std::string> args) 
         const int null = open("/dev/null", O_RDWR);
         for (int fd = 0; fd <= 2; ++fd) dup2(null, fd);
         // Our open files (the settings store among them) are no business of the sleeper.
-        for (long fd = 3; fd < maxFd; ++fd) close(static_cast<int>(fd));
+        if (close_range(3, ~0U, 0) != 0) {
+            for (long fd = 3; fd < maxFd; ++fd) close(static_cast<int>(fd));
+        }
         while (nanosleep(&wait, &wait) != 0 && errno == EINTR) {
         }
         execve(argv[0], argv.data(), environ);
