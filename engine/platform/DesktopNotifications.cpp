@@ -11,7 +11,6 @@
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
-
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Log.h"
@@ -119,8 +118,8 @@ std::optional<double> Uptime() {
 }
 
 nlohmann::json ToJson(const DesktopNotifications::Kept& k) {
-    return {{"id", k.id},          {"due", k.dueSeconds}, {"title", k.title},     {"message", k.message},
-            {"icon", k.icon},      {"sound", k.sound},    {"carried", k.carried}, {"boot", k.boot}};
+    return {{"id", k.id},     {"due", k.dueSeconds}, {"title", k.title},     {"message", k.message},
+            {"icon", k.icon}, {"sound", k.sound},    {"carried", k.carried}, {"boot", k.boot}};
 }
 
 std::optional<DesktopNotifications::Kept> FromJson(const nlohmann::json& j) {
@@ -144,7 +143,10 @@ std::optional<DesktopNotifications::Kept> FromJson(const nlohmann::json& j) {
 
 DesktopNotifications::DesktopNotifications(SettingsStore& store, Log& log, const Clock& clock,
                                            std::filesystem::path iconDir)
-    : m_store(store), m_log(log), m_clock(clock), m_iconDir(std::move(iconDir)),
+    : m_store(store),
+      m_log(log),
+      m_clock(clock),
+      m_iconDir(std::move(iconDir)),
       m_boot(ReadLine("/proc/sys/kernel/random/boot_id")) {}
 
 std::int64_t DesktopNotifications::NowSeconds() const {
@@ -201,8 +203,9 @@ std::optional<std::vector<std::string>> DesktopNotifications::NotifierCommand(co
     std::optional<std::string> notifier = FindOnPath(NOTIFIER);
     if (!notifier) {
         if (!m_toldNoNotifier) {
-            m_log.Line("Notifications: no notify-send on PATH (Debian package libnotify-bin); they are kept "
-                       "and shown at a later start");
+            m_log.Line(
+                "Notifications: no notify-send on PATH (Debian package libnotify-bin); they are kept "
+                "and shown at a later start");
             m_toldNoNotifier = true;
         }
         return std::nullopt;

@@ -20,21 +20,22 @@ struct NotificationColor {
     bool operator==(const NotificationColor&) const = default;
 };
 
+// Members carry {} so that designated initialisers may leave any of them out.
 struct Notification {
     int id = 0;
     // Seconds from now; 0 or less shows it at once.
     std::int64_t delaySeconds = 0;
-    std::string title;
-    std::string message;
+    std::string title{};
+    std::string message{};
     // A phone shows this in its status bar as the notification arrives.
-    std::string tickerText;
+    std::string tickerText{};
     bool sound = true;
     bool vibration = true;
     bool light = true;
     // A name the scheduler knows ("message" is its built-in one), and the app's image resource.
-    std::string smallIcon;
-    NotificationColor smallIconColor;
-    std::string largeIcon;
+    std::string smallIcon{};
+    NotificationColor smallIconColor{};
+    std::string largeIcon{};
 
     bool operator==(const Notification&) const = default;
 };

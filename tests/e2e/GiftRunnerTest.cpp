@@ -22,7 +22,7 @@ double SecondsOfLocalBinary(const std::string& text) {
 }
 
 constexpr double TEN_O_CLOCK = 1'798'797'600;  // 2027-01-01T10:00:00Z
-constexpr double INTERVAL = 4 * 3600;           // the Gift scene's
+constexpr double INTERVAL = 4 * 3600;          // the Gift scene's
 
 }  // namespace
 

@@ -4,10 +4,9 @@
 
 #include <chrono>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <thread>
-
-#include <nlohmann/json.hpp>
 
 #include "engine/core/Log.h"
 #include "engine/platform/DesktopNotifications.h"
@@ -128,15 +127,15 @@ TEST_F(DesktopNotificationsTest, NextStartKeepsRunningTimersAndCarriesThoseOfAnE
     auto store = engine::SettingsStore::OpenInMemory(log);
     const std::int64_t now = static_cast<std::int64_t>(clock.UtcSecondsSince1970());
     auto entry = [&](std::int64_t due, bool carried, const std::string& boot) {
-        return nlohmann::json{{"id", 1}, {"due", due}, {"title", "t"}, {"message", "m"}, {"carried", carried},
-                              {"boot", boot}};
+        return nlohmann::json{{"id", 1},        {"due", due},         {"title", "t"},
+                              {"message", "m"}, {"carried", carried}, {"boot", boot}};
     };
     std::string thisBoot;
     std::getline(std::ifstream("/proc/sys/kernel/random/boot_id"), thisBoot);
     store->SetString(DesktopNotifications::NOTIFICATIONS_KEY,
-                     nlohmann::json::array({entry(now + 3600, true, thisBoot),        // its timer still runs
-                                            entry(now - 60, true, thisBoot),          // shown by its timer
-                                            entry(1, true, "an-earlier-boot"),        // old news
+                     nlohmann::json::array({entry(now + 3600, true, thisBoot),         // its timer still runs
+                                            entry(now - 60, true, thisBoot),           // shown by its timer
+                                            entry(1, true, "an-earlier-boot"),         // old news
                                             entry(now + 2, true, "an-earlier-boot")})  // its timer is gone
                          .dump());
     DesktopNotifications nextStart(*store, log, clock, dir.Path());

@@ -42,12 +42,11 @@ protected:
             ui("Hearts", text) + "," + ui("PickUps", text) + "," +
             ui("Collect", R"(,{"type":"Image"},{"type":"Button","onClick":[{"target":"Screen","component":")" + type +
                               R"(","action":"onFreeGiftButtonClicked"}]})") +
-            "," +
-            ui("Countdown", button, ui("CountdownText", text)) + "," +
+            "," + ui("Countdown", button, ui("CountdownText", text)) + "," +
             R"({"name":"Prize","active":false,"components":[{"type":"RectTransform"}],"children":[)" +
-            ui("Gems", text) + "]}," + R"({"name":"Screen","components":[{"type":")" + type +
-            R"(","hours":)" + std::to_string(hours) + R"(,"minutes":)" + std::to_string(minutes) +
-            R"(,"seconds":)" + std::to_string(seconds) +
+            ui("Gems", text) + "]}," + R"({"name":"Screen","components":[{"type":")" + type + R"(","hours":)" +
+            std::to_string(hours) + R"(,"minutes":)" + std::to_string(minutes) + R"(,"seconds":)" +
+            std::to_string(seconds) +
             R"(,"numberOfGoldCubesText":"PickUps","freeGiftButton":"Collect","remainingTimeUIText":"Countdown",)"
             R"("presentCube":"Present","presentExplosion":"Burst","prizeMenu":"Prize","newGemsText":"Gems",)"
             R"("dateMessageFontSize":12}]})";

@@ -15,9 +15,8 @@ protected:
     // The lives store, the life actions and the texts, started.
     void StartScene(bool withStore = true) {
         const std::string store = R"({"name":"LivesManager","components":[{"type":"LivesManager"}]},)";
-        assets.Write("scenes/First.json",
-                     R"({"objects":[)" + (withStore ? store : std::string()) +
-                         R"({"name":"LifeManager","components":[{"type":"LifeManager"}]},
+        assets.Write("scenes/First.json", R"({"objects":[)" + (withStore ? store : std::string()) +
+                                              R"({"name":"LifeManager","components":[{"type":"LifeManager"}]},
                           {"name":"Demo","components":[{"type":"DemoCode1"}]},
                           {"name":"TEXT_DEBUG","components":[{"type":"RectTransform"},{"type":"Text"}]},
                           {"name":"TEXT_CURRENT_LIVES","components":[{"type":"RectTransform"},{"type":"Text"}]},
