@@ -50,7 +50,8 @@ GameHost::GameHost(const HostConfig& config) {
     m_engine->SetService<engine::GameServicesClient>(m_services.get());
     // The service answers at the end of the frame in which it was asked.
     m_engine->AddEndOfFrameHook([services = m_services.get()] { services->DeliverPending(); });
-    PlugInNotifications(config.recordPlatform);
+    // A notification timed on a clock that a script sets cannot be put on the real desktop.
+    PlugInNotifications(config.recordPlatform || config.fakeClock);
 }
 
 void GameHost::PlugInNotifications(bool record) {
