@@ -80,6 +80,26 @@ nlohmann::ordered_json Services(engine::RecordingGameServices& services) {
     return {{"services", calls}};
 }
 
+// The notifications scheduled since the last such dump, oldest first, with every parameter.
+nlohmann::ordered_json Notifications(engine::RecordingNotifications& notifications) {
+    nlohmann::ordered_json all = nlohmann::ordered_json::array();
+    for (const auto& n : notifications.TakeNew()) {
+        const auto& c = n.smallIconColor;
+        all.push_back({{"id", n.id},
+                       {"delaySeconds", n.delaySeconds},
+                       {"title", n.title},
+                       {"message", n.message},
+                       {"tickerText", n.tickerText},
+                       {"sound", n.sound},
+                       {"vibration", n.vibration},
+                       {"light", n.light},
+                       {"smallIcon", n.smallIcon},
+                       {"smallIconColor", {Tidy(c.r), Tidy(c.g), Tidy(c.b), Tidy(c.a)}},
+                       {"largeIcon", n.largeIcon}});
+    }
+    return {{"notifications", all}};
+}
+
 nlohmann::ordered_json ComponentNames(const engine::GameObject& o) {
     nlohmann::ordered_json components = nlohmann::ordered_json::array();
     for (const auto& c : o.Components()) components.push_back(c->TypeName());
@@ -160,6 +180,13 @@ std::optional<nlohmann::ordered_json> DumpOf(GameHost& host, const std::string& 
     if (what == "services") {
         if (engine::RecordingGameServices* services = host.RecordedServices()) return Services(*services);
         error = "the game services record nothing on the desktop";
+        return std::nullopt;
+    }
+    if (what == "notifications") {
+        if (engine::RecordingNotifications* notifications = host.RecordedNotifications()) {
+            return Notifications(*notifications);
+        }
+        error = "the notifications are shown, not recorded, on the desktop";
         return std::nullopt;
     }
     if (what == "board") return DumpBoard(engine, error);

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "engine/platform/DesktopNotifications.h"
 #include "engine/platform/LocalGameServices.h"
 #include "engine/platform/SystemClock.h"
 #include "engine/ui/UiComponents.h"
@@ -35,9 +36,9 @@ GameHost::GameHost(const HostConfig& config) {
     m_engine->SetService<engine::Clock>(m_clock.get());
     // Every write of a finished frame is committed before the next frame begins.
     m_engine->AddEndOfFrameHook([store = m_store.get()] { store->CommitFrame(); });
-    // The runner (the host on a fake clock) records the game-services calls; the desktop keeps
-    // the achievements in the data folder.
-    if (config.fakeClock) {
+    // The runner records the game-services calls; the desktop keeps the achievements in the data
+    // folder.
+    if (config.recordPlatform) {
         auto recording = std::make_unique<engine::RecordingGameServices>();
         m_recordedServices = recording.get();
         m_services = std::move(recording);
@@ -47,6 +48,25 @@ GameHost::GameHost(const HostConfig& config) {
     m_engine->SetService<engine::GameServicesClient>(m_services.get());
     // The service answers at the end of the frame in which it was asked.
     m_engine->AddEndOfFrameHook([services = m_services.get()] { services->DeliverPending(); });
+    // A notification timed on a clock that a script sets cannot be put on the real desktop.
+    PlugInNotifications(config.recordPlatform || config.fakeClock);
+}
+
+void GameHost::PlugInNotifications(bool record) {
+    const char* setting = std::getenv("ORBITA_NOTIFICATIONS");
+    const bool off = setting && std::string_view(setting) == "off";
+    if (record || off) {
+        if (off) m_engine->GetLog().Line("Notifications: off (ORBITA_NOTIFICATIONS=off)");
+        auto recording = std::make_unique<engine::RecordingNotifications>();
+        m_recordedNotifications = recording.get();
+        m_notifications = std::move(recording);
+    } else {
+        auto desktop = std::make_unique<engine::DesktopNotifications>(*m_store, m_engine->GetLog(), *m_clock,
+                                                                      AssetsDir() / "icons");
+        desktop->ShowMissed();
+        m_notifications = std::move(desktop);
+    }
+    m_engine->SetService<engine::NotificationScheduler>(m_notifications.get());
 }
 
 std::filesystem::path GameHost::DataDir(const HostConfig& config) {
@@ -63,6 +83,7 @@ void GameHost::WarnIfUnlocked(const engine::DirectoryLock& lock) {
 GameHost::~GameHost() {
     // Scenes go first: their components may still write to the store as they are destroyed.
     m_engine.reset();
+    m_notifications.reset();
     m_store.reset();
 }
 

@@ -11,6 +11,8 @@
 #include "engine/platform/DirectoryLock.h"
 #include "engine/platform/FakeClock.h"
 #include "engine/platform/GameServicesClient.h"
+#include "engine/platform/NotificationScheduler.h"
+#include "engine/platform/RecordingNotifications.h"
 #include "engine/platform/RecordingGameServices.h"
 #include "engine/platform/SettingsStore.h"
 
@@ -21,6 +23,8 @@ struct HostConfig {
     std::uint64_t seed = 1;
     // The headless runner runs on a fake clock that moves with simulated time.
     bool fakeClock = false;
+    // The runner records game-services calls and notifications instead of making them real.
+    bool recordPlatform = false;
 };
 
 class GameHost {
@@ -41,6 +45,8 @@ public:
     engine::FakeClock* Fake() { return m_fake; }
     // The runner's game services, which only record; null on the desktop, which keeps them.
     engine::RecordingGameServices* RecordedServices() { return m_recordedServices; }
+    // The runner's notifications, which only record; null on the desktop, which shows them.
+    engine::RecordingNotifications* RecordedNotifications() { return m_recordedNotifications; }
 
     // One frame of `seconds`; the fake clock moves with it.
     void Step(double seconds);
@@ -54,6 +60,10 @@ private:
     // Declared last so that it goes after the engine, whose components may still call it.
     std::unique_ptr<engine::GameServicesClient> m_services;
     engine::RecordingGameServices* m_recordedServices = nullptr;
+    std::unique_ptr<engine::NotificationScheduler> m_notifications;
+    engine::RecordingNotifications* m_recordedNotifications = nullptr;
+
+    void PlugInNotifications(bool record);
 };
 
 }  // namespace orbita::app

@@ -41,7 +41,7 @@ void BM_AutoplayLevel1(benchmark::State& state) {
         state.PauseTiming();
         // A fresh folder per game: each one starts with full lives and no progress.
         const auto data = dir / std::to_string(seed);
-        orbita::app::GameHost host({.dataDir = data, .seed = seed, .fakeClock = true});
+        orbita::app::GameHost host({.dataDir = data, .seed = seed, .fakeClock = true, .recordPlatform = true});
         host.GetEngine().GetLog().SetEcho(false);
         host.StartScene(std::nullopt, 1);
         std::ostringstream out;

@@ -1,7 +1,14 @@
 #include "game/lives/LivesComponents.h"
 
 #include "engine/core/ComponentRegistry.h"
+#include "game/lives/DemoCode1.h"
+#include "game/lives/FreeGiftController.h"
+#include "game/lives/FreeLifeController.h"
+#include "game/lives/GiftScreen.h"
+#include "game/lives/LifeController.h"
+#include "game/lives/LifeManager.h"
 #include "game/lives/LivesManager.h"
+#include "game/lives/UIController.h"
 
 namespace orbita {
 
@@ -16,6 +23,14 @@ void RegisterLivesComponents(engine::ComponentRegistry& registry) {
         .Action("getUnlimitedLives", &LivesManager::getUnlimitedLives)
         .Action("getExtraLifeSlot", &LivesManager::getExtraLifeSlot)
         .Action("reset", &LivesManager::reset);
+    LifeManager::Register(registry);
+    DemoCode1::Register(registry);
+    // The timers are class-wide; the components only let a scene carry them.
+    registry.Add<FreeGiftController>("FreeGiftController");
+    registry.Add<FreeLifeController>("FreeLifeController");
+    GiftScreen::Register(registry);
+    UIController::Register(registry);
+    LifeController::Register(registry);
 }
 
 }  // namespace orbita

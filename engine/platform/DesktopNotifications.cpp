@@ -1,0 +1,283 @@
+#include "engine/platform/DesktopNotifications.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <ctime>
+#include <fstream>
+#include <nlohmann/json.hpp>
+
+#include "engine/core/Log.h"
+#include "engine/platform/Clock.h"
+#include "engine/platform/SettingsStore.h"
+
+extern char** environ;
+
+namespace engine {
+
+namespace {
+
+constexpr const char* NOTIFIER = "notify-send";
+constexpr const char* TIMER_TOOL = "systemd-run";
+// What the desktop session's programs need to reach the notification daemon.
+constexpr const char* SESSION_VARIABLES[] = {"DISPLAY", "WAYLAND_DISPLAY", "DBUS_SESSION_BUS_ADDRESS",
+                                             "XDG_RUNTIME_DIR"};
+
+std::optional<std::string> FindOnPath(std::string_view program) {
+    const char* path = std::getenv("PATH");
+    std::string_view dirs = path ? path : "/usr/local/bin:/usr/bin:/bin";
+    while (true) {
+        const std::size_t colon = dirs.find(':');
+        const std::string_view dir = dirs.substr(0, colon);
+        std::error_code ec;
+        const std::filesystem::path candidate = std::filesystem::path(dir.empty() ? "." : dir) / program;
+        if (std::filesystem::is_regular_file(candidate, ec) && ::access(candidate.c_str(), X_OK) == 0) {
+            return std::filesystem::absolute(candidate, ec).string();
+        }
+        if (colon == std::string_view::npos) return std::nullopt;
+        dirs.remove_prefix(colon + 1);
+    }
+}
+
+std::vector<char*> ArgvOf(std::vector<std::string>& args) {
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    return argv;
+}
+
+// Runs a program to its end with its output thrown away; its exit status, or -1.
+int RunAndWait(std::vector<std::string> args) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    std::vector<char*> argv = ArgvOf(args);
+    pid_t pid = 0;
+    const int failed = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (failed != 0) return -1;
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0) {
+        if (errno != EINTR) return -1;
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Starts `args` after `delaySeconds` in a process of its own session that outlives ours. The
+// middle process exits at once, so the sleeper is adopted by init and never left a zombie. Only
+// async-signal-safe calls follow the fork: the game may run other threads.
+bool RunDetachedAfter(std::int64_t delaySeconds, std::vector<std::string> args) {
+    std::vector<char*> argv = ArgvOf(args);
+    const long maxFd = std::clamp(sysconf(_SC_OPEN_MAX), 256L, 65536L);
+    timespec wait{static_cast<time_t>(std::max<std::int64_t>(0, delaySeconds)), 0};
+    const pid_t middle = fork();
+    if (middle < 0) return false;
+    if (middle == 0) {
+        setsid();
+        if (fork() != 0) _exit(0);
+        const int null = open("/dev/null", O_RDWR);
+        for (int fd = 0; fd <= 2; ++fd) dup2(null, fd);
+        // Our open files (the settings store among them) are no business of the sleeper.
+        if (close_range(3, ~0U, 0) != 0) {
+            for (long fd = 3; fd < maxFd; ++fd) close(static_cast<int>(fd));
+        }
+        while (nanosleep(&wait, &wait) != 0 && errno == EINTR) {
+        }
+        execve(argv[0], argv.data(), environ);
+        _exit(127);
+    }
+    int status = 0;
+    while (waitpid(middle, &status, 0) < 0) {
+        if (errno != EINTR) return false;
+    }
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+std::string ReadLine(const char* file) {
+    std::ifstream in(file);
+    std::string line;
+    std::getline(in, line);
+    return line;
+}
+
+// Seconds since this boot began; nullopt where the system does not say.
+std::optional<double> Uptime() {
+    const std::string line = ReadLine("/proc/uptime");
+    char* end = nullptr;
+    const double seconds = std::strtod(line.c_str(), &end);
+    if (end == line.c_str()) return std::nullopt;
+    return seconds;
+}
+
+nlohmann::json ToJson(const DesktopNotifications::Kept& k) {
+    return {{"id", k.id},     {"due", k.dueSeconds}, {"title", k.title},     {"message", k.message},
+            {"icon", k.icon}, {"sound", k.sound},    {"carried", k.carried}, {"boot", k.boot}};
+}
+
+std::optional<DesktopNotifications::Kept> FromJson(const nlohmann::json& j) {
+    DesktopNotifications::Kept k;
+    try {
+        k.id = j.at("id").get<int>();
+        k.dueSeconds = j.at("due").get<std::int64_t>();
+        k.title = j.at("title").get<std::string>();
+        k.message = j.at("message").get<std::string>();
+        k.icon = j.value("icon", std::string());
+        k.sound = j.value("sound", true);
+        k.carried = j.value("carried", false);
+        k.boot = j.value("boot", std::string());
+    } catch (const nlohmann::json::exception&) {
+        return std::nullopt;
+    }
+    return k;
+}
+
+}  // namespace
+
+DesktopNotifications::DesktopNotifications(SettingsStore& store, Log& log, const Clock& clock,
+                                           std::filesystem::path iconDir)
+    : m_store(store),
+      m_log(log),
+      m_clock(clock),
+      m_iconDir(std::move(iconDir)),
+      m_boot(ReadLine("/proc/sys/kernel/random/boot_id")) {}
+
+std::int64_t DesktopNotifications::NowSeconds() const {
+    return static_cast<std::int64_t>(std::floor(m_clock.UtcSecondsSince1970()));
+}
+
+void DesktopNotifications::Schedule(const Notification& n) {
+    Kept kept{.id = n.id,
+              .dueSeconds = NowSeconds() + std::max<std::int64_t>(0, n.delaySeconds),
+              .title = n.title,
+              .message = n.message,
+              .icon = n.largeIcon,
+              .sound = n.sound,
+              .carried = false,
+              .boot = m_boot};
+    kept.carried = Carry(kept, kept.dueSeconds - NowSeconds());
+    std::vector<Kept> all = Load();
+    all.push_back(std::move(kept));
+    Store(all);
+}
+
+void DesktopNotifications::ShowMissed() {
+    const std::int64_t now = NowSeconds();
+    const std::optional<double> uptime = Uptime();
+    const std::int64_t bootBegan = uptime ? now - static_cast<std::int64_t>(*uptime) : now;
+    std::vector<Kept> left;
+    for (Kept& k : Load()) {
+        const bool sameBoot = k.boot == m_boot;
+        if (k.carried && sameBoot) {
+            // Its timer or sleeper still runs, or has shown it.
+            if (k.dueSeconds > now) left.push_back(std::move(k));
+            continue;
+        }
+        // A carried one of an earlier boot that fell due before this boot began may well have
+        // been shown then; showing it again would only repeat old news.
+        if (k.carried && k.dueSeconds <= bootBegan) continue;
+        k.boot = m_boot;
+        k.carried = Carry(k, k.dueSeconds - now);
+        if (!k.carried || k.dueSeconds > now) left.push_back(std::move(k));
+    }
+    Store(left);
+}
+
+bool DesktopNotifications::Carry(const Kept& kept, std::int64_t delaySeconds) {
+    std::optional<std::vector<std::string>> command = NotifierCommand(kept);
+    if (!command) return false;
+    if (delaySeconds > 0 && StartTimer(*command, kept, delaySeconds)) return true;
+    if (RunDetachedAfter(delaySeconds, *command)) return true;
+    m_log.Warning("Notifications: could not start " + command->front() + "; kept for the next start");
+    return false;
+}
+
+std::optional<std::vector<std::string>> DesktopNotifications::NotifierCommand(const Kept& kept) {
+    std::optional<std::string> notifier = FindOnPath(NOTIFIER);
+    if (!notifier) {
+        if (!m_toldNoNotifier) {
+            m_log.Line(
+                "Notifications: no notify-send on PATH (Debian package libnotify-bin); they are kept "
+                "and shown at a later start");
+            m_toldNoNotifier = true;
+        }
+        return std::nullopt;
+    }
+    std::vector<std::string> command{*notifier, "--app-name=Orbita"};
+    if (const std::string icon = IconFor(kept.icon); !icon.empty()) command.push_back("--icon=" + icon);
+    if (kept.sound) command.push_back("--hint=string:sound-name:message-new-instant");
+    command.insert(command.end(), {"--", kept.title, kept.message});
+    return command;
+}
+
+bool DesktopNotifications::StartTimer(const std::vector<std::string>& command, const Kept& kept,
+                                      std::int64_t delaySeconds) {
+    std::optional<std::string> tool = FindOnPath(TIMER_TOOL);
+    std::vector<std::string> args;
+    if (tool) {
+        args = {*tool,
+                "--user",
+                "--quiet",
+                "--collect",
+                "--unit=orbita-notification-" + std::to_string(kept.id) + "-" + std::to_string(kept.dueSeconds),
+                "--on-active=" + std::to_string(delaySeconds) + "s",
+                "--timer-property=AccuracySec=1s"};
+        for (const char* name : SESSION_VARIABLES) {
+            if (const char* value = std::getenv(name)) args.push_back("--setenv=" + std::string(name) + "=" + value);
+        }
+        args.insert(args.end(), command.begin(), command.end());
+    }
+    if (tool && RunAndWait(args) == 0) return true;
+    if (!m_toldNoTimers) {
+        m_log.Line("Notifications: no user service manager for timers; a detached process waits instead");
+        m_toldNoTimers = true;
+    }
+    return false;
+}
+
+std::string DesktopNotifications::IconFor(const std::string& name) const {
+    if (name.empty()) return {};
+    for (const char* extension : {".svg", ".png"}) {
+        std::error_code ec;
+        const std::filesystem::path file = m_iconDir / (name + extension);
+        if (std::filesystem::is_regular_file(file, ec)) return std::filesystem::absolute(file, ec).string();
+    }
+    return {};
+}
+
+std::vector<DesktopNotifications::Kept> DesktopNotifications::Load() const {
+    const std::string text = m_store.GetString(NOTIFICATIONS_KEY);
+    std::vector<Kept> all;
+    if (text.empty()) return all;
+    const nlohmann::json list = nlohmann::json::parse(text, nullptr, false);
+    if (!list.is_array()) {
+        m_log.Warning(std::string("Notifications: \"") + NOTIFICATIONS_KEY + "\" is not a list; dropped");
+        return all;
+    }
+    for (const auto& item : list) {
+        if (std::optional<Kept> k = FromJson(item)) all.push_back(std::move(*k));
+    }
+    return all;
+}
+
+void DesktopNotifications::Store(const std::vector<Kept>& kept) {
+    nlohmann::json list = nlohmann::json::array();
+    // The newest are kept when too many wait for a notifier.
+    const std::size_t first = kept.size() > MAX_KEPT ? kept.size() - MAX_KEPT : 0;
+    for (std::size_t i = first; i < kept.size(); ++i) list.push_back(ToJson(kept[i]));
+    if (list.empty()) {
+        if (m_store.HasKey(NOTIFICATIONS_KEY)) m_store.DeleteKey(NOTIFICATIONS_KEY);
+    } else {
+        m_store.SetString(NOTIFICATIONS_KEY, list.dump());
+    }
+    m_store.Save();
+}
+
+}  // namespace engine

@@ -1,0 +1,17 @@
+#include "game/lives/LifeActions.h"
+
+#include "engine/core/Engine.h"
+#include "engine/ui/Text.h"
+
+namespace orbita::LifeActions {
+
+void Run(LivesManager& lives, const LifeAction& action) {
+    const bool yes = (lives.*action.question)();
+    if (yes) (lives.*action.action)();
+    engine::GameObject* holder = lives.GetEngine().Find(TEXT_DEBUG);
+    if (auto* text = holder ? holder->GetComponent<engine::Text>() : nullptr) {
+        text->SetText(std::string(yes ? action.yes : action.no));
+    }
+}
+
+}  // namespace orbita::LifeActions

@@ -1,0 +1,34 @@
+#include "game/lives/UIController.h"
+
+#include "engine/core/ComponentRegistry.h"
+#include "game/lives/FreeGiftController.h"
+#include "game/lives/LifeManager.h"
+
+namespace orbita {
+
+void UIController::TimerInitialization(int hrs, int mins, int secs) {
+    FreeGiftController::initialization(hrs, mins, secs);
+}
+bool UIController::TimerAvailable() { return FreeGiftController::checkFreeGiftsStatus(); }
+GiftTimer::TimeSpan UIController::TimerRemaining() { return FreeGiftController::remainigTimeForFreeGift(); }
+std::int64_t UIController::TimerIntervalSeconds() { return FreeGiftController::TotalTimeInSeconds(); }
+bool UIController::TimerCollect() { return FreeGiftController::handleFreeGiftCollected(); }
+
+void UIController::GrantPrize(int numberOfGems) {
+    if (newGemsText) newGemsText->SetText("+" + std::to_string(numberOfGems));
+    RandomFreeGift();
+}
+
+void UIController::RandomFreeGift() {
+    // The life actions refuse while a window is open, so a prize never lengthens one.
+    if (LifeManager* life = LifeManager::Instance()) life->getUnlimitedLives();
+}
+
+void UIController::Register(engine::ComponentRegistry& registry) {
+    registry.Add<UIController>("UIController")
+        .Base(registry.Get("GiftScreen"))
+        .Action("updateTimeRemainingUIText", &UIController::updateTimeRemainingUIText)
+        .Action("RandomFreeGift", &UIController::RandomFreeGift);
+}
+
+}  // namespace orbita
