@@ -5,24 +5,24 @@
 #include "game/board/BoardComponents.h"
 #include "game/board/ParticleComponents.h"
 #include "game/boosters/BoosterComponents.h"
+#include "game/progress/SaveManager.h"
 #include "game/level/HudComponents.h"
 #include "game/level/LevelComponents.h"
 #include "game/lives/LivesComponents.h"
-#include "game/progress/SaveManager.h"
 #include "game/services/ServicesComponents.h"
 
 namespace orbita {
 
-void RegisterGameComponents(engine::ComponentRegistry &registry) {
-  SaveManager::Register(registry);
-  RegisterAudioComponents(registry);
-  RegisterLivesComponents(registry);
-  RegisterHudComponents(registry);
-  RegisterLevelComponents(registry);
-  RegisterBoardComponents(registry);
-  RegisterBoosterComponents(registry);
-  RegisterParticleComponents(registry);
-  RegisterServicesComponents(registry);
+void RegisterGameComponents(engine::ComponentRegistry& registry) {
+    SaveManager::Register(registry);
+    RegisterAudioComponents(registry);
+    RegisterLivesComponents(registry);
+    RegisterHudComponents(registry);
+    RegisterLevelComponents(registry);
+    RegisterBoardComponents(registry);
+    RegisterBoosterComponents(registry);
+    RegisterParticleComponents(registry);
+    RegisterServicesComponents(registry);
 }
 
-} // namespace orbita
+}  // namespace orbita

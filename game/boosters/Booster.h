@@ -46,90 +46,91 @@ class Tile;
 
 class Booster : public engine::Component {
 public:
-  static constexpr int MOVES_PRICE = 40;
+    static constexpr int MOVES_PRICE = 40;
 
-  // The three kinds, named by their effects.
-  enum class Kind { One, Two, Three };
+    // The three kinds, named by their effects.
+    enum class Kind { One, Two, Three };
 
-  engine::Vec3 m_startPosition;
-  // The scene object of the enabled booster, for all boosters.
-  static inline engine::Ref<engine::GameObject> ActiveBooster;
-  engine::Ref<engine::Text> instructionsText;
-  std::string instructions = "drag over game piece to remove";
-  bool isEnabled = false;
-  bool isDraggable = true;
-  bool isLocked = false;
-  std::vector<engine::Ref<engine::CanvasGroup>> canvasGroups;
-  std::vector<engine::ActionCall> boostEvent;
-  int boostTime = 15;
-  // No operation reads it.
-  int boostMove = 5;
-  int boosterHand = 0;
-  int boosterTime = 0;
-  int boosterRay = 0;
-  engine::Ref<engine::Text> boosterHandCantText;
-  engine::Ref<engine::Text> boosterTimeCantText;
-  engine::Ref<engine::Text> boosterrayCantText;
-  engine::Ref<engine::GameObject> buttonShopMove;
-  engine::Ref<engine::GameObject> buttonShopArmor;
-  engine::Ref<engine::GameObject> buttonShopColorBoom;
+    engine::Vec3 m_startPosition;
+    // The scene object of the enabled booster, for all boosters.
+    static inline engine::Ref<engine::GameObject> ActiveBooster;
+    engine::Ref<engine::Text> instructionsText;
+    std::string instructions = "drag over game piece to remove";
+    bool isEnabled = false;
+    bool isDraggable = true;
+    bool isLocked = false;
+    std::vector<engine::Ref<engine::CanvasGroup>> canvasGroups;
+    std::vector<engine::ActionCall> boostEvent;
+    int boostTime = 15;
+    // No operation reads it.
+    int boostMove = 5;
+    int boosterHand = 0;
+    int boosterTime = 0;
+    int boosterRay = 0;
+    engine::Ref<engine::Text> boosterHandCantText;
+    engine::Ref<engine::Text> boosterTimeCantText;
+    engine::Ref<engine::Text> boosterrayCantText;
+    engine::Ref<engine::GameObject> buttonShopMove;
+    engine::Ref<engine::GameObject> buttonShopArmor;
+    engine::Ref<engine::GameObject> buttonShopColorBoom;
 
-  void Awake() override;
-  void Start() override;
+    void Awake() override;
+    void Start() override;
 
-  void EnableBooster(bool state);
-  void ToggleBooster() { EnableBooster(!isEnabled); }
-  void ShowBoosterOne() { ShowBooster(Kind::One); }
-  void ShowBoosterTwo() { ShowBooster(Kind::Two); }
-  void ShowBoosterThree() { ShowBooster(Kind::Three); }
-  void BlockedBooster();
+    void EnableBooster(bool state);
+    void ToggleBooster() { EnableBooster(!isEnabled); }
+    void ShowBoosterOne() { ShowBooster(Kind::One); }
+    void ShowBoosterTwo() { ShowBooster(Kind::Two); }
+    void ShowBoosterThree() { ShowBooster(Kind::Three); }
+    void BlockedBooster();
 
-  bool WantsPointer() const override { return true; }
-  void OnBeginDrag(const engine::PointerEvent &event) override;
-  void OnDrag(const engine::PointerEvent &event) override;
-  void OnEndDrag(const engine::PointerEvent &event) override;
+    bool WantsPointer() const override { return true; }
+    void OnBeginDrag(const engine::PointerEvent& event) override;
+    void OnDrag(const engine::PointerEvent& event) override;
+    void OnEndDrag(const engine::PointerEvent& event) override;
 
-  // Effects, run as handlers of boostEvent.
-  void RemoveOneGamePiece();
-  void AddTime();
-  void DropColorBomb();
-  void AddMove();
-  void AddMoveFive();
+    // Effects, run as handlers of boostEvent.
+    void RemoveOneGamePiece();
+    void AddTime();
+    void DropColorBomb();
+    void AddMove();
+    void AddMoveFive();
 
-  // The kind that this icon's boostEvent names; none for an event without an
-  // effect.
-  std::optional<Kind> KindOfEvent() const;
-  Tile *TileTarget() const { return m_tileTarget.Get(); }
-  bool IsDragging() const { return m_dragging; }
+    // The kind that this icon's boostEvent names; none for an event without an
+    // effect.
+    std::optional<Kind> KindOfEvent() const;
+    Tile* TileTarget() const { return m_tileTarget.Get(); }
+    bool IsDragging() const { return m_dragging; }
 
-  static void Register(engine::ComponentRegistry &registry);
+    static void Register(engine::ComponentRegistry& registry);
 
 private:
-  // What ties a kind to its key, count field, count text and shop button.
-  struct KindParts {
-    IntKey key;
-    int Booster::*count;
-    engine::Ref<engine::Text> Booster::*text;
-    engine::Ref<engine::GameObject> Booster::*shopButton;
-  };
-  static const KindParts &PartsOf(Kind kind);
+    // What ties a kind to its key, count field, count text and shop button.
+    struct KindParts {
+        IntKey key;
+        int Booster::*count;
+        engine::Ref<engine::Text> Booster::*text;
+        engine::Ref<engine::GameObject> Booster::*shopButton;
+    };
+    static const KindParts& PartsOf(Kind kind);
 
-  void ShowBooster(Kind kind);
-  bool MayDrag() const;
-  bool BoardIsBusy() const;
-  void BlockRaycasts(bool state);
-  // Runs `act` when the kind has a use left; takes the use only when `act` says
-  // it acted.
-  template <class Act> void UseBooster(Kind kind, Act act);
-  int StoredUses(Kind kind) const;
+    void ShowBooster(Kind kind);
+    bool MayDrag() const;
+    bool BoardIsBusy() const;
+    void BlockRaycasts(bool state);
+    // Runs `act` when the kind has a use left; takes the use only when `act` says
+    // it acted.
+    template <class Act>
+    void UseBooster(Kind kind, Act act);
+    int StoredUses(Kind kind) const;
 
-  engine::Ref<engine::Image> m_image;
-  engine::Ref<engine::RectTransform> m_rectXform;
-  engine::Ref<Board> m_board;
-  engine::Ref<Tile> m_tileTarget;
-  bool m_dragging = false;
-  // Whether an effect took a use during the last boostEvent.
-  bool m_acted = false;
+    engine::Ref<engine::Image> m_image;
+    engine::Ref<engine::RectTransform> m_rectXform;
+    engine::Ref<Board> m_board;
+    engine::Ref<Tile> m_tileTarget;
+    bool m_dragging = false;
+    // Whether an effect took a use during the last boostEvent.
+    bool m_acted = false;
 };
 
-} // namespace orbita
+}  // namespace orbita

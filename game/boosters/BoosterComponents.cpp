@@ -7,11 +7,11 @@
 
 namespace orbita {
 
-void RegisterBoosterComponents(engine::ComponentRegistry &registry) {
-  Booster::Register(registry);
-  UpdateBooster::Register(registry);
-  ShopWindow::Register(registry);
-  ES::Register(registry);
+void RegisterBoosterComponents(engine::ComponentRegistry& registry) {
+    Booster::Register(registry);
+    UpdateBooster::Register(registry);
+    ShopWindow::Register(registry);
+    ES::Register(registry);
 }
 
-} // namespace orbita
+}  // namespace orbita

@@ -8,6 +8,6 @@ class ComponentRegistry;
 
 namespace orbita {
 
-void RegisterBoosterComponents(engine::ComponentRegistry &registry);
+void RegisterBoosterComponents(engine::ComponentRegistry& registry);
 
-} // namespace orbita
+}  // namespace orbita

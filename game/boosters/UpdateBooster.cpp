@@ -4,11 +4,11 @@
 
 namespace orbita {
 
-void UpdateBooster::Register(engine::ComponentRegistry &registry) {
-  registry.Add<UpdateBooster>("UpdateBooster")
-      .Field("boosterHandCantText", &UpdateBooster::boosterHandCantText)
-      .Field("boosterTimeCantText", &UpdateBooster::boosterTimeCantText)
-      .Field("boosterrayCantText", &UpdateBooster::boosterrayCantText);
+void UpdateBooster::Register(engine::ComponentRegistry& registry) {
+    registry.Add<UpdateBooster>("UpdateBooster")
+        .Field("boosterHandCantText", &UpdateBooster::boosterHandCantText)
+        .Field("boosterTimeCantText", &UpdateBooster::boosterTimeCantText)
+        .Field("boosterrayCantText", &UpdateBooster::boosterrayCantText);
 }
 
-} // namespace orbita
+}  // namespace orbita

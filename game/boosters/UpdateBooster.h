@@ -13,11 +13,11 @@ namespace orbita {
 
 class UpdateBooster : public engine::Component {
 public:
-  engine::Ref<engine::Text> boosterHandCantText;
-  engine::Ref<engine::Text> boosterTimeCantText;
-  engine::Ref<engine::Text> boosterrayCantText;
+    engine::Ref<engine::Text> boosterHandCantText;
+    engine::Ref<engine::Text> boosterTimeCantText;
+    engine::Ref<engine::Text> boosterrayCantText;
 
-  static void Register(engine::ComponentRegistry &registry);
+    static void Register(engine::ComponentRegistry& registry);
 };
 
-} // namespace orbita
+}  // namespace orbita
