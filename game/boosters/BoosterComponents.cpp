@@ -2,6 +2,7 @@
 
 #include "game/boosters/Booster.h"
 #include "game/boosters/ES.h"
+#include "game/boosters/PanelPop.h"
 #include "game/boosters/ShopWindow.h"
 #include "game/boosters/UpdateBooster.h"
 
@@ -12,6 +13,7 @@ void RegisterBoosterComponents(engine::ComponentRegistry& registry) {
     UpdateBooster::Register(registry);
     ShopWindow::Register(registry);
     ES::Register(registry);
+    PanelPop::Register(registry);
 }
 
 }  // namespace orbita
