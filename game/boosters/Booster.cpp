@@ -148,12 +148,12 @@ void Booster::OnDrag(const engine::PointerEvent& event) {
     if (!m_dragging || !MayDrag()) return;
     if (!GetEngine().MainCamera()) return;
     if (engine::RectTransform* rect = m_rectXform.Get()) {
-        // The icon's centre under the finger; layout space has y up, the screen y
-        // down.
+        // The icon's centre under the finger; layout space has y up, the screen y down.
         const engine::Vec2 scale = rect->ParentRect() ? rect->ParentRect()->ScreenScale() : engine::Vec2{1, 1};
         const engine::Vec2 off = event.screen - rect->ScreenCentre();
-        if (scale.x != 0 && scale.y != 0)
+        if (scale.x != 0 && scale.y != 0) {
             rect->anchoredPosition = rect->anchoredPosition + engine::Vec2{off.x / scale.x, -off.y / scale.y};
+        }
     }
     engine::GameObject* hit = GetEngine().Pointer().OverlapPoint(event.world);
     m_tileTarget = hit ? hit->GetComponent<Tile>() : nullptr;
@@ -172,8 +172,7 @@ void Booster::OnEndDrag(const engine::PointerEvent&) {
     m_acted = false;
     engine::InvokeAll(boostEvent, GetEngine().Registry(), GetEngine().GetLog());
     if (KindOfEvent() && !m_acted) {
-        // Nothing there to act on: no use went, so the booster waits for another
-        // try.
+        // Nothing there to act on: no use went, so the booster waits for another try.
         m_tileTarget.Reset();
         return;
     }

@@ -1,26 +1,21 @@
 #pragma once
-// A booster icon of the level HUD. At most one booster is enabled at a time
-// (white; the others grey); the enabled one can be dragged over the board, and
-// a drag that ends on a tile runs its `boostEvent` there: remove a piece, add
-// time, or turn a piece into a colour bomb. Each kind keeps its uses in the
-// settings store; an effect that acts takes one.
+// A booster icon of the level HUD. At most one booster is enabled at a time (white; the others
+// grey); the enabled one can be dragged over the board, and a drag that ends on a tile runs its
+// `boostEvent` there: remove a piece, add time, or turn a piece into a colour bomb. Each kind keeps
+// its uses in the settings store; an effect that acts takes one.
 //
 //   {"type":"Booster","boostEvent":[{"target":"BoosterOne","component":"Booster",
 //                                    "action":"RemoveOneGamePiece"}], ...}
 //
 // Choices of our own:
-// - A booster whose kind (the effect in its `boostEvent`) has 0 or fewer stored
-// uses does not
-//   drag at all, and its effect never acts: no use is owed for nothing.
-// - An effect that finds nothing to act on (no board, no piece on the tile; for
-// added time no
-//   timed level, or a clock already at the level's full time) takes no use; the
-//   booster stays enabled for another try.
-// - A drag ends without effect while the board is busy (refilling, a swap
-// running, input off)
-//   or the level is over, as a swap would be refused.
-// - AddMoveFive sells moves only on a moves level that is over and lost;
-// elsewhere it changes
+// - A booster whose kind (the effect in its `boostEvent`) has 0 or fewer stored uses does not drag
+//   at all, and its effect never acts: no use is owed for nothing.
+// - An effect that finds nothing to act on (no board, no piece on the tile; for added time no timed
+//   level, or a clock already at the level's full time) takes no use; the booster stays enabled for
+//   another try.
+// - A drag ends without effect while the board is busy (refilling, a swap running, input off) or
+//   the level is over, as a swap would be refused.
+// - AddMoveFive sells moves only on a moves level that is over and lost; elsewhere it changes
 //   nothing, so a second press cannot start play twice.
 
 #include <optional>
@@ -96,8 +91,7 @@ public:
     void AddMove();
     void AddMoveFive();
 
-    // The kind that this icon's boostEvent names; none for an event without an
-    // effect.
+    // The kind that this icon's boostEvent names; none for an event without an effect.
     std::optional<Kind> KindOfEvent() const;
     Tile* TileTarget() const { return m_tileTarget.Get(); }
     bool IsDragging() const { return m_dragging; }
@@ -118,8 +112,7 @@ private:
     bool MayDrag() const;
     bool BoardIsBusy() const;
     void BlockRaycasts(bool state);
-    // Runs `act` when the kind has a use left; takes the use only when `act` says
-    // it acted.
+    // Runs `act` when the kind has a use left; takes the use only when `act` says it acted.
     template <class Act>
     void UseBooster(Kind kind, Act act);
     int StoredUses(Kind kind) const;

@@ -1,6 +1,5 @@
 #pragma once
-// Registers the components of the boosters and the shop with their scene names
-// and actions.
+// Registers the components of the boosters and the shop with their scene names and actions.
 
 namespace engine {
 class ComponentRegistry;

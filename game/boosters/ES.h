@@ -1,6 +1,5 @@
 #pragma once
-// Puts the fixed Spanish texts of the level's exit confirmation into its two UI
-// texts.
+// Puts the fixed Spanish texts of the level's exit confirmation into its two UI texts.
 
 #include "engine/ui/Text.h"
 #include "game/progress/Singleton.h"

@@ -1,6 +1,6 @@
 #pragma once
-// Makes a panel pop open as a phone game's windows do: each time its object comes on it grows
-// from `startScale` past full size and settles, in real time, so a paused game still animates.
+// Makes a panel pop open as a phone game's windows do: each time its object comes on it grows from
+// `startScale` past full size and settles, in real time, so a paused game still animates.
 
 #include "engine/core/Component.h"
 

@@ -1,23 +1,18 @@
 #pragma once
-// The shop: spends coins on lives from the lives store and on booster uses,
-// gives free coins, opens and closes the scene's panels and the level's exit
-// confirmation, and can erase every stored value. An exchange the player cannot
-// afford, or that the lives store would refuse, changes nothing.
+// The shop: spends coins on lives from the lives store and on booster uses, gives free coins, opens
+// and closes the scene's panels and the level's exit confirmation, and can erase every stored
+// value. An exchange the player cannot afford, or that the lives store would refuse, changes
+// nothing.
 //
-//   ShopWindow::Instance()->ShowWindowsCoin();   // the booster's offer when
-//   coins are short
+//   ShopWindow::Instance()->ShowWindowsCoin();   // the booster's offer when coins are short
 //
 // Choices of our own:
-// - Every exchange, and the scene start, shows the coins in `coinText`, so the
-// shop never shows
-//   a count that a purchase has already spent (booster purchases included).
-// - Coins added by AddCoinFree stop at the largest 32-bit count instead of
-// wrapping round.
-// - `DeleteAll` is the erase confirmation, opened and closed by
-// ShowWindowsDeleteAll and
-//   HideWindowsDeleteAll. DeleteAllSettings also starts the scene's lives store
-//   anew, which would otherwise keep showing, and write back, the lives it
-//   held.
+// - Every exchange, and the scene start, shows the coins in `coinText`, so the shop never shows a
+//   count that a purchase has already spent (booster purchases included).
+// - Coins added by AddCoinFree stop at the largest 32-bit count instead of wrapping round.
+// - `DeleteAll` is the erase confirmation, opened and closed by ShowWindowsDeleteAll and
+//   HideWindowsDeleteAll. DeleteAllSettings also starts the scene's lives store anew, which would
+//   otherwise keep showing, and write back, the lives it held.
 
 #include "engine/ui/Text.h"
 #include "game/progress/Keys.h"

@@ -1,6 +1,6 @@
 #pragma once
-// Holds the three booster count texts of a scene for the controls that refresh
-// them; it has no behaviour of its own.
+// Holds the three booster count texts of a scene for the controls that refresh them; it has no
+// behaviour of its own.
 
 #include "engine/core/Component.h"
 #include "engine/ui/Text.h"

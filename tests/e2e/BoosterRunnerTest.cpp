@@ -1,5 +1,5 @@
-// Boosters and the shop through the runner: uses bought in the Shop scene, a booster dragged
-// onto Level 1's board as a finger would, and the drag step's errors.
+// Boosters and the shop through the runner: uses bought in the Shop scene, a booster dragged onto
+// Level 1's board as a finger would, and the drag step's errors.
 
 #include <gtest/gtest.h>
 

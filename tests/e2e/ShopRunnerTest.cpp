@@ -1,5 +1,5 @@
-// The Shop scene through the runner: its cards open the panels, the price buttons spend the
-// coins the top bar shows, the settings switch music and effects, and erasing asks first.
+// The Shop scene through the runner: its cards open the panels, the price buttons spend the coins
+// the top bar shows, the settings switch music and effects, and erasing asks first.
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,7 @@
 #pragma once
-// A 5 × 5 board with the three booster icons of a level HUD along the bottom of
-// the screen, each with its count text, its shop button and a shared
-// instructions text. Drags go through the engine's pointer, as a finger's
-// would.
+// A 5 × 5 board with the three booster icons of a level HUD along the bottom of the screen, each
+// with its count text, its shop button and a shared instructions text. Drags go through the
+// engine's pointer, as a finger's would.
 
 #include <optional>
 #include <string>
@@ -24,8 +23,7 @@ protected:
         store = engine::SettingsStore::OpenInMemory(storeLog);
     }
 
-    // The board laid with the filler (no matches), then the icons; their scene
-    // start runs.
+    // The board laid with the filler (no matches), then the icons; their scene start runs.
     void MakeLevel() {
         MakeBoard(SIZE, SIZE);
         board->SetupTiles();
@@ -74,9 +72,8 @@ protected:
     engine::Vec2 CellOnScreen(int x, int y) const {
         return engine->MainCamera()->WorldToScreen({static_cast<float>(x), static_cast<float>(y), 0});
     }
-    // Press on the icon, move to `to` in two steps (the icon's centre is read in
-    // between) and release there, one frame each; `whileHeld` runs before the
-    // release.
+    // Press on the icon, move to `to` in two steps (the icon's centre is read in between) and
+    // release there, one frame each; `whileHeld` runs before the release.
     template <class F>
     void DragTo(const orbita::Booster* b, engine::Vec2 to, F whileHeld) {
         const engine::Vec2 from = Centre(b);

@@ -1,5 +1,5 @@
-// Boosters: one enabled at a time, the drag onto the board, the three effects
-// with their stored uses, and the five more moves after a lost moves level.
+// Boosters: one enabled at a time, the drag onto the board, the three effects with their stored
+// uses, and the five more moves after a lost moves level.
 
 #include "engine/ui/CanvasGroup.h"
 #include "game/board/Bomb.h"
@@ -244,8 +244,7 @@ TEST_F(BoosterTest, ShowBoosterReadsTheStoreOnlyWhileItsCountIsZero) {
 
 class MoreMovesTest : public BoosterTest {
 protected:
-    // A moves level with one move, lost as soon as it begins: no move spent can
-    // reach 10000.
+    // A moves level with no moves left, lost as soon as it begins.
     void LoseMovesLevel() {
         MakeLevel();
         engine::GameObject* holder = engine->CreateObject("GameManager");

@@ -1,5 +1,4 @@
-// A panel pops open each time it is shown, and settles at full size even while the game is
-// paused.
+// A panel pops open each time it is shown, and settles at full size even while the game is paused.
 
 #include "engine/core/Engine.h"
 #include "game/boosters/PanelPop.h"
