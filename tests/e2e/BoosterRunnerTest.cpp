@@ -57,7 +57,7 @@ constexpr const char* BUY_AND_START = R"({"step":"load","scene":"Shop"}
 {"step":"click","object":"MessageButton"}
 {"step":"until","what":"still","timeout":5}
 {"step":"seconds","s":1}
-{"step":"dump","what":"text","object":"Count"}
+{"step":"dump","what":"text","object":"BoosterOneCount"}
 )";
 
 }  // namespace
@@ -71,7 +71,7 @@ TEST(BoosterRunnerTest, UsesBoughtInTheShopClearAPieceOfLevelOneAndCountDown) {
 {"step":"dump","what":"board"}
 {"step":"until","what":"still","timeout":10}
 {"step":"seconds","s":2}
-{"step":"dump","what":"text","object":"Count"}
+{"step":"dump","what":"text","object":"BoosterOneCount"}
 {"step":"dump","what":"text","object":"ScoreText"}
 {"step":"dump","what":"settings"}
 )");
@@ -95,7 +95,7 @@ TEST(BoosterRunnerTest, ABadDragIsAnErrorThatNamesItsCause) {
         {"no such object", R"({"step":"drag","object":"Nobody","to":[0,0]})", "no active UI object \"Nobody\""},
         {"a cell off the board", R"({"step":"drag","object":"BoosterOne","to":[40,0]})", "no tile at (40,0)"},
         {"a bad target", R"({"step":"drag","object":"BoosterOne","to":"up"})", "\"to\" must be a cell"},
-        {"an object that takes no press", R"({"step":"drag","object":"Count","to":[0,0]})",
+        {"an object that takes no press", R"({"step":"drag","object":"BoosterOneCount","to":[0,0]})",
          "lands on the UI object \"BoosterOne\""},
     };
     for (const Case& c : cases) {
