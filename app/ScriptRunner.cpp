@@ -15,6 +15,7 @@
 #include "engine/core/Camera.h"
 #include "engine/core/PointerDispatcher.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/RectTransform.h"
 #include "game/board/Board.h"
 #include "game/board/BoardInvariants.h"
 #include "game/board/Tile.h"
@@ -80,6 +81,7 @@ bool ScriptRunner::RunStep(const nlohmann::json& step, std::string& error) {
     if (kind == "dump") return Dump(step, error);
     if (kind == "swap") return Swap(step, error);
     if (kind == "until") return Until(step, error);
+    if (kind == "drag") return Drag(step, error);
     error = "unknown step \"" + kind + "\"";
     return false;
 }
@@ -321,6 +323,91 @@ bool ScriptRunner::SwapCells(int fromX, int fromY, int toX, int toY, std::string
     input.Queue(PointerAt(engine::PointerEvent::Type::Move, screens[1]));
     Frames(1);
     input.Queue(PointerAt(engine::PointerEvent::Type::Up, screens[1]));
+    Frames(1);
+    return true;
+}
+
+namespace {
+
+bool IsWithin(const engine::GameObject* object, const engine::GameObject* ancestor) {
+    for (const engine::Transform* t = object ? &object->GetTransform() : nullptr; t; t = t->Parent()) {
+        if (&t->GetGameObject() == ancestor) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool ScriptRunner::Drag(const nlohmann::json& step, std::string& error) {
+    if (!Require(step, "object", &nlohmann::json::is_string, "an object name", error)) return false;
+    const auto to = step.find("to");
+    if (to == step.end() || !(to->is_array() || *to == "off")) {
+        error = "\"to\" must be a cell [x, y] or \"off\"";
+        return false;
+    }
+    engine::Engine& engine = m_host.GetEngine();
+    const engine::Camera* camera = engine.MainCamera();
+    const Board* board = engine.FindObjectOfType<Board>();
+    if (!camera || !board) {
+        error = camera ? "no active Board" : "no active camera to drag through";
+        return false;
+    }
+    engine::Vec2 target;
+    if (to->is_array()) {
+        int x = 0;
+        int y = 0;
+        if (!CellOf(step, "to", x, y, error)) return false;
+        const Tile* tile = board->TileAt(x, y);
+        if (!tile) {
+            error = "no tile at " + CellText(x, y);
+            return false;
+        }
+        target = camera->WorldToScreen(tile->GetGameObject().GetTransform().Position());
+        if (engine.Pointer().OverlapPoint(camera->ScreenToWorld(target)) != &tile->GetGameObject()) {
+            error = "the tile at " + CellText(x, y) + " does not answer the pointer";
+            return false;
+        }
+    } else {
+        // The first of a few points along the screen's edges where no tile answers.
+        const engine::Vec2 candidates[] = {{270, 20}, {20, 20}, {520, 20}, {270, 940}, {20, 940}, {520, 940}};
+        bool found = false;
+        for (engine::Vec2 c : candidates) {
+            if (!engine.Pointer().OverlapPoint(camera->ScreenToWorld(c))) {
+                target = c;
+                found = true;
+                break;
+            }
+        }
+        if (!found) {
+            error = "the board covers the whole screen: nowhere to drag off it";
+            return false;
+        }
+    }
+    return DragObject(step["object"].get<std::string>(), target, error);
+}
+
+bool ScriptRunner::DragObject(const std::string& name, engine::Vec2 to, std::string& error) {
+    engine::Engine& engine = m_host.GetEngine();
+    engine::GameObject* object = engine.Find(name);
+    const auto* rect = object ? object->GetComponent<engine::RectTransform>() : nullptr;
+    if (!rect) {
+        error = "no active UI object \"" + name + "\"";
+        return false;
+    }
+    const engine::Vec2 from = rect->ScreenCentre();
+    const engine::GameObject* hit = engine.Pointer().UiHit(from);
+    if (!IsWithin(hit, object)) {
+        error = "a press on \"" + name + "\" lands on " + (hit ? "the UI object \"" + hit->Name() + "\"" : "no UI");
+        return false;
+    }
+    engine::Input& input = engine.GetInput();
+    input.Queue(PointerAt(engine::PointerEvent::Type::Down, from));
+    Frames(1);
+    input.Queue(PointerAt(engine::PointerEvent::Type::Move, from + (to - from) * 0.5f));
+    Frames(1);
+    input.Queue(PointerAt(engine::PointerEvent::Type::Move, to));
+    Frames(1);
+    input.Queue(PointerAt(engine::PointerEvent::Type::Up, to));
     Frames(1);
     return true;
 }

@@ -8,6 +8,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/Math.h"
+
 namespace orbita::app {
 
 class GameHost;
@@ -24,6 +26,10 @@ public:
     // Presses on the tile at `from`, enters the tile at `to` and releases, one frame each, as a
     // finger would; false with `error` when there is no board or tile there, or UI covers it.
     bool SwapCells(int fromX, int fromY, int toX, int toY, std::string& error);
+    // Presses on the UI object `name`, moves in two steps to `to` (a screen point) and releases
+    // there, one frame each, as a finger would; false with `error` when the press would not
+    // reach the object.
+    bool DragObject(const std::string& name, engine::Vec2 to, std::string& error);
     // Advances until the board is still (not refilling, not swiping, input on); false once
     // `timeout` seconds of game time have passed first.
     bool UntilStill(double timeout, std::string& error);
@@ -39,6 +45,7 @@ private:
     bool Dump(const nlohmann::json& step, std::string& error);
     bool Swap(const nlohmann::json& step, std::string& error);
     bool Until(const nlohmann::json& step, std::string& error);
+    bool Drag(const nlohmann::json& step, std::string& error);
     void Print(const nlohmann::ordered_json& j);
 
     GameHost& m_host;

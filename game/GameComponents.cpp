@@ -4,6 +4,7 @@
 #include "game/audio/AudioComponents.h"
 #include "game/board/BoardComponents.h"
 #include "game/board/ParticleComponents.h"
+#include "game/boosters/BoosterComponents.h"
 #include "game/progress/SaveManager.h"
 #include "game/level/HudComponents.h"
 #include "game/level/LevelComponents.h"
@@ -19,6 +20,7 @@ void RegisterGameComponents(engine::ComponentRegistry& registry) {
     RegisterHudComponents(registry);
     RegisterLevelComponents(registry);
     RegisterBoardComponents(registry);
+    RegisterBoosterComponents(registry);
     RegisterParticleComponents(registry);
     RegisterServicesComponents(registry);
 }

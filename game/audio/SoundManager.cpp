@@ -7,11 +7,19 @@
 
 namespace orbita {
 
+namespace {
+// The effects switch's marker object, in the scene that survives loads.
+constexpr std::string_view EFFECTS_OFF = "EffectsOff";
+}  // namespace
+
 using engine::AudioSource;
 using engine::ClipRef;
 using engine::Vec3;
 
 void SoundManager::Start() {
+    const bool effectsOff = EffectsSwitchedOff();
+    m_effectsMuted = effectsOff;
+    if (engine::GameObject* button = buttonEffectsOff.Get()) button->SetActive(effectsOff);
     PlayRandomMusic(dontDestroyMusicOnLoad);
     if (engine::GameObject* music = GetEngine().Find(musicSourceName)) {
         AudioSource* source = music->GetComponent<AudioSource>();
@@ -92,10 +100,35 @@ void SoundManager::MuteSound() {
         return;
     }
     // An effect, or one that has gone: the state holds for every effect of the scene.
-    m_effectsMuted = target ? !target->mute : !m_effectsMuted;
+    SetEffectsMuted(target ? !target->mute : !m_effectsMuted);
+}
+
+void SoundManager::SetEffectsMuted(bool muted) {
+    m_effectsMuted = muted;
     for (const auto& effect : m_effects) {
         if (AudioSource* s = effect.Get()) s->mute = m_effectsMuted;
     }
+}
+
+engine::GameObject* SoundManager::EffectsOffMarker() const {
+    for (const auto& o : GetEngine().PersistentScene().Objects()) {
+        if (o->Name() == EFFECTS_OFF && !o->IsDestroyed()) return o.get();
+    }
+    return nullptr;
+}
+
+bool SoundManager::EffectsSwitchedOff() const { return EffectsOffMarker() != nullptr; }
+
+void SoundManager::MuteEffects() {
+    engine::Engine& e = GetEngine();
+    const bool off = !EffectsSwitchedOff();
+    if (off) {
+        e.DontDestroyOnLoad(e.CreateObject(std::string(EFFECTS_OFF)));
+    } else {
+        e.Destroy(EffectsOffMarker());
+    }
+    SetEffectsMuted(off);
+    if (engine::GameObject* button = buttonEffectsOff.Get()) button->SetActive(off);
 }
 
 void SoundManager::ShowMusicOn() {
@@ -121,12 +154,14 @@ void SoundManager::Register(engine::ComponentRegistry& registry) {
         .Field("audioSourceMusic", &SoundManager::audioSourceMusic)
         .Field("audioSourceSound", &SoundManager::audioSourceSound)
         .Field("buttonMusicOff", &SoundManager::buttonMusicOff)
+        .Field("buttonEffectsOff", &SoundManager::buttonEffectsOff)
         .Action("PlayRandomMusic", static_cast<void (SoundManager::*)()>(&SoundManager::PlayRandomMusic))
         .Action("PlayWinSound", &SoundManager::PlayWinSound)
         .Action("PlayLoseSound", &SoundManager::PlayLoseSound)
         .Action("PlayBonusSound", &SoundManager::PlayBonusSound)
         .Action("MuteMusic", &SoundManager::MuteMusic)
         .Action("MuteSound", &SoundManager::MuteSound)
+        .Action("MuteEffects", &SoundManager::MuteEffects)
         .Action("ShowMusicOn", &SoundManager::ShowMusicOn)
         .Action("HideMusicOff", &SoundManager::HideMusicOff);
 }

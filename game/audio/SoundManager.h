@@ -17,6 +17,11 @@
 //   effect has gone. While `audioSourceSound` is the music's source, MuteSound acts on the
 //   music only.
 // - Every entry of a clip array can be drawn, the last one included.
+// - MuteEffects is the settings panel's effects switch: it mutes or unmutes every live and later
+//   effect for the rest of the run, in later scenes too, as the muted music stays muted; and
+//   `buttonEffectsOff` shows while they are off. Like the music's flag, the switch lives on a
+//   scene object that survives loads ("EffectsOff", there only while the effects are off), so
+//   it is never stored and a new run starts with sound on.
 
 #include <string>
 #include <vector>
@@ -50,6 +55,7 @@ public:
     // What MuteSound acts on: the source found or created last.
     engine::Ref<engine::AudioSource> audioSourceSound;
     engine::Ref<engine::GameObject> buttonMusicOff;
+    engine::Ref<engine::GameObject> buttonEffectsOff;
 
     void Start() override;
 
@@ -68,6 +74,8 @@ public:
     void PlayBonusSound();
     void MuteMusic();
     void MuteSound();
+    void MuteEffects();
+    bool EffectsSwitchedOff() const;
     void ShowMusicOn();
     void HideMusicOff();
 
@@ -75,6 +83,9 @@ public:
 
 private:
     bool IsEffect(const engine::AudioSource* source) const;
+
+    void SetEffectsMuted(bool muted);
+    engine::GameObject* EffectsOffMarker() const;
 
     bool m_effectsMuted = false;
     std::vector<engine::Ref<engine::AudioSource>> m_effects;

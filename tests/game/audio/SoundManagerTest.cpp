@@ -263,3 +263,34 @@ TEST_F(SoundManagerTest, ABareManagerPlaysEffectsAtItsCodeDefaults) {
     Frames(1);
     EXPECT_EQ(engine->Find("BackgroundMusic"), nullptr);
 }
+
+TEST_F(SoundManagerTest, TheEffectsSwitchHoldsForTheRunAndLeavesTheMusicAlone) {
+    assets.Write("scenes/Second.json", R"({"objects":[{"name":"EffectsOff","active":false},
+        {"name":"Sound","components":[{"type":"SoundManager","musicClips":["music"],"buttonEffectsOff":"EffectsOffButton"}]},
+        {"name":"EffectsOffButton","active":false}]})");
+    SoundManager& first = Start();
+    AudioSource* live = first.PlayClipAtPoint(Clip("win"), {}, 1, true, true);
+    first.MuteEffects();
+    EXPECT_TRUE(live->mute);
+    EXPECT_TRUE(first.PlayClipAtPoint(Clip("pop"), {}, 1, true, true)->mute);
+    EXPECT_FALSE(first.audioSourceMusic->mute) << "the music has its own switch";
+
+    Start("Second");
+    SoundManager& second = *SoundManager::Instance();
+    EXPECT_TRUE(second.EffectsSwitchedOff()) << "a scene's own object of that name changes nothing";
+    EXPECT_TRUE(engine->Find("EffectsOffButton"));
+    EXPECT_TRUE(second.PlayClipAtPoint(Clip("pop"), {}, 1, true, true)->mute);
+    second.MuteEffects();
+    EXPECT_FALSE(second.PlayClipAtPoint(Clip("pop"), {}, 1, true, true)->mute);
+    EXPECT_FALSE(engine->Find("EffectsOffButton"));
+    second.MuteEffects();
+    second.MuteEffects();
+    EXPECT_FALSE(second.EffectsSwitchedOff()) << "twice in one frame is on again";
+
+    second.MuteEffects();
+    engine.reset();  // a new run starts with sound on
+    SoundManager& fresh = Start();
+    EXPECT_FALSE(fresh.EffectsSwitchedOff());
+    EXPECT_FALSE(engine->Find("EffectsOff"));
+    EXPECT_FALSE(fresh.PlayClipAtPoint(Clip("pop"), {}, 1, true, true)->mute);
+}

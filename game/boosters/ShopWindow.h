@@ -1,0 +1,103 @@
+#pragma once
+// The shop: spends coins on lives from the lives store and on booster uses, gives free coins, opens
+// and closes the scene's panels and the level's exit confirmation, and can erase every stored
+// value. An exchange the player cannot afford, or that the lives store would refuse, changes
+// nothing.
+//
+//   ShopWindow::Instance()->ShowWindowsCoin();   // the booster's offer when coins are short
+//
+// Choices of our own:
+// - Every exchange, and the scene start, shows the coins in `coinText`, so the shop never shows a
+//   count that a purchase has already spent (booster purchases included).
+// - Coins added by AddCoinFree stop at the largest 32-bit count instead of wrapping round.
+// - `DeleteAll` is the erase confirmation, opened and closed by ShowWindowsDeleteAll and
+//   HideWindowsDeleteAll. DeleteAllSettings also starts the scene's lives store anew, which would
+//   otherwise keep showing, and write back, the lives it held.
+
+#include "engine/ui/Text.h"
+#include "game/progress/Keys.h"
+#include "game/progress/Singleton.h"
+
+namespace engine {
+class ComponentRegistry;
+class SettingsStore;
+}  // namespace engine
+
+namespace orbita {
+
+class LivesManager;
+
+class ShopWindow : public Singleton<ShopWindow> {
+public:
+    static constexpr int PRICE_ONE_LIVE = 150;
+    static constexpr int PRICE_INFINITY_LIVE = 250;
+    static constexpr int PRICE_ALL_LIVES = 550;
+    static constexpr int PRICE_EXTRA_LIVE = 450;
+    static constexpr int PRICE_BOOSTER_ONE = 75;
+    static constexpr int PRICE_BOOSTER_TWO = 115;
+    static constexpr int PRICE_BOOSTER_THREE = 145;
+    static constexpr int FREE_COINS = 10;
+    static constexpr int BOOSTER_PACK_USES = 3;
+
+    engine::Ref<engine::GameObject> shopWindows;
+    engine::Ref<engine::GameObject> shopWindowsSpawn;
+    engine::Ref<engine::GameObject> shopWindowsRay;
+    engine::Ref<engine::GameObject> shopWindowsCoin;
+    engine::Ref<engine::GameObject> Settings;
+    engine::Ref<engine::GameObject> showzeroEnergy;
+    engine::Ref<engine::GameObject> showWindowsEnergy;
+    engine::Ref<engine::GameObject> showWindowsTutorial;
+    engine::Ref<engine::GameObject> showWindowsSuccess;
+    engine::Ref<engine::GameObject> shopWindowsLive;
+    engine::Ref<engine::GameObject> Exit;
+    engine::Ref<engine::GameObject> DeleteAll;
+    engine::Ref<engine::Text> coinText;
+
+    void Start() override;
+
+    // Panels.
+    void ShowWindows() { Show(shopWindows, true); }
+    void HideWindows() { Show(shopWindows, false); }
+    void ShowWindowsSpawn() { Show(shopWindowsSpawn, true); }
+    void HideWindowsSpawn() { Show(shopWindowsSpawn, false); }
+    void ShowWindowsRay() { Show(shopWindowsRay, true); }
+    void HideWindowsRay() { Show(shopWindowsRay, false); }
+    void ShowWindowsSettings() { Show(Settings, true); }
+    void HideWindowsSettings() { Show(Settings, false); }
+    void ShowWindowsCoin() { Show(shopWindowsCoin, true); }
+    void HideWindowsCoin() { Show(shopWindowsCoin, false); }
+    void ShowWindowsEnergy() { Show(showWindowsEnergy, true); }
+    void HideWindowsEnergy() { Show(showWindowsEnergy, false); }
+    void ShowWindowsTutorial() { Show(showWindowsTutorial, true); }
+    void HideWindowsTutorial() { Show(showWindowsTutorial, false); }
+    void ShowWindowsSuccess() { Show(showWindowsSuccess, true); }
+    void HideWindowsSuccess() { Show(showWindowsSuccess, false); }
+    void ShowWindowsDeleteAll() { Show(DeleteAll, true); }
+    void HideWindowsDeleteAll() { Show(DeleteAll, false); }
+    void ShowWindowsLive(bool state) { Show(shopWindowsLive, state); }
+    // The level's exit confirmation in the level HUD's message window.
+    void ShowWindowsExit(bool state);
+
+    // Coins.
+    void FillOneLive();
+    void InfinityLive();
+    void FillAllLive();
+    void ExtraLive();
+    void AddBoosterOne();
+    void AddBoosterTwo();
+    void AddBoosterThree();
+    void AddCoinFree();
+    void DeleteAllSettings();
+
+    static void Register(engine::ComponentRegistry& registry);
+
+private:
+    static void Show(const engine::Ref<engine::GameObject>& panel, bool state);
+    // Spends `price` on a lives-store operation that `allowed` permits.
+    void BuyLives(int price, bool (LivesManager::*allowed)(), void (LivesManager::*give)());
+    void BuyBooster(int price, IntKey usesKey);
+    void ShowCoins();
+    engine::SettingsStore& Store() const;
+};
+
+}  // namespace orbita

@@ -1,0 +1,61 @@
+// The Shop scene through the runner: its cards open the panels, the price buttons spend the coins
+// the top bar shows, the settings switch music and effects, and erasing asks first.
+
+#include <gtest/gtest.h>
+
+#include "tests/support/RunOrbita.h"
+#include "tests/support/TempAssets.h"
+
+using testing_support::RunOrbita;
+using testing_support::TempDir;
+
+TEST(ShopRunnerTest, EveryPanelOfTheShopDoesWhatItsButtonsSay) {
+    TempDir data;
+    // 600 coins and 4 of 5 lives, the fifth due in the year 2100.
+    const auto r =
+        RunOrbita({"--headless", "--data-dir", data.Path().string()}, R"({"step":"setInt","key":"coinValue","value":600}
+{"step":"setInt","key":"lm_first_time","value":1}
+{"step":"setInt","key":"lm_current_lives","value":4}
+{"step":"setString","key":"lm_reset_timestamp","value":"4102444800"}
+{"step":"setInt","key":"lm_extra_slots","value":0}
+{"step":"setString","key":"lm_unlimited_timestamp","value":"0"}
+{"step":"load","scene":"Shop"}
+{"step":"frames","n":2}
+{"step":"dump","what":"text","object":"CoinText"}
+{"step":"click","object":"LivesCard"}
+{"step":"click","object":"BuyOneLife"}
+{"step":"seconds","s":1}
+{"step":"dump","what":"text","object":"TEXT_CURRENT_LIVES"}
+{"step":"dump","what":"text","object":"CoinText"}
+{"step":"click","object":"BoostersCard"}
+{"step":"click","object":"BuyBoosterThree"}
+{"step":"click","object":"BoostersPanelClose"}
+{"step":"click","object":"CoinsCard"}
+{"step":"click","object":"FreeCoinsButton"}
+{"step":"dump","what":"text","object":"CoinText"}
+{"step":"click","object":"CoinsPanelClose"}
+{"step":"click","object":"SettingsButton"}
+{"step":"click","object":"MusicRowOn"}
+{"step":"dump","what":"object","object":"MusicOffButton"}
+{"step":"click","object":"EffectsRowOn"}
+{"step":"dump","what":"object","object":"EffectsOffButton"}
+{"step":"click","object":"EraseButton"}
+{"step":"click","object":"ConfirmErase"}
+{"step":"frames","n":1}
+{"step":"dump","what":"text","object":"CoinText"}
+{"step":"dump","what":"settings"}
+)");
+    ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
+    ASSERT_EQ(r.lines.size(), 8u) << r.out;
+    EXPECT_EQ(r.lines[0]["text"]["value"], "600");
+    EXPECT_EQ(r.lines[1]["text"]["value"], "5") << "one life bought";
+    EXPECT_EQ(r.lines[2]["text"]["value"], "450");
+    EXPECT_EQ(r.lines[3]["text"]["value"], "315") << "145 for booster three, 10 free";
+    EXPECT_EQ(r.lines[4]["object"]["active"], true) << "music off shows its switch";
+    EXPECT_EQ(r.lines[5]["object"]["active"], true) << "effects off shows theirs";
+    EXPECT_EQ(r.lines[6]["text"]["value"], "0") << "erased";
+    const auto& settings = r.lines[7]["settings"];
+    EXPECT_FALSE(settings.contains("coinValue"));
+    EXPECT_FALSE(settings.contains("boosterThreeValue"));
+    EXPECT_EQ(settings["lm_current_lives"]["int"], 5) << "a new player's lives";
+}

@@ -1,0 +1,250 @@
+// The shop: prices and conditions of every exchange, the panels, free coins and erasing.
+
+#include <climits>
+
+#include "game/boosters/ES.h"
+#include "game/boosters/ShopWindow.h"
+#include "game/lives/LivesManager.h"
+#include "tests/game/level/LevelFixture.h"
+
+using namespace orbita;
+
+namespace {
+
+std::string Panel(const std::string& name) {
+    return R"({"name":")" + name + R"(","active":false,"components":[{"type":"RectTransform"}]})";
+}
+
+const std::string SHOP = R"({"name":"LivesManager","components":[{"type":"LivesManager"}]},
+    {"name":"ShopWindow","components":[{"type":"ShopWindow","shopWindows":"Boosters","shopWindowsCoin":"Coins",
+      "Settings":"Settings","shopWindowsLive":"Lives","DeleteAll":"Confirm","coinText":"CoinText",
+      "shopWindowsSpawn":"Spawn","shopWindowsRay":"Ray","showWindowsEnergy":"Energy",
+      "showWindowsTutorial":"Tutorial","showWindowsSuccess":"Success"}]},)" +
+                         TextObject("CoinText") + "," + Panel("Boosters") + "," + Panel("Coins") + "," +
+                         Panel("Settings") + "," + Panel("Lives") + "," + Panel("Confirm") + "," + Panel("Spawn") +
+                         "," + Panel("Ray") + "," + Panel("Energy") + "," + Panel("Tutorial") + "," + Panel("Success");
+
+}  // namespace
+
+class ShopWindowTest : public LevelFixture {
+protected:
+    // A player who has played before, with `lives` of 5 + `extra`, and `coins`.
+    void Seed(int coins, int lives, int extra = 0, const std::string& unlimited = "0") {
+        store->SetInt("coinValue", coins);
+        store->SetInt("lm_first_time", 1);
+        store->SetInt("lm_current_lives", lives);
+        store->SetInt("lm_extra_slots", extra);
+        store->SetString("lm_reset_timestamp", "0");
+        store->SetString("lm_unlimited_timestamp", unlimited);
+    }
+    ShopWindow& Open() {
+        Launch(SHOP);
+        Frames(1);
+        return *ShopWindow::Instance();
+    }
+    bool PanelShown(const std::string& name) const {
+        for (const auto& o : engine->ActiveScene().Objects()) {
+            if (o->Name() == name) return o->ActiveSelf();
+        }
+        return false;
+    }
+    int Coins() const { return store->GetInt("coinValue"); }
+    int Lives() const { return store->GetInt("lm_current_lives"); }
+};
+
+TEST_F(ShopWindowTest, TheShopShowsTheCoinsWhenItOpens) {
+    Seed(321, 5);
+    Open();
+    EXPECT_EQ(Shown("CoinText"), "321");
+}
+
+TEST_F(ShopWindowTest, TheFifthLifeCostsExactly150AndClosesTheLivesPanel) {
+    Seed(150, 4);
+    ShopWindow& shop = Open();
+    shop.ShowWindowsLive(true);
+    shop.FillOneLive();
+    EXPECT_EQ(Lives(), 5);
+    EXPECT_EQ(Coins(), 0);
+    EXPECT_EQ(Shown("CoinText"), "0");
+    EXPECT_FALSE(PanelShown("Lives"));
+}
+
+TEST_F(ShopWindowTest, LivesExchangesTheStoreWouldRefuseTakeNoCoins) {
+    struct Case {
+        const char* what;
+        void (ShopWindow::*buy)();
+        int coins;
+        int lives;
+        int extra;
+        bool unlimited;
+    } cases[] = {
+        {"one life with full lives", &ShopWindow::FillOneLive, 1000, 5, 0, false},
+        {"a refill with full lives", &ShopWindow::FillAllLive, 1000, 5, 0, false},
+        {"one life during an unlimited window", &ShopWindow::FillOneLive, 1000, 2, 0, true},
+        {"a refill during an unlimited window", &ShopWindow::FillAllLive, 1000, 2, 0, true},
+        {"an unlimited window during one", &ShopWindow::InfinityLive, 1000, 2, 0, true},
+        {"a third extra slot", &ShopWindow::ExtraLive, 1000, 2, 2, false},
+        {"one life for 149 coins", &ShopWindow::FillOneLive, 149, 2, 0, false},
+        {"a refill for 549 coins", &ShopWindow::FillAllLive, 549, 2, 0, false},
+        {"an unlimited window for 249 coins", &ShopWindow::InfinityLive, 249, 2, 0, false},
+        {"an extra slot for 449 coins", &ShopWindow::ExtraLive, 449, 2, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Seed(c.coins, c.lives, c.extra, c.unlimited ? clock.FormatDecimal(clock.UtcSecondsSince1970() + 3600) : "0");
+        ShopWindow& shop = Open();
+        shop.ShowWindowsLive(true);
+        (shop.*c.buy)();
+        EXPECT_EQ(Coins(), c.coins);
+        EXPECT_EQ(Lives(), c.lives);
+        EXPECT_EQ(store->GetInt("lm_extra_slots"), c.extra);
+        EXPECT_TRUE(PanelShown("Lives")) << "a refused exchange changes nothing";
+    }
+}
+
+TEST_F(ShopWindowTest, LivesExchangesGiveWhatTheyCost) {
+    struct Case {
+        const char* what;
+        void (ShopWindow::*buy)();
+        int coinsLeft;
+        int lives;
+        int extra;
+    } cases[] = {
+        {"a refill", &ShopWindow::FillAllLive, 1000 - 550, 5, 0},
+        {"an unlimited window refills too", &ShopWindow::InfinityLive, 1000 - 250, 5, 0},
+        {"an extra slot and a full refill", &ShopWindow::ExtraLive, 1000 - 450, 6, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Seed(1000, 2);
+        ShopWindow& shop = Open();
+        (shop.*c.buy)();
+        EXPECT_EQ(Coins(), c.coinsLeft);
+        EXPECT_EQ(Lives(), c.lives);
+        EXPECT_EQ(store->GetInt("lm_extra_slots"), c.extra);
+    }
+}
+
+TEST_F(ShopWindowTest, ExtraLiveWorksTwiceThenIsRefused) {
+    Seed(2000, 5);
+    ShopWindow& shop = Open();
+    shop.ExtraLive();
+    shop.ExtraLive();
+    EXPECT_EQ(store->GetInt("lm_extra_slots"), 2);
+    EXPECT_EQ(Lives(), 7);
+    EXPECT_EQ(Coins(), 2000 - 2 * 450);
+    shop.ExtraLive();
+    EXPECT_EQ(store->GetInt("lm_extra_slots"), 2);
+    EXPECT_EQ(Coins(), 2000 - 2 * 450);
+}
+
+TEST_F(ShopWindowTest, ABoosterPackSetsThreeUsesOrOpensTheCoinWindow) {
+    struct Case {
+        const char* what;
+        void (ShopWindow::*buy)();
+        const char* key;
+        int coins;
+        int usesBefore;
+        int coinsAfter;
+        int usesAfter;
+        bool coinWindow;
+    } cases[] = {
+        {"booster one for 75", &ShopWindow::AddBoosterOne, "boosterOneValue", 75, 0, 0, 3, false},
+        {"booster two with 2 left buys one use", &ShopWindow::AddBoosterTwo, "boosterTwoValue", 200, 2, 85, 3, false},
+        {"booster three at 145", &ShopWindow::AddBoosterThree, "boosterThreeValue", 145, 0, 0, 3, false},
+        {"booster three at 144", &ShopWindow::AddBoosterThree, "boosterThreeValue", 144, 0, 144, 0, true},
+        {"booster one at 74", &ShopWindow::AddBoosterOne, "boosterOneValue", 74, 1, 74, 1, true},
+        {"booster two at 114", &ShopWindow::AddBoosterTwo, "boosterTwoValue", 114, 0, 114, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Seed(c.coins, 5);
+        store->SetInt(c.key, c.usesBefore);
+        ShopWindow& shop = Open();
+        (shop.*c.buy)();
+        EXPECT_EQ(Coins(), c.coinsAfter);
+        EXPECT_EQ(Shown("CoinText"), std::to_string(c.coinsAfter));
+        EXPECT_EQ(store->GetInt(c.key), c.usesAfter);
+        EXPECT_EQ(PanelShown("Coins"), c.coinWindow);
+    }
+}
+
+TEST_F(ShopWindowTest, FreeCoinsAddTenEachTimeAndStopAtTheLargestCount) {
+    Seed(5, 5);
+    ShopWindow& shop = Open();
+    for (int i = 0; i < 3; ++i) shop.AddCoinFree();
+    EXPECT_EQ(Coins(), 35);
+    EXPECT_EQ(Shown("CoinText"), "35");
+    store->SetInt("coinValue", INT_MAX - 4);
+    shop.AddCoinFree();
+    EXPECT_EQ(Coins(), INT_MAX) << "never wraps round to a debt";
+}
+
+TEST_F(ShopWindowTest, EachPanelOpensAndClosesWithItsPair) {
+    struct Case {
+        const char* panel;
+        void (ShopWindow::*show)();
+        void (ShopWindow::*hide)();
+    } cases[] = {
+        {"Boosters", &ShopWindow::ShowWindows, &ShopWindow::HideWindows},
+        {"Spawn", &ShopWindow::ShowWindowsSpawn, &ShopWindow::HideWindowsSpawn},
+        {"Ray", &ShopWindow::ShowWindowsRay, &ShopWindow::HideWindowsRay},
+        {"Settings", &ShopWindow::ShowWindowsSettings, &ShopWindow::HideWindowsSettings},
+        {"Coins", &ShopWindow::ShowWindowsCoin, &ShopWindow::HideWindowsCoin},
+        {"Energy", &ShopWindow::ShowWindowsEnergy, &ShopWindow::HideWindowsEnergy},
+        {"Tutorial", &ShopWindow::ShowWindowsTutorial, &ShopWindow::HideWindowsTutorial},
+        {"Success", &ShopWindow::ShowWindowsSuccess, &ShopWindow::HideWindowsSuccess},
+        {"Confirm", &ShopWindow::ShowWindowsDeleteAll, &ShopWindow::HideWindowsDeleteAll},
+    };
+    Seed(0, 5);
+    ShopWindow& shop = Open();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.panel);
+        (shop.*c.show)();
+        EXPECT_TRUE(PanelShown(c.panel));
+        (shop.*c.hide)();
+        EXPECT_FALSE(PanelShown(c.panel));
+    }
+    shop.ShowWindowsLive(true);
+    EXPECT_TRUE(PanelShown("Lives"));
+    shop.ShowWindowsLive(false);
+    EXPECT_FALSE(PanelShown("Lives"));
+}
+
+TEST_F(ShopWindowTest, ErasingEverythingStartsANewPlayer) {
+    Seed(900, 2, 1);
+    store->SetInt("boosterOneValue", 3);
+    store->SetInt("Level 1win", 1);
+    ShopWindow& shop = Open();
+    shop.DeleteAllSettings();
+    EXPECT_FALSE(store->HasKey("coinValue"));
+    EXPECT_FALSE(store->HasKey("boosterOneValue"));
+    EXPECT_FALSE(store->HasKey("Level 1win"));
+    EXPECT_EQ(Shown("CoinText"), "0");
+    EXPECT_EQ(Lives(), 5) << "the lives store starts anew instead of writing back what it held";
+    EXPECT_EQ(store->GetInt("lm_extra_slots"), 0);
+}
+
+TEST_F(ShopWindowTest, ABareShopDoesNothingLoudly) {
+    Launch("");
+    Frames(1);
+    ShopWindow& shop = *ShopWindow::Instance();
+    store->SetInt("coinValue", 10);
+    shop.ShowWindows();
+    shop.ShowWindowsExit(true);
+    shop.ShowWindowsExit(false);
+    shop.AddBoosterOne();
+    EXPECT_EQ(Coins(), 10);
+    shop.AddCoinFree();
+    EXPECT_EQ(Coins(), 20);
+}
+
+TEST_F(ShopWindowTest, TheExitConfirmationTextsAreSpanish) {
+    Launch(TextObject("MessageExit") + "," + TextObject("LoseLife") +
+           R"(,{"name":"ES","components":[{"type":"ES","messageExit":"MessageExit","loseLife":"LoseLife"}]})");
+    ES* es = ES::Instance();
+    es->ShowMessageExit();
+    es->SHowMessageLoseLife();
+    EXPECT_EQ(Shown("MessageExit"), "¡Perdirá una vida al salir!");
+    EXPECT_EQ(Shown("LoseLife"), "Rendirse");
+}
