@@ -339,7 +339,8 @@ bool IsWithin(const engine::GameObject* object, const engine::GameObject* ancest
 }  // namespace
 
 bool ScriptRunner::Drag(const nlohmann::json& step, std::string& error) {
-    if (!Require(step, "object", &nlohmann::json::is_string, "an object name", error)) return false;
+    std::string name;
+    if (!ReadText(step, "object", "an object name", name, error)) return false;
     const auto to = step.find("to");
     if (to == step.end() || !(to->is_array() || *to == "off")) {
         error = "\"to\" must be a cell [x, y] or \"off\"";
@@ -356,7 +357,7 @@ bool ScriptRunner::Drag(const nlohmann::json& step, std::string& error) {
     if (to->is_array()) {
         int x = 0;
         int y = 0;
-        if (!CellOf(step, "to", x, y, error)) return false;
+        if (!ReadCell(step, "to", x, y, error)) return false;
         const Tile* tile = board->TileAt(x, y);
         if (!tile) {
             error = "no tile at " + CellText(x, y);
@@ -383,7 +384,7 @@ bool ScriptRunner::Drag(const nlohmann::json& step, std::string& error) {
             return false;
         }
     }
-    return DragObject(step["object"].get<std::string>(), target, error);
+    return DragObject(name, target, error);
 }
 
 bool ScriptRunner::DragObject(const std::string& name, engine::Vec2 to, std::string& error) {

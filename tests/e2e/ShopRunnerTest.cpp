@@ -16,7 +16,8 @@ TEST(ShopRunnerTest, EveryPanelOfTheShopDoesWhatItsButtonsSay) {
         RunOrbita({"--headless", "--data-dir", data.Path().string()}, R"({"step":"setInt","key":"coinValue","value":600}
 {"step":"setInt","key":"lm_first_time","value":1}
 {"step":"setInt","key":"lm_current_lives","value":4}
-{"step":"setString","key":"lm_reset_timestamp","value":"4102444800"}
+{"step":"clock","utc":"2027-01-01T10:00:00Z"}
+{"step":"setString","key":"lm_reset_timestamp","value":"1798798500"}
 {"step":"setInt","key":"lm_extra_slots","value":0}
 {"step":"setString","key":"lm_unlimited_timestamp","value":"0"}
 {"step":"load","scene":"Shop"}

@@ -34,7 +34,8 @@ protected:
         store->SetInt("lm_first_time", 1);
         store->SetInt("lm_current_lives", lives);
         store->SetInt("lm_extra_slots", extra);
-        store->SetString("lm_reset_timestamp", "0");
+        // The next life is still on its way, so the lives read are the lives stored.
+        store->SetString("lm_reset_timestamp", clock.FormatDecimal(clock.UtcSecondsSince1970() + 1800));
         store->SetString("lm_unlimited_timestamp", unlimited);
     }
     ShopWindow& Open() {
