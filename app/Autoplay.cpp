@@ -8,7 +8,7 @@
 #include "app/HudDump.h"
 #include "app/ScriptRunner.h"
 #include "engine/backend/headless/HeadlessBackend.h"
-#include "engine/core/Engine.h"
+#include "engine/runtime/Engine.h"
 #include "engine/ui/Button.h"
 #include "game/board/Board.h"
 #include "game/board/BoardInvariants.h"

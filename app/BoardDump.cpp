@@ -1,6 +1,6 @@
 #include "app/BoardDump.h"
 
-#include "engine/core/Engine.h"
+#include "engine/runtime/Engine.h"
 #include "game/board/Board.h"
 #include "game/board/Bomb.h"
 #include "game/board/Collectible.h"

@@ -7,7 +7,7 @@
 #include "app/GameHost.h"
 #include "app/ScriptRunner.h"
 #include "engine/backend/sdl/SdlBackend.h"
-#include "engine/core/AudioSystem.h"
+#include "engine/audio/AudioSystem.h"
 #include "engine/platform/DirectoryLock.h"
 
 namespace orbita::app {

@@ -5,7 +5,7 @@
 #include "app/BoardDump.h"
 #include "app/GameHost.h"
 #include "app/HudDump.h"
-#include "engine/core/AudioSystem.h"
+#include "engine/audio/AudioSystem.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 

@@ -7,7 +7,7 @@
 #include <memory>
 #include <optional>
 
-#include "engine/core/Engine.h"
+#include "engine/runtime/Engine.h"
 #include "engine/platform/DirectoryLock.h"
 #include "engine/platform/FakeClock.h"
 #include "engine/platform/GameServicesClient.h"

@@ -2,7 +2,7 @@
 
 #include <charconv>
 
-#include "engine/core/Engine.h"
+#include "engine/runtime/Engine.h"
 #include "game/level/CollectionGoalPanel.h"
 #include "game/level/LevelGoal.h"
 #include "game/level/LevelGoalCollected.h"

@@ -15,7 +15,7 @@
 #include "app/Autoplay.h"
 #include "app/GameHost.h"
 #include "app/ScriptRunner.h"
-#include "engine/core/Engine.h"
+#include "engine/runtime/Engine.h"
 #include "engine/platform/FakeClock.h"
 #include "engine/platform/SettingsStore.h"
 #include "engine/ui/UiComponents.h"

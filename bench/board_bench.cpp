@@ -10,7 +10,7 @@
 
 #include <vector>
 
-#include "engine/core/Engine.h"
+#include "engine/runtime/Engine.h"
 #include "engine/ui/UiComponents.h"
 #include "game/GameComponents.h"
 #include "game/board/Board.h"

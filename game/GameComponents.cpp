@@ -1,6 +1,6 @@
 #include "game/GameComponents.h"
 
-#include "engine/core/ComponentRegistry.h"
+#include "engine/data/ComponentRegistry.h"
 #include "game/audio/AudioComponents.h"
 #include "game/board/BoardComponents.h"
 #include "game/board/ParticleComponents.h"

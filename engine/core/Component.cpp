@@ -1,6 +1,6 @@
 #include "engine/core/Component.h"
 
-#include "engine/core/Engine.h"
+#include "engine/core/EngineCore.h"
 
 namespace engine {
 
@@ -10,13 +10,13 @@ const std::string NO_TYPE_NAME;
 
 Component::~Component() {
     if (m_gameObject) {
-        Engine& e = m_gameObject->GetEngine();
+        EngineCore& e = m_gameObject->GetCore();
         e.Routines().StopAll(this);
         e.Invokes().CancelAll(this);
     }
 }
 
-Engine& Component::GetEngine() const { return m_gameObject->GetEngine(); }
+EngineCore& Component::GetCore() const { return m_gameObject->GetCore(); }
 
 const std::string& Component::TypeName() const { return m_typeName ? *m_typeName : NO_TYPE_NAME; }
 
@@ -39,27 +39,27 @@ void Component::SetEnabled(bool enabled) {
 
 RoutineHandle Component::StartRoutine(Routine routine, std::string name) {
     if (!m_gameObject->ActiveInHierarchy()) {
-        GetEngine().GetLog().Warning("Routine " + (name.empty() ? std::string("(unnamed)") : name) +
+        GetCore().GetLog().Warning("Routine " + (name.empty() ? std::string("(unnamed)") : name) +
                                      " not started: object \"" + m_gameObject->Name() + "\" is inactive");
         return {};
     }
-    return GetEngine().Routines().Start(this, std::move(routine), std::move(name));
+    return GetCore().Routines().Start(this, std::move(routine), std::move(name));
 }
 
-void Component::StopRoutine(const RoutineHandle& handle) { GetEngine().Routines().Stop(handle); }
+void Component::StopRoutine(const RoutineHandle& handle) { GetCore().Routines().Stop(handle); }
 
-void Component::StopRoutine(std::string_view name) { GetEngine().Routines().Stop(this, name); }
+void Component::StopRoutine(std::string_view name) { GetCore().Routines().Stop(this, name); }
 
-void Component::StopAllRoutines() { GetEngine().Routines().StopAll(this); }
+void Component::StopAllRoutines() { GetCore().Routines().StopAll(this); }
 
 void Component::Invoke(std::function<void()> method, float delay) {
-    GetEngine().Invokes().Add(this, std::move(method), delay, 0, false);
+    GetCore().Invokes().Add(this, std::move(method), delay, 0, false);
 }
 
 void Component::InvokeRepeating(std::function<void()> method, float delay, float interval) {
-    GetEngine().Invokes().Add(this, std::move(method), delay, interval, true);
+    GetCore().Invokes().Add(this, std::move(method), delay, interval, true);
 }
 
-void Component::CancelInvokes() { GetEngine().Invokes().CancelAll(this); }
+void Component::CancelInvokes() { GetCore().Invokes().CancelAll(this); }
 
 }  // namespace engine

@@ -12,6 +12,7 @@
 namespace engine {
 
 class Engine;
+class EngineCore;
 class GameObject;
 struct PointerEvent;
 
@@ -20,7 +21,9 @@ public:
     ~Component() override;
 
     GameObject& GetGameObject() const { return *m_gameObject; }
+    // The whole engine, with the rooms above core; defined with it, in engine/runtime.
     Engine& GetEngine() const;
+    EngineCore& GetCore() const;
     // The registered type name ("Text", "Board"); empty for unregistered classes.
     const std::string& TypeName() const;
 
@@ -67,7 +70,7 @@ public:
 private:
     friend class GameObject;
     friend class Scene;
-    friend class Engine;
+    friend class EngineCore;
 
     GameObject* m_gameObject = nullptr;
     const std::string* m_typeName = nullptr;

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/core/Engine.h"
+#include "engine/core/EngineCore.h"
 
 namespace engine {
 
@@ -15,7 +15,7 @@ GameObject::~GameObject() {
     if (m_transform.m_parent) std::erase(m_transform.m_parent->m_children, &m_transform);
 }
 
-Engine& GameObject::GetEngine() const { return m_scene->GetEngine(); }
+EngineCore& GameObject::GetCore() const { return m_scene->GetCore(); }
 
 bool GameObject::ActiveInHierarchy() const {
     for (const Transform* t = &m_transform; t; t = t->Parent()) {
@@ -27,9 +27,9 @@ bool GameObject::ActiveInHierarchy() const {
 Component* GameObject::Attach(std::unique_ptr<Component> component) {
     Component* raw = component.get();
     raw->m_gameObject = this;
-    if (const TypeInfo* t = GetEngine().Registry().Find(std::type_index(typeid(*raw)))) raw->m_typeName = &t->name;
+    if (const std::string* name = GetCore().TypeNameOf(*raw)) raw->m_typeName = name;
     m_components.push_back(std::move(component));
-    if (!GetEngine().IsWakeDeferred() && ActiveInHierarchy()) Wake(*raw);
+    if (!GetCore().IsWakeDeferred() && ActiveInHierarchy()) Wake(*raw);
     return raw;
 }
 
@@ -37,7 +37,7 @@ void GameObject::Wake(Component& c) {
     if (m_destroyed) return;
     if (!c.m_awoken) {
         c.m_awoken = true;
-        GetEngine().QueueStart(&c);
+        GetCore().QueueStart(&c);
         c.Awake();
     }
     if (c.m_enabled && !c.m_onEnableCalled && ActiveInHierarchy() && !m_destroyed) {
@@ -90,7 +90,7 @@ void GameObject::SetActive(bool active) {
     }
     if (active) {
         m_activeSelf = true;
-        if (!GetEngine().IsWakeDeferred()) CallEnable(true);
+        if (!GetCore().IsWakeDeferred()) CallEnable(true);
     } else {
         CallEnable(false);
         m_activeSelf = false;
@@ -98,11 +98,9 @@ void GameObject::SetActive(bool active) {
 }
 
 Component* GameObject::GetComponentByType(std::string_view typeName) const {
-    const auto& registry = GetEngine().Registry();
+    const EngineCore& engine = GetCore();
     for (const auto& c : m_components) {
-        const Component& component = *c;
-        const TypeInfo* t = registry.Find(std::type_index(typeid(component)));
-        if (t && t->IsA(typeName)) return c.get();
+        if (engine.IsA(*c, typeName)) return c.get();
     }
     return nullptr;
 }

@@ -33,7 +33,9 @@ public:
     Transform& GetTransform() { return m_transform; }
     const Transform& GetTransform() const { return m_transform; }
     Scene& GetScene() const { return *m_scene; }
+    // The whole engine, with the rooms above core; defined with it, in engine/runtime.
     Engine& GetEngine() const;
+    EngineCore& GetCore() const;
 
     template <class T>
     T* AddComponent() {
@@ -93,7 +95,7 @@ private:
     }
 
     friend class Scene;
-    friend class Engine;
+    friend class EngineCore;
     friend class SceneLoader;
     friend class Component;
     void Wake(Component& c);

@@ -2,7 +2,7 @@
 
 #include "engine/core/BoxCollider2D.h"
 #include "engine/core/Camera.h"
-#include "engine/core/Engine.h"
+#include "engine/core/EngineCore.h"
 
 namespace engine {
 

@@ -13,12 +13,12 @@ namespace engine {
 
 class BoxCollider2D;
 class Component;
-class Engine;
+class EngineCore;
 class GameObject;
 
 class PointerDispatcher {
 public:
-    explicit PointerDispatcher(Engine& engine) : m_engine(engine) {}
+    explicit PointerDispatcher(EngineCore& engine) : m_engine(engine) {}
 
     void Dispatch(const std::vector<InputEvent>& events);
     // The topmost active collider at a world point (the 2D ray cast at a point).
@@ -36,7 +36,7 @@ private:
     template <class F>
     void Send(GameObject* target, F&& call);
 
-    Engine& m_engine;
+    EngineCore& m_engine;
     Ref<GameObject> m_uiPressed;
     Ref<GameObject> m_worldPressed;
     Ref<GameObject> m_worldHover;

@@ -5,7 +5,7 @@
 
 namespace engine {
 
-Scene::Scene(Engine& engine, std::string name, int buildIndex)
+Scene::Scene(EngineCore& engine, std::string name, int buildIndex)
     : m_engine(engine), m_name(std::move(name)), m_buildIndex(buildIndex) {}
 
 Scene::~Scene() { Clear(); }

@@ -11,18 +11,18 @@
 
 namespace engine {
 
-class Engine;
+class EngineCore;
 
 class Scene {
 public:
-    Scene(Engine& engine, std::string name, int buildIndex);
+    Scene(EngineCore& engine, std::string name, int buildIndex);
     ~Scene();
     Scene(const Scene&) = delete;
     Scene& operator=(const Scene&) = delete;
 
     const std::string& Name() const { return m_name; }
     int BuildIndex() const { return m_buildIndex; }
-    Engine& GetEngine() const { return m_engine; }
+    EngineCore& GetCore() const { return m_engine; }
 
     GameObject* CreateObject(std::string name, GameObject* parent = nullptr);
     // Marks the object and everything below it; they go at the end of the frame.
@@ -45,7 +45,7 @@ public:
 private:
     void CollectSubtree(GameObject* object, std::vector<GameObject*>& out) const;
 
-    Engine& m_engine;
+    EngineCore& m_engine;
     std::string m_name;
     int m_buildIndex;
     std::vector<std::unique_ptr<GameObject>> m_objects;

@@ -1,11 +1,11 @@
 #include "engine/core/SceneLink.h"
 
-#include "engine/core/Engine.h"
+#include "engine/core/EngineCore.h"
 
 namespace engine {
 
 void SceneLink::Load() {
-    if (!sceneName.empty()) GetEngine().LoadScene(sceneName);
+    if (!sceneName.empty()) GetCore().LoadScene(sceneName);
 }
 
 }  // namespace engine

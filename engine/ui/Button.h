@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "engine/core/Component.h"
-#include "engine/core/FieldCodec.h"
+#include "engine/data/FieldCodec.h"
 
 namespace engine {
 

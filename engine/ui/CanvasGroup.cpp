@@ -1,6 +1,6 @@
 #include "engine/ui/CanvasGroup.h"
 
-#include "engine/core/ComponentRegistry.h"
+#include "engine/data/ComponentRegistry.h"
 #include "engine/core/GameObject.h"
 
 namespace engine {

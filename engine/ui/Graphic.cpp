@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "engine/core/ComponentRegistry.h"
-#include "engine/core/Engine.h"
+#include "engine/data/ComponentRegistry.h"
+#include "engine/runtime/Engine.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/RectTransform.h"
 

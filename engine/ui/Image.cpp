@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "engine/core/AssetLibrary.h"
-#include "engine/core/ComponentRegistry.h"
-#include "engine/core/Engine.h"
+#include "engine/data/AssetLibrary.h"
+#include "engine/data/ComponentRegistry.h"
+#include "engine/runtime/Engine.h"
 #include "engine/ui/RectTransform.h"
 
 namespace engine {

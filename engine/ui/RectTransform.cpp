@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "engine/core/Camera.h"
-#include "engine/core/ComponentRegistry.h"
+#include "engine/data/ComponentRegistry.h"
 #include "engine/core/DrawList.h"
-#include "engine/core/Engine.h"
+#include "engine/runtime/Engine.h"
 
 namespace engine {
 

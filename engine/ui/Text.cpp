@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "engine/core/ComponentRegistry.h"
+#include "engine/data/ComponentRegistry.h"
 #include "engine/ui/RectTransform.h"
 
 namespace engine {

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "engine/core/AssetLibrary.h"
-#include "engine/core/ComponentRegistry.h"
+#include "engine/data/AssetLibrary.h"
+#include "engine/data/ComponentRegistry.h"
 
 namespace orbita {
 

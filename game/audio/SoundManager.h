@@ -27,7 +27,7 @@
 #include <vector>
 
 #include "engine/core/AssetRefs.h"
-#include "engine/core/AudioSource.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/core/Math.h"
 #include "engine/core/Ref.h"
 #include "game/progress/Singleton.h"

@@ -4,7 +4,7 @@
 
 #include "engine/core/Camera.h"
 #include "engine/core/DrawList.h"
-#include "engine/core/Engine.h"
+#include "engine/runtime/Engine.h"
 #include "game/board/BoardDeadlock.h"
 #include "game/board/BoardShuffler.h"
 #include "game/board/GamePiece.h"

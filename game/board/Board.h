@@ -17,7 +17,7 @@
 
 #include "engine/core/AssetRefs.h"
 #include "engine/core/Component.h"
-#include "engine/core/ComponentRegistry.h"
+#include "engine/data/ComponentRegistry.h"
 #include "engine/core/Math.h"
 #include "game/board/CellMarks.h"
 #include "game/board/Grid.h"

@@ -1,6 +1,6 @@
 // Board: which bomb a match leaves, making and arming bombs, and what their blasts reach.
 
-#include "engine/core/Engine.h"
+#include "engine/runtime/Engine.h"
 #include "game/board/Board.h"
 #include "game/board/Bomb.h"
 #include "game/board/Collectible.h"

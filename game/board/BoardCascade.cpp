@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/core/Engine.h"
+#include "engine/runtime/Engine.h"
 #include "game/audio/SoundManager.h"
 #include "game/board/Board.h"
 #include "game/board/BoardDeadlock.h"

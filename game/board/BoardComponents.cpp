@@ -2,7 +2,7 @@
 
 #include <limits>
 
-#include "engine/core/ComponentRegistry.h"
+#include "engine/data/ComponentRegistry.h"
 #include "game/board/Board.h"
 #include "game/board/BoardDeadlock.h"
 #include "game/board/BoardShuffler.h"

@@ -5,7 +5,7 @@
 #include <set>
 #include <string>
 
-#include "engine/core/Engine.h"
+#include "engine/runtime/Engine.h"
 #include "game/board/Board.h"
 #include "game/common/TileType.h"
 

@@ -4,7 +4,7 @@
 #include <array>
 #include <deque>
 
-#include "engine/core/Engine.h"
+#include "engine/runtime/Engine.h"
 #include "game/board/Board.h"
 #include "game/board/Collectible.h"
 #include "game/board/GamePiece.h"

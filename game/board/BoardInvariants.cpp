@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/core/Engine.h"
+#include "engine/runtime/Engine.h"
 #include "game/board/Board.h"
 #include "game/board/GamePiece.h"
 #include "game/board/Tile.h"

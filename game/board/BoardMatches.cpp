@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/core/AssetLibrary.h"
-#include "engine/core/Engine.h"
+#include "engine/data/AssetLibrary.h"
+#include "engine/runtime/Engine.h"
 #include "game/board/Board.h"
 #include "game/board/GamePiece.h"
 

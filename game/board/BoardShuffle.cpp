@@ -1,7 +1,7 @@
 // Board: the shuffle of a board without moves, and the waits that keep glides and the grid
 // in step.
 
-#include "engine/core/Engine.h"
+#include "engine/runtime/Engine.h"
 #include "game/board/Board.h"
 #include "game/board/BoardShuffler.h"
 #include "game/board/GamePiece.h"

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "engine/core/Engine.h"
+#include "engine/runtime/Engine.h"
 #include "game/board/Bomb.h"
 #include "game/board/Collectible.h"
 

@@ -3,7 +3,7 @@
 
 #include <cstdlib>
 
-#include "engine/core/Engine.h"
+#include "engine/runtime/Engine.h"
 #include "game/board/Board.h"
 #include "game/board/GamePiece.h"
 #include "game/board/Tile.h"

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/core/Engine.h"
-#include "engine/core/SpriteRenderer.h"
+#include "engine/runtime/Engine.h"
+#include "engine/render/SpriteRenderer.h"
 #include "game/board/Board.h"
 
 namespace orbita {

@@ -1,6 +1,6 @@
 #include "game/board/ParticleComponents.h"
 
-#include "engine/core/ComponentRegistry.h"
+#include "engine/data/ComponentRegistry.h"
 #include "game/board/ParticleManager.h"
 #include "game/board/ParticlePlayer.h"
 

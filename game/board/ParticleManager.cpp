@@ -1,6 +1,6 @@
 #include "game/board/ParticleManager.h"
 
-#include "engine/core/Engine.h"
+#include "engine/runtime/Engine.h"
 #include "engine/core/GameObject.h"
 #include "game/board/ParticlePlayer.h"
 

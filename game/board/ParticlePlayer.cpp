@@ -1,6 +1,6 @@
 #include "game/board/ParticlePlayer.h"
 
-#include "engine/core/Engine.h"
+#include "engine/runtime/Engine.h"
 #include "engine/core/GameObject.h"
 
 namespace orbita {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "engine/core/Component.h"
-#include "engine/core/ParticleEmitter.h"
+#include "engine/fx/ParticleEmitter.h"
 
 namespace orbita {
 

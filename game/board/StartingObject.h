@@ -4,7 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/AssetRefs.h"
-#include "engine/core/FieldCodec.h"
+#include "engine/data/FieldCodec.h"
 
 namespace orbita {
 

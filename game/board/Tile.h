@@ -7,7 +7,7 @@
 
 #include "engine/core/AssetRefs.h"
 #include "engine/core/Component.h"
-#include "engine/core/SpriteRenderer.h"
+#include "engine/render/SpriteRenderer.h"
 #include "game/common/TileType.h"
 
 namespace orbita {

@@ -1,8 +1,8 @@
 #include "game/boosters/Booster.h"
 
 #include "engine/core/Camera.h"
-#include "engine/core/ComponentRegistry.h"
-#include "engine/core/Engine.h"
+#include "engine/data/ComponentRegistry.h"
+#include "engine/runtime/Engine.h"
 #include "engine/core/Input.h"
 #include "engine/core/PointerDispatcher.h"
 #include "game/board/Board.h"

@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "engine/core/Component.h"
-#include "engine/core/FieldCodec.h"
+#include "engine/data/FieldCodec.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"

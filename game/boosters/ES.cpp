@@ -1,6 +1,6 @@
 #include "game/boosters/ES.h"
 
-#include "engine/core/ComponentRegistry.h"
+#include "engine/data/ComponentRegistry.h"
 
 namespace orbita {
 

@@ -2,8 +2,8 @@
 
 #include <limits>
 
-#include "engine/core/ComponentRegistry.h"
-#include "engine/core/Engine.h"
+#include "engine/data/ComponentRegistry.h"
+#include "engine/runtime/Engine.h"
 #include "engine/platform/SettingsStore.h"
 #include "game/level/MessageWindow.h"
 #include "game/level/RectXformMover.h"

@@ -1,6 +1,6 @@
 #include "game/boosters/UpdateBooster.h"
 
-#include "engine/core/ComponentRegistry.h"
+#include "engine/data/ComponentRegistry.h"
 
 namespace orbita {
 

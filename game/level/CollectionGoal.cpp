@@ -5,9 +5,9 @@
 #include <string>
 #include <string_view>
 
-#include "engine/core/AssetLibrary.h"
-#include "engine/core/Engine.h"
-#include "engine/core/SpriteRenderer.h"
+#include "engine/data/AssetLibrary.h"
+#include "engine/runtime/Engine.h"
+#include "engine/render/SpriteRenderer.h"
 
 namespace orbita {
 

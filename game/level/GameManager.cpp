@@ -1,7 +1,7 @@
 #include "game/level/GameManager.h"
 
-#include "engine/core/ComponentRegistry.h"
-#include "engine/core/Engine.h"
+#include "engine/data/ComponentRegistry.h"
+#include "engine/runtime/Engine.h"
 #include "game/audio/SoundManager.h"
 #include "game/board/Board.h"
 #include "game/board/GamePiece.h"

@@ -1,6 +1,6 @@
 #include "game/level/LevelComponents.h"
 
-#include "engine/core/ComponentRegistry.h"
+#include "engine/data/ComponentRegistry.h"
 #include "game/level/CollectionGoal.h"
 #include "game/level/LevelGoal.h"
 #include "game/level/LevelGoalCollected.h"

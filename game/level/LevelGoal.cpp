@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "engine/core/Engine.h"
+#include "engine/runtime/Engine.h"
 #include "game/common/Saturating.h"
 #include "game/level/LevelGoalScored.h"
 #include "game/level/ScoreManager.h"

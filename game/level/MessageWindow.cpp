@@ -1,7 +1,7 @@
 #include "game/level/MessageWindow.h"
 
-#include "engine/core/ComponentRegistry.h"
-#include "engine/core/Engine.h"
+#include "engine/data/ComponentRegistry.h"
+#include "engine/runtime/Engine.h"
 #include "game/progress/Prefs.h"
 
 namespace orbita {

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <utility>
 
-#include "engine/core/ComponentRegistry.h"
-#include "engine/core/Engine.h"
+#include "engine/data/ComponentRegistry.h"
+#include "engine/runtime/Engine.h"
 #include "game/lives/LivesManager.h"
 
 namespace orbita {

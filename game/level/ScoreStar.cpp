@@ -1,6 +1,6 @@
 #include "game/level/ScoreStar.h"
 
-#include "engine/core/ComponentRegistry.h"
+#include "engine/data/ComponentRegistry.h"
 #include "engine/core/GameObject.h"
 #include "engine/ui/RectTransform.h"
 #include "game/audio/SoundManager.h"

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "engine/core/ComponentRegistry.h"
-#include "engine/core/Engine.h"
-#include "engine/core/ParticleEmitter.h"
+#include "engine/data/ComponentRegistry.h"
+#include "engine/runtime/Engine.h"
+#include "engine/fx/ParticleEmitter.h"
 #include "game/level/GameManager.h"
 #include "game/level/LevelGoal.h"
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "engine/core/ComponentRegistry.h"
+#include "engine/data/ComponentRegistry.h"
 #include "engine/core/GameObject.h"
 #include "game/audio/SoundManager.h"
 #include "game/level/ScreenFader.h"

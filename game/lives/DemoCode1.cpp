@@ -1,6 +1,6 @@
 #include "game/lives/DemoCode1.h"
 
-#include "engine/core/ComponentRegistry.h"
+#include "engine/data/ComponentRegistry.h"
 #include "game/lives/LifeActions.h"
 
 namespace orbita {

@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <limits>
 
-#include "engine/core/ComponentRegistry.h"
-#include "engine/core/Engine.h"
+#include "engine/data/ComponentRegistry.h"
+#include "engine/runtime/Engine.h"
 #include "engine/platform/Clock.h"
 #include "game/progress/Prefs.h"
 

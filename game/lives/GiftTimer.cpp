@@ -3,7 +3,7 @@
 #include <charconv>
 #include <limits>
 
-#include "engine/core/Engine.h"
+#include "engine/runtime/Engine.h"
 #include "engine/platform/Clock.h"
 #include "engine/platform/NotificationScheduler.h"
 #include "engine/platform/SettingsStore.h"

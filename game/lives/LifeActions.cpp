@@ -1,6 +1,6 @@
 #include "game/lives/LifeActions.h"
 
-#include "engine/core/Engine.h"
+#include "engine/runtime/Engine.h"
 #include "engine/ui/Text.h"
 
 namespace orbita::LifeActions {

@@ -1,6 +1,6 @@
 #include "game/lives/LifeController.h"
 
-#include "engine/core/ComponentRegistry.h"
+#include "engine/data/ComponentRegistry.h"
 #include "game/level/ScoreManager.h"
 #include "game/lives/FreeLifeController.h"
 

@@ -1,6 +1,6 @@
 #include "game/lives/LifeManager.h"
 
-#include "engine/core/ComponentRegistry.h"
+#include "engine/data/ComponentRegistry.h"
 #include "game/level/RectXformMover.h"
 #include "game/level/UIManager.h"
 #include "game/lives/LifeActions.h"

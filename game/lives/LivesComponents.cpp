@@ -1,6 +1,6 @@
 #include "game/lives/LivesComponents.h"
 
-#include "engine/core/ComponentRegistry.h"
+#include "engine/data/ComponentRegistry.h"
 #include "game/lives/DemoCode1.h"
 #include "game/lives/FreeGiftController.h"
 #include "game/lives/FreeLifeController.h"

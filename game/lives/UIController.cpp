@@ -1,6 +1,6 @@
 #include "game/lives/UIController.h"
 
-#include "engine/core/ComponentRegistry.h"
+#include "engine/data/ComponentRegistry.h"
 #include "game/lives/FreeGiftController.h"
 #include "game/lives/LifeManager.h"
 

@@ -3,7 +3,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/core/FieldCodec.h"
+#include "engine/data/FieldCodec.h"
 
 namespace orbita {
 

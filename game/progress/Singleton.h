@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "engine/core/Engine.h"
+#include "engine/runtime/Engine.h"
 
 namespace orbita {
 

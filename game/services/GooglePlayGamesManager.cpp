@@ -2,7 +2,7 @@
 
 #include <limits>
 
-#include "engine/core/ComponentRegistry.h"
+#include "engine/data/ComponentRegistry.h"
 #include "engine/platform/GameServicesClient.h"
 
 namespace orbita {

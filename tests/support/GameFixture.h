@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "engine/core/Engine.h"
+#include "engine/runtime/Engine.h"
 #include "engine/platform/FakeClock.h"
 #include "engine/platform/SettingsStore.h"
 #include "engine/ui/UiComponents.h"

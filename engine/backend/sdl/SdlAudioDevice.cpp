@@ -5,7 +5,7 @@
 
 #include <SDL.h>
 
-#include "engine/core/ClipBank.h"
+#include "engine/audio/ClipBank.h"
 #include "engine/core/Log.h"
 
 namespace engine {

@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/backend/sdl/SoftwareMixer.h"
-#include "engine/core/AudioOutput.h"
+#include "engine/audio/SoftwareMixer.h"
+#include "engine/audio/AudioOutput.h"
 
 namespace engine {
 

@@ -5,8 +5,8 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
-#include "engine/backend/sdl/ShapePainter.h"
-#include "engine/core/AssetLibrary.h"
+#include "engine/render/ShapePainter.h"
+#include "engine/data/AssetLibrary.h"
 #include "engine/core/Log.h"
 
 namespace engine {

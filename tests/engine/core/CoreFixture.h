@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "Probe.h"
-#include "engine/core/Engine.h"
+#include "engine/runtime/Engine.h"
 #include "tests/support/TempAssets.h"
 
 class CoreFixture : public ::testing::Test {

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/ComponentRegistry.h"
-#include "engine/core/Engine.h"
+#include "engine/data/ComponentRegistry.h"
+#include "engine/runtime/Engine.h"
 
 namespace probe {
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "UiFixture.h"
-#include "engine/core/AssetLibrary.h"
+#include "engine/data/AssetLibrary.h"
 #include "engine/core/PointerDispatcher.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"

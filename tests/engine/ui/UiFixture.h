@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "engine/core/Engine.h"
+#include "engine/runtime/Engine.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UiComponents.h"
 #include "tests/support/TempAssets.h"

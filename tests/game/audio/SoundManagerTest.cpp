@@ -4,8 +4,8 @@
 #include <cmath>
 #include <set>
 
-#include "engine/core/AssetLibrary.h"
-#include "engine/core/AudioSystem.h"
+#include "engine/data/AssetLibrary.h"
+#include "engine/audio/AudioSystem.h"
 #include "game/audio/SoundManager.h"
 #include "tests/support/GameFixture.h"
 

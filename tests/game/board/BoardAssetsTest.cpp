@@ -6,8 +6,8 @@
 #include <set>
 
 #include "engine/core/BoxCollider2D.h"
-#include "engine/core/Engine.h"
-#include "engine/core/SpriteRenderer.h"
+#include "engine/runtime/Engine.h"
+#include "engine/render/SpriteRenderer.h"
 #include "engine/ui/UiComponents.h"
 #include "game/GameComponents.h"
 #include "game/board/Board.h"

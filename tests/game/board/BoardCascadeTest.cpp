@@ -1,8 +1,8 @@
 // The cascade: what a pass clears and scores, chains, bombs, collectibles, breakable tiles,
 // falls past obstacles, and how a cascade and the one a shuffle starts share the board.
 
-#include "engine/core/AssetLibrary.h"
-#include "engine/core/AudioSystem.h"
+#include "engine/data/AssetLibrary.h"
+#include "engine/audio/AudioSystem.h"
 #include "game/audio/SoundManager.h"
 #include "game/board/BoardInvariants.h"
 #include "game/level/GameManager.h"

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "engine/core/AssetLibrary.h"
+#include "engine/data/AssetLibrary.h"
 #include "engine/core/Camera.h"
 #include "tests/game/board/BoardFixture.h"
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/Engine.h"
-#include "engine/core/SpriteRenderer.h"
+#include "engine/runtime/Engine.h"
+#include "engine/render/SpriteRenderer.h"
 #include "game/board/Board.h"
 #include "game/board/BoardDeadlock.h"
 #include "game/board/BoardShuffler.h"

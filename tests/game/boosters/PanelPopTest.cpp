@@ -1,6 +1,6 @@
 // A panel pops open each time it is shown, and settles at full size even while the game is paused.
 
-#include "engine/core/Engine.h"
+#include "engine/runtime/Engine.h"
 #include "game/boosters/PanelPop.h"
 #include "tests/support/GameFixture.h"
 

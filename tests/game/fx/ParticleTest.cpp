@@ -4,8 +4,8 @@
 #include <filesystem>
 #include <functional>
 
-#include "engine/core/AssetLibrary.h"
-#include "engine/core/ParticleEmitter.h"
+#include "engine/data/AssetLibrary.h"
+#include "engine/fx/ParticleEmitter.h"
 #include "game/board/ParticleManager.h"
 #include "game/board/ParticlePlayer.h"
 #include "tests/support/GameFixture.h"

@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/core/AssetLibrary.h"
-#include "engine/core/SpriteRenderer.h"
+#include "engine/data/AssetLibrary.h"
+#include "engine/render/SpriteRenderer.h"
 #include "engine/ui/RectTransform.h"
 #include "game/board/GamePiece.h"
 #include "game/level/CollectionGoalPanel.h"

@@ -9,7 +9,7 @@
 #include "game/level/ScreenFader.h"
 #include "game/level/UIManager.h"
 #include "game/lives/LivesManager.h"
-#include "engine/core/AssetLibrary.h"
+#include "engine/data/AssetLibrary.h"
 #include "tests/support/GameFixture.h"
 
 using namespace orbita;

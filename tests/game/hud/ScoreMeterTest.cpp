@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/core/AssetLibrary.h"
-#include "engine/core/AudioSystem.h"
+#include "engine/data/AssetLibrary.h"
+#include "engine/audio/AudioSystem.h"
 #include "engine/platform/SettingsStore.h"
 #include "game/level/LevelGoal.h"
 #include "game/level/ScoreMeter.h"

@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/core/AssetLibrary.h"
-#include "engine/core/ParticleEmitter.h"
+#include "engine/data/AssetLibrary.h"
+#include "engine/fx/ParticleEmitter.h"
 #include "game/level/TimeBonus.h"
 #include "tests/game/level/LevelFixture.h"
 

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/core/AudioSystem.h"
+#include "engine/audio/AudioSystem.h"
 #include "game/level/GameManager.h"
 #include "game/level/LevelGoal.h"
 #include "game/level/Timer.h"

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/AssetLibrary.h"
-#include "engine/core/ComponentRegistry.h"
-#include "engine/core/SpriteRenderer.h"
+#include "engine/data/AssetLibrary.h"
+#include "engine/data/ComponentRegistry.h"
+#include "engine/render/SpriteRenderer.h"
 #include "game/board/GamePiece.h"
 #include "game/common/MatchValue.h"
 #include "game/level/CollectionGoal.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/ComponentRegistry.h"
+#include "engine/data/ComponentRegistry.h"
 #include "game/level/LevelGoal.h"
 #include "game/level/LevelGoalScored.h"
 #include "game/level/LevelGoalTimed.h"

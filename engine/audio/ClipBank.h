@@ -1,0 +1,66 @@
+#pragma once
+// The samples of every clip in the asset library: generated from their description, or read
+// from a WAV file under assets/. Generating takes a moment (the music above all), so a bank can
+// fill on a worker thread while the game starts. A clip reads as null until it is ready; the
+// audio thread may ask at any time.
+//
+//   ClipBank bank(engine.Assets());
+//   bank.StartLoading();                          // or Load() on this thread
+//   if (const ClipPcm* pcm = bank.Get(clip)) ...  // null until made
+
+#include <atomic>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/data/AssetLibrary.h"
+#include "engine/audio/ClipPcm.h"
+
+namespace engine {
+
+// A clip's length in seconds without making its samples, or nullopt with `error` when its
+// description is bad. A clip with neither "synth" nor "file" keeps the length it was given.
+std::optional<double> MeasureClip(const ClipDesc& desc, const std::filesystem::path& assetsRoot, std::string& error);
+std::optional<ClipPcm> MakeClip(const ClipDesc& desc, const std::filesystem::path& assetsRoot, std::string& error);
+
+class ClipBank {
+public:
+    // Takes a copy of the clip descriptions; clips added to the library later are not made.
+    explicit ClipBank(const AssetLibrary& assets);
+    // Stops the worker between two clips and waits for it.
+    ~ClipBank();
+    ClipBank(const ClipBank&) = delete;
+    ClipBank& operator=(const ClipBank&) = delete;
+
+    void Load();
+    void StartLoading();
+    const ClipPcm* Get(ClipRef clip) const;
+    bool IsDone() const { return m_done.load(std::memory_order_acquire); }
+    // One line per clip that could not be made, since the last call.
+    std::vector<std::string> TakeErrors();
+    // Wall-clock seconds the whole bank took, once done.
+    double LoadSeconds() const { return m_seconds; }
+
+private:
+    struct Slot {
+        std::unique_ptr<ClipPcm> pcm;
+        std::atomic<bool> ready{false};
+    };
+    void Run();
+
+    std::vector<ClipDesc> m_descs;
+    std::filesystem::path m_root;
+    std::unique_ptr<Slot[]> m_slots;
+    std::atomic<bool> m_stop{false};
+    std::atomic<bool> m_done{false};
+    double m_seconds = 0;
+    std::mutex m_errorsLock;
+    std::vector<std::string> m_errors;
+    std::thread m_worker;
+};
+
+}  // namespace engine

@@ -1,0 +1,170 @@
+#pragma once
+// The component registry: maps type names in scene data to classes, their typed configuration
+// fields (with the code defaults their constructors set) and their actions, the methods that
+// buttons and scripts call with zero or one simple argument.
+//
+//   registry.Add<Text>("Text")
+//       .Field("text", &Text::text)
+//       .Field("fontSize", &Text::fontSize)
+//       .Action("SetText", &Text::SetText);
+//
+// A field may declare the range its value must keep (`.Field("width", &Board::width, {1, 64})`),
+// and a type may add a check of its configuration as a whole (`.Check(&Board::CheckData)`);
+// both run when scene data is loaded, so bad data is refused before anything wakes.
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/data/FieldCodec.h"
+
+namespace engine {
+
+class Component;
+
+// The values an integer field may take, both ends included.
+struct IntRange {
+    long long min = 0;
+    long long max = 0;
+    bool Contains(long long v) const { return v >= min && v <= max; }
+};
+
+struct FieldInfo {
+    std::string name;
+    std::function<bool(Component&, const nlohmann::json&, FieldReader&)> read;
+    std::function<nlohmann::json(const Component&)> write;
+    // Checked on the configured value, so a default the data leaves in place is checked too.
+    std::optional<IntRange> range;
+};
+
+// What a configuration check found: the field at fault and what is wrong with it.
+struct FieldError {
+    std::string field;
+    std::string what;
+};
+
+struct ActionInfo {
+    std::string name;
+    ArgKind arg = ArgKind::None;
+    std::function<void(Component&, const nlohmann::json&)> call;
+};
+
+struct TypeInfo {
+    std::string name;
+    std::type_index type = std::type_index(typeid(void));
+    std::function<std::unique_ptr<Component>()> create;
+    std::vector<std::string> bases;  // registered base classes, nearest first
+    std::vector<FieldInfo> fields;
+    std::vector<ActionInfo> actions;
+    // Runs once every field of a loaded component is set; an error refuses the load.
+    std::function<std::optional<FieldError>(Component&)> check;
+
+    const FieldInfo* FindField(std::string_view field) const;
+    const ActionInfo* FindAction(std::string_view action) const;
+    bool IsA(std::string_view typeName) const;
+};
+
+template <class T>
+class TypeBuilder {
+public:
+    explicit TypeBuilder(TypeInfo& info) : m_info(info) {}
+
+    // Takes over the fields and actions of a registered base class.
+    TypeBuilder& Base(const TypeInfo& base) {
+        m_info.bases.push_back(base.name);
+        m_info.bases.insert(m_info.bases.end(), base.bases.begin(), base.bases.end());
+        m_info.fields.insert(m_info.fields.end(), base.fields.begin(), base.fields.end());
+        m_info.actions.insert(m_info.actions.end(), base.actions.begin(), base.actions.end());
+        if (!m_info.check) m_info.check = base.check;
+        return *this;
+    }
+
+    template <class M, class Owner>
+    TypeBuilder& Field(std::string name, M Owner::*member) {
+        static_assert(std::is_base_of_v<Owner, T>);
+        m_info.fields.push_back({std::move(name),
+                                 [member](Component& c, const nlohmann::json& j, FieldReader& r) {
+                                     return FieldCodec<M>::Read(j, static_cast<T&>(c).*member, r);
+                                 },
+                                 [member](const Component& c) {
+                                     return FieldCodec<M>::Write(static_cast<const T&>(c).*member);
+                                 },
+                                 std::nullopt});
+        return *this;
+    }
+
+    template <class Owner>
+    TypeBuilder& Field(std::string name, int Owner::*member, IntRange range) {
+        Field(std::move(name), member);
+        m_info.fields.back().range = range;
+        return *this;
+    }
+
+    template <class Owner>
+    TypeBuilder& Check(std::optional<FieldError> (Owner::*method)()) {
+        static_assert(std::is_base_of_v<Owner, T>);
+        m_info.check = [method](Component& c) { return (static_cast<T&>(c).*method)(); };
+        return *this;
+    }
+
+    template <class Owner>
+    TypeBuilder& Action(std::string name, void (Owner::*method)()) {
+        static_assert(std::is_base_of_v<Owner, T>);
+        AddAction(std::move(name), ArgKind::None,
+                  [method](Component& c, const nlohmann::json&) { (static_cast<T&>(c).*method)(); });
+        return *this;
+    }
+
+    template <class Owner, class Arg>
+    TypeBuilder& Action(std::string name, void (Owner::*method)(Arg)) {
+        static_assert(std::is_base_of_v<Owner, T>);
+        using Plain = std::remove_cvref_t<Arg>;
+        AddAction(std::move(name), ArgKindOf<Plain>(), [method](Component& c, const nlohmann::json& arg) {
+            (static_cast<T&>(c).*method)(arg.get<Plain>());
+        });
+        return *this;
+    }
+
+private:
+    void AddAction(std::string name, ArgKind kind, std::function<void(Component&, const nlohmann::json&)> call) {
+        std::erase_if(m_info.actions, [&](const ActionInfo& a) { return a.name == name; });
+        m_info.actions.push_back({std::move(name), kind, std::move(call)});
+    }
+    TypeInfo& m_info;
+};
+
+class ComponentRegistry {
+public:
+    template <class T>
+    TypeBuilder<T> Add(std::string name) {
+        auto info = std::make_unique<TypeInfo>();
+        info->name = name;
+        info->type = std::type_index(typeid(T));
+        if constexpr (std::is_default_constructible_v<T> && !std::is_abstract_v<T>) {
+            info->create = [] { return std::unique_ptr<Component>(std::make_unique<T>()); };
+        }
+        TypeInfo& ref = *info;
+        m_byType[info->type] = info.get();
+        m_byName[name] = std::move(info);
+        return TypeBuilder<T>(ref);
+    }
+
+    const TypeInfo* Find(std::string_view name) const;
+    const TypeInfo* Find(std::type_index type) const;
+    const TypeInfo& Get(std::string_view name) const;
+
+    // Calls an action; false with `error` set when the action or its argument does not fit.
+    bool Invoke(Component& target, std::string_view action, const nlohmann::json& arg, std::string& error) const;
+
+private:
+    std::unordered_map<std::string, std::unique_ptr<TypeInfo>> m_byName;
+    std::unordered_map<std::type_index, TypeInfo*> m_byType;
+};
+
+}  // namespace engine

@@ -1,0 +1,83 @@
+#pragma once
+// Builds scene objects from scene and template data. Objects are created first, then every
+// component is configured, so references may point forward. Then ranged fields and the types'
+// own checks are tested, and every template a field names is built once as a copy would be, so
+// that data a copy would trip on during play fails the load. Nothing wakes here: the caller
+// wakes the created objects once the whole build has succeeded.
+
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace engine {
+
+class AssetLibrary;
+class ComponentRegistry;
+class EngineCore;
+class GameObject;
+class Scene;
+struct TypeInfo;
+class Component;
+
+class SceneLoader {
+public:
+    // What a build works with: the engine's scenes and wakes, the data it reads, and the
+    // templates the run has found sound so far.
+    struct Context {
+        EngineCore& engine;
+        AssetLibrary& assets;
+        ComponentRegistry& registry;
+        std::set<std::string, std::less<>>& checkedTemplates;
+        std::vector<std::string>& templatesInCheck;
+    };
+
+    SceneLoader(Context context, std::string file)
+        : m_context(context), m_engine(context.engine), m_file(std::move(file)) {}
+
+    // Creates the objects listed in `list` (an array of object entries) under `parent`.
+    bool BuildList(const nlohmann::json& list, Scene& scene, GameObject* parent);
+    // Creates one object entry, a template's root for instance.
+    GameObject* BuildOne(const nlohmann::json& entry, Scene& scene, GameObject* parent);
+
+    const std::vector<GameObject*>& Created() const { return m_created; }
+    const std::string& Error() const { return m_error; }
+    // Removes what a failed build created, without calling any hook.
+    void Discard(Scene& scene);
+
+private:
+    struct Scope {
+        std::string file;
+        int parent = -1;
+        std::multimap<std::string, GameObject*, std::less<>> ids;
+    };
+    struct PendingComponent {
+        Component* component;
+        const TypeInfo* type;
+        const nlohmann::json* data;
+        GameObject* object;
+        int scope;
+    };
+
+    GameObject* CreateEntry(const nlohmann::json& entry, Scene& scene, GameObject* parent, int scope, int depth);
+    bool ApplyPlacement(const nlohmann::json& entry, GameObject& object, int scope);
+    bool CreateComponents(const nlohmann::json& list, GameObject& object, int scope);
+    bool ConfigureAll();
+    bool Configure(const PendingComponent& pending);
+    bool CheckRanges(const PendingComponent& pending);
+    bool CheckTemplate(std::string_view name, std::string& error);
+    GameObject* Resolve(int scope, std::string_view id, std::string& error) const;
+    bool Fail(int scope, const std::string& object, const std::string& field, const std::string& what);
+
+    Context m_context;
+    EngineCore& m_engine;
+    std::string m_file;
+    std::vector<Scope> m_scopes;
+    std::vector<PendingComponent> m_pending;
+    std::vector<GameObject*> m_created;
+    std::string m_error;
+};
+
+}  // namespace engine

@@ -1,0 +1,168 @@
+#include "engine/runtime/Engine.h"
+
+#include <algorithm>
+
+#include "engine/data/AssetLibrary.h"
+#include "engine/audio/AudioSystem.h"
+#include "engine/runtime/CoreComponents.h"
+#include "engine/data/SceneLoader.h"
+
+namespace engine {
+
+Engine::Engine(EngineConfig config)
+    : EngineCore(config.seed),
+      m_config(std::move(config)),
+      m_assets(std::make_unique<AssetLibrary>(m_config.assetsDir, GetLog())),
+      m_audio(std::make_unique<AudioSystem>(*m_assets, GetLog())) {
+    GetLog().SetEcho(m_config.echoLog);
+    // The rooms below the engine find the asset library and the audio among the services.
+    SetService<AssetLibrary>(m_assets.get());
+    SetService<AudioSystem>(m_audio.get());
+    m_audio->CheckClips();
+    RegisterCoreComponents(m_registry);
+    LoadBuildList();
+    MakeCurrent();
+}
+
+Engine::~Engine() {
+    MakeCurrent();
+    ClearScenes();
+}
+
+Engine* Engine::Current() { return static_cast<Engine*>(EngineCore::Current()); }
+
+// Declared with the objects in core, which know the engine only as its core.
+Engine& Component::GetEngine() const { return static_cast<Engine&>(GetCore()); }
+
+Engine& GameObject::GetEngine() const { return static_cast<Engine&>(GetCore()); }
+
+const std::string* Engine::TypeNameOf(const Component& component) const {
+    const TypeInfo* t = m_registry.Find(std::type_index(typeid(component)));
+    return t ? &t->name : nullptr;
+}
+
+bool Engine::IsA(const Component& component, std::string_view typeName) const {
+    const TypeInfo* t = m_registry.Find(std::type_index(typeid(component)));
+    return t && t->IsA(typeName);
+}
+
+void Engine::StepAudio(double realSeconds) { m_audio->Step(realSeconds); }
+
+SceneLoader::Context Engine::LoaderContext() {
+    return {*this, *m_assets, m_registry, m_checkedTemplates, m_templatesInCheck};
+}
+
+void Engine::LoadBuildList() {
+    std::string error;
+    auto build = m_assets->ReadJson("build.json", error);
+    if (!build) {
+        GetLog().Warning("No build order: " + error);
+        return;
+    }
+    if (build->contains("scenes") && (*build)["scenes"].is_array()) {
+        for (const auto& s : (*build)["scenes"]) {
+            if (s.is_string()) m_buildList.push_back(s.get<std::string>());
+        }
+    }
+}
+
+GameObject* Engine::Instantiate(const std::string& templateName, Vec3 position, GameObject* parent) {
+    std::string error;
+    const nlohmann::json* data = m_assets->Template(templateName, error);
+    if (!data) {
+        GetLog().Warning("Cannot copy template: " + error);
+        return nullptr;
+    }
+    Scene& scene = parent ? parent->GetScene() : ActiveScene();
+    SceneLoader loader(LoaderContext(), "templates/" + templateName + ".json");
+    GameObject* root = nullptr;
+    {
+        WakeBatch batch(*this);
+        root = loader.BuildOne(*data, scene, parent);
+        if (!root) {
+            GetLog().Warning(loader.Error());
+            loader.Discard(scene);
+            return nullptr;
+        }
+        root->GetTransform().SetPosition(position);
+    }
+    WakeAll(loader.Created());
+    return root;
+}
+
+const nlohmann::json* Engine::TemplateComponentData(std::string_view templateName, std::string_view typeName) const {
+    std::string error;
+    const nlohmann::json* entry = m_assets->Template(templateName, error);
+    for (int depth = 0; entry && entry->contains("template") && depth < 16; ++depth) {
+        const auto& inner = (*entry)["template"];
+        entry = inner.is_string() ? m_assets->Template(inner.get<std::string>(), error) : nullptr;
+    }
+    if (!entry || !entry->contains("components") || !(*entry)["components"].is_array()) return nullptr;
+    for (const auto& component : (*entry)["components"]) {
+        if (!component.is_object() || !component.contains("type") || !component["type"].is_string()) continue;
+        const TypeInfo* type = m_registry.Find(component["type"].get<std::string>());
+        if (type && type->IsA(typeName)) return &component;
+    }
+    return nullptr;
+}
+
+std::optional<std::string> Engine::SceneNameAt(int buildIndex) const {
+    if (buildIndex < 0 || buildIndex >= static_cast<int>(m_buildList.size())) return std::nullopt;
+    return m_buildList[static_cast<std::size_t>(buildIndex)];
+}
+
+int Engine::BuildIndexOf(const std::string& sceneName) const {
+    auto it = std::find(m_buildList.begin(), m_buildList.end(), sceneName);
+    return it == m_buildList.end() ? -1 : static_cast<int>(it - m_buildList.begin());
+}
+
+int Engine::SceneCountInBuild() const { return static_cast<int>(m_buildList.size()); }
+
+void Engine::LoadScene(int buildIndex) {
+    auto name = SceneNameAt(buildIndex);
+    if (!name) {
+        GetLog().Warning("No scene at build index " + std::to_string(buildIndex));
+        return;
+    }
+    EngineCore::LoadScene(*name);
+}
+
+bool Engine::LoadSceneNow(int buildIndex) {
+    auto name = SceneNameAt(buildIndex);
+    if (!name) {
+        GetLog().Warning("No scene at build index " + std::to_string(buildIndex));
+        return false;
+    }
+    return LoadSceneNow(*name);
+}
+
+bool Engine::LoadSceneNow(const std::string& name) {
+    MakeCurrent();
+    if (!AssetLibrary::IsSafeName(name)) {
+        GetLog().Warning("Scene not loaded: \"" + name + "\" is not a scene name");
+        return false;
+    }
+    const std::string file = "scenes/" + name + ".json";
+    std::string error;
+    auto data = m_assets->ReadJson(file, error);
+    if (!data || !data->is_object()) {
+        GetLog().Warning("Scene not loaded: " + (data ? file + ": not an object" : error));
+        return false;
+    }
+    auto scene = std::make_unique<Scene>(*this, name, BuildIndexOf(name));
+    SceneLoader loader(LoaderContext(), file);
+    bool built = false;
+    {
+        WakeBatch batch(*this);
+        built = loader.BuildList(data->value("objects", nlohmann::json::array()), *scene, nullptr);
+    }
+    if (!built) {
+        GetLog().Warning("Scene not loaded: " + loader.Error());
+        loader.Discard(*scene);
+        return false;
+    }
+    InstallScene(std::move(scene), loader.Created());
+    return true;
+}
+
+}  // namespace engine

@@ -1,0 +1,3 @@
+#pragma once
+// Nothing of SDL here.
+#include "engine/core/Math.h"

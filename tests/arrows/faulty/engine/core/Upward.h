@@ -1,0 +1,3 @@
+#pragma once
+// Points up: core must not know the scene data.
+#include "engine/data/AssetLibrary.h"

@@ -1,0 +1,3 @@
+#pragma once
+// Points out of the engine.
+#include "game/board/Board.h"

@@ -1,0 +1,2 @@
+// SDL outside its backend.
+#include <SDL.h>

@@ -1,0 +1,3 @@
+#pragma once
+// A folder nobody placed.
+#include "engine/core/Math.h"
