@@ -9,7 +9,7 @@ namespace orbita::app {
 
 class GameHost;
 
-// `what` is settings, scene, text, object, objects, log, board, sounds or services; text and
+// `what` is settings, scene, text, object, objects, log, board, hint, sounds or services; text and
 // object name an object.
 std::optional<nlohmann::ordered_json> DumpOf(GameHost& host, const std::string& what, const std::string& object,
                                              std::string& error);

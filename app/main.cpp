@@ -39,7 +39,7 @@ int RunHeadless(const Options& o) {
         return 2;
     }
     ScriptRunner runner(host, std::cout);
-    if (o.autoplay) return Autoplay(host, runner, o.seed, std::cout).Run();
+    if (o.autoplay) return Autoplay(host, runner, o.seed, std::cout, o.bot == "greedy" ? Autoplay::Choice::Greedy : Autoplay::Choice::Random).Run();
     if (o.script) {
         std::ifstream script(*o.script);
         if (!script) {
