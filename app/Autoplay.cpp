@@ -32,7 +32,6 @@ long FramesOf(double seconds) { return std::lround(seconds / STEP); }
 
 double Rounded(double seconds) { return std::round(seconds * 1000) / 1000; }
 
-
 // A piece still dropping in ignores the turn's glide, and the turn then finds no match: the bot,
 // like a player, waits for the pieces to land before it swaps.
 bool AnyPieceGliding(const Board& board) {

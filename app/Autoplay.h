@@ -1,7 +1,8 @@
 #pragma once
 // The runner's bot (--autoplay): presses the goal window's button, then, whenever the board is
-// still and the level is in play, makes one of the swaps that match, through the same pointer
-// path a finger takes, until the level's end window shows. It prints one report line:
+// still and the level is in play, makes one of the swaps that match (any, or with --bot greedy
+// one that clears most), through the same pointer path a finger takes, until the level's end
+// window shows. It prints one report line:
 //
 //   {"report":{"scene":"Level 1","won":true,"score":2460,"stars":2,"movesLeft":0,"timeLeft":null,
 //              "swaps":20,"cascades":20,"simulatedSeconds":56.583,"wallSeconds":0.029}}
@@ -24,10 +25,9 @@
 #include <chrono>
 #include <cstdint>
 #include <iosfwd>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "engine/core/Random.h"
 #include "engine/core/Ref.h"

@@ -1,6 +1,7 @@
 #include "app/Dumps.h"
 
 #include <charconv>
+#include <cmath>
 
 #include "app/BoardDump.h"
 #include "app/GameHost.h"
@@ -146,7 +147,8 @@ engine::GameObject* FindForDump(engine::Engine& engine, const std::string& name)
 }
 
 // The hint as the player sees it: the two cells of the swap that pulses (from the drag's first
-// cell), or null while none does, and how long the board has waited for a press.
+// cell), or null while none does, how much they are grown now, and how long the board has
+// waited for a press.
 std::optional<nlohmann::ordered_json> Hint(engine::Engine& engine, std::string& error) {
     const BoardHint* hint = engine.FindObjectOfType<BoardHint>();
     if (!hint) {
@@ -157,7 +159,10 @@ std::optional<nlohmann::ordered_json> Hint(engine::Engine& engine, std::string& 
     if (const auto& move = hint->Shown()) {
         cells = nlohmann::ordered_json::array({{move->fromX, move->fromY}, {move->toX, move->toY}});
     }
-    return nlohmann::ordered_json{{"hint", {{"cells", cells}, {"idleSeconds", Tidy(hint->IdleSeconds())}}}};
+    return nlohmann::ordered_json{{"hint",
+                                   {{"cells", cells},
+                                    {"scale", Tidy(hint->PulseFactor())},
+                                    {"idleSeconds", std::round(hint->IdleSeconds() * 1000) / 1000}}}};
 }
 
 }  // namespace

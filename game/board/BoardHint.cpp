@@ -12,6 +12,19 @@
 
 namespace orbita {
 
+namespace {
+
+// Pieces dropping in after the fill or a shuffle's glides leave the board's flags still.
+bool AnyPieceMoving(const Board& board) {
+    const PieceGrid& grid = board.AllGamePieces();
+    for (int i = 0; i < grid.Size(); ++i) {
+        if (const GamePiece* piece = grid[i].Get(); piece && piece->IsMoving()) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 void BoardHint::Start() { m_gameManager = GetEngine().FindObjectOfType<GameManager>(); }
 
 void BoardHint::Update() {
@@ -31,7 +44,7 @@ bool BoardHint::IsWaiting() const {
     const GameManager* game = m_gameManager.Get();
     if (!b || !game) return false;
     if (game->CurrentPhase() != GameManager::Phase::Play || game->IsGameOver()) return false;
-    return IsBoardStill(*b) && !b->ClickedTile();
+    return IsBoardStill(*b) && !b->ClickedTile() && !AnyPieceMoving(*b);
 }
 
 void BoardHint::Show(const Board& b) {
@@ -44,6 +57,7 @@ void BoardHint::Show(const Board& b) {
     for (int i = 0; i < 2; ++i) m_baseScales[i] = m_pieces[i]->GetGameObject().GetTransform().LocalScale();
     m_shown = move;
     m_pulseTime = 0;
+    m_factor = 1;
 }
 
 void BoardHint::Pulse() {
@@ -52,6 +66,7 @@ void BoardHint::Pulse() {
     // 0 at the start of each pulse, 1 halfway: a soft swell without a jump when it begins.
     const float swell = 0.5f * (1 - std::cos(2 * std::numbers::pi_v<float> * m_pulseTime / period));
     const float factor = 1 + pulseScale * swell;
+    m_factor = factor;
     for (int i = 0; i < 2; ++i) {
         if (GamePiece* piece = m_pieces[i].Get()) {
             const engine::Vec3 base = m_baseScales[i];

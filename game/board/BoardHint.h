@@ -37,8 +37,10 @@ public:
 
     // The swap whose two pieces pulse, empty while no hint shows.
     const std::optional<SwapMove>& Shown() const { return m_shown; }
+    // How much the pulsing pieces are grown now: 1 at rest and while no hint shows.
+    float PulseFactor() const { return m_shown ? m_factor : 1; }
     // Seconds the board has waited for a press, as the hint counts them.
-    float IdleSeconds() const { return m_idle; }
+    double IdleSeconds() const { return m_idle; }
 
 private:
     // A still board in play that nobody is touching.
@@ -49,8 +51,10 @@ private:
 
     engine::Ref<GameManager> m_gameManager;
     MoveFinder m_finder;
-    float m_idle = 0;
+    // Summed in double: 900 float steps of 1/60 fall short of 15.
+    double m_idle = 0;
     float m_pulseTime = 0;
+    float m_factor = 1;
     std::optional<SwapMove> m_shown;
     engine::Ref<GamePiece> m_pieces[2];
     engine::Vec3 m_baseScales[2];

@@ -1,8 +1,8 @@
 #pragma once
 // MoveFinder: every swap the swap turn would take on the board as it stands: two orthogonal
 // neighbours, both holding a piece, that leave a run of three or more through either cell once
-// exchanged, or of which one is a colour bomb. The runner's bot draws its moves from here; a
-// hint for the player could too.
+// exchanged, or of which one is a colour bomb. The runner's bot draws its moves from here, and
+// the hint shows the first of them.
 //
 //   MoveFinder finder;
 //   for (const SwapMove& m : finder.FindAll(board.AllGamePieces())) ...

@@ -30,9 +30,9 @@ TEST(HintRunnerTest, PulsesAfterFifteenStillSecondsAndStopsAtTheNextTouch) {
     std::string script = Step(R"({"step":"load","scene":"Level 1"})") + Step(R"({"step":"seconds","s":20})") +
                          DUMP_HINT  // 0: the goal window waits: no hint
                          + Step(R"({"step":"click","object":"MessageButton"})") + Step(R"({"step":"seconds","s":1})") +
-                         Step(R"({"step":"until","what":"still","timeout":10})") + Step(R"({"step":"seconds","s":14})") +
-                         DUMP_HINT  // 1: not yet
-                         + Step(R"({"step":"seconds","s":1.5})") + DUMP_HINT  // 2: shown
+                         Step(R"({"step":"until","what":"still","timeout":10})") +
+                         Step(R"({"step":"seconds","s":14})") + DUMP_HINT      // 1: not yet
+                         + Step(R"({"step":"seconds","s":1.5})") + DUMP_HINT   // 2: shown
                          + Step(R"({"step":"seconds","s":0.4})") + DUMP_HINT;  // 3: swelling
     RunResult first = RunScript(script);
     ASSERT_EQ(first.exitCode, 0) << first.out << first.err;
@@ -55,7 +55,7 @@ TEST(HintRunnerTest, PulsesAfterFifteenStillSecondsAndStopsAtTheNextTouch) {
     // The hinted swap matches: the board takes it, and the touch ends the hint at once; while
     // the board moves, and for 15 s after it rests, none shows.
     const std::string swap = R"({"step":"swap","from":)" + cells[0].dump() + R"(,"to":)" + cells[1].dump() + "}";
-    script += Step(swap) + DUMP_HINT                                                  // 4: board moving
+    script += Step(swap) + DUMP_HINT                                                 // 4: board moving
               + Step(R"({"step":"until","what":"still","timeout":30})") + DUMP_HINT  // 5: still, wait anew
               + Step(R"({"step":"seconds","s":13})") + DUMP_HINT                     // 6: still waiting
               + Step(R"({"step":"seconds","s":3})") + DUMP_HINT;                     // 7: a new hint
@@ -73,12 +73,12 @@ TEST(HintRunnerTest, PulsesAfterFifteenStillSecondsAndStopsAtTheNextTouch) {
 
 TEST(HintRunnerTest, APressThatSwapsNothingAlsoPutsTheHintAway) {
     // A press and release on one tile: no swap, but the player touched the board.
-    RunResult r = RunScript(Step(R"({"step":"load","scene":"Level 1"})") + Step(R"({"step":"seconds","s":1})") +
-                            Step(R"({"step":"click","object":"MessageButton"})") + Step(R"({"step":"seconds","s":1})") +
-                            Step(R"({"step":"until","what":"still","timeout":10})") +
-                            Step(R"({"step":"seconds","s":16})") + DUMP_HINT +
-                            Step(R"({"step":"swap","from":[0,0],"to":[0,0]})") + DUMP_HINT +
-                            Step(R"({"step":"seconds","s":13})") + DUMP_HINT);
+    RunResult r =
+        RunScript(Step(R"({"step":"load","scene":"Level 1"})") + Step(R"({"step":"seconds","s":1})") +
+                  Step(R"({"step":"click","object":"MessageButton"})") + Step(R"({"step":"seconds","s":1})") +
+                  Step(R"({"step":"until","what":"still","timeout":10})") + Step(R"({"step":"seconds","s":16})") +
+                  DUMP_HINT + Step(R"({"step":"swap","from":[0,0],"to":[0,0]})") + DUMP_HINT +
+                  Step(R"({"step":"seconds","s":13})") + DUMP_HINT);
     ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
     ASSERT_EQ(r.lines.size(), 3u) << r.out;
     EXPECT_TRUE(r.lines[0]["hint"]["cells"].is_array()) << r.out;

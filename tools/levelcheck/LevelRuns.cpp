@@ -19,12 +19,20 @@ struct LevelRuns::Running {
 };
 
 bool LevelRuns::Launch(const RunJob& job, std::size_t index, std::vector<Running>& running, std::string& error) const {
-    const std::filesystem::path dir = m_workDir / ("level" + std::to_string(job.level) + "-seed" + std::to_string(job.seed));
+    const std::filesystem::path dir =
+        m_workDir / ("level" + std::to_string(job.level) + "-seed" + std::to_string(job.seed));
     std::filesystem::create_directories(dir);
     const std::string out = (dir / "report.jsonl").string();
-    std::vector<std::string> args{m_orbita.string(), "--headless", "--build-index", std::to_string(job.level),
-                                  "--seed",          std::to_string(job.seed),      "--data-dir",
-                                  dir.string(),      "--autoplay",                  "--bot",
+    std::vector<std::string> args{m_orbita.string(),
+                                  "--headless",
+                                  "--build-index",
+                                  std::to_string(job.level),
+                                  "--seed",
+                                  std::to_string(job.seed),
+                                  "--data-dir",
+                                  dir.string(),
+                                  "--autoplay",
+                                  "--bot",
                                   m_bot};
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());

@@ -6,11 +6,10 @@
 //   std::vector<RunResult> results = runs.Play(jobs, 4);
 
 #include <filesystem>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 namespace orbita::tools {
 

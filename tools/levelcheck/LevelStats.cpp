@@ -90,10 +90,12 @@ nlohmann::ordered_json LevelStats::Json() const {
 }
 
 std::string StatsTable(const std::vector<LevelStats>& levels, const std::string& bot) {
-    std::string t = "| Level | Seeds | Win rate | Mean score | Spread | Mean stars | 3-star wins | Swaps or seconds left "
-                    "| Goal |\n|---:|---:|---:|---:|---:|---:|---:|---:|---|\n";
+    std::string t =
+        "| Level | Seeds | Win rate | Mean score | Spread | Mean stars | 3-star wins | Swaps or seconds left "
+        "| Goal |\n|---:|---:|---:|---:|---:|---:|---:|---:|---|\n";
     for (const LevelStats& s : levels) {
-        const std::string used = s.meanTimeLeft ? Fixed(*s.meanTimeLeft, 1) + " s left" : Fixed(s.meanSwaps, 1) + " swaps";
+        const std::string used =
+            s.meanTimeLeft ? Fixed(*s.meanTimeLeft, 1) + " s left" : Fixed(s.meanSwaps, 1) + " swaps";
         const std::string miss = s.GoalMiss(bot);
         t += "| " + std::to_string(s.level) + " | " + std::to_string(s.seeds) + " | " + Fixed(100 * s.winRate, 0) +
              " % | " + Fixed(s.meanScore, 0) + " | " + Fixed(s.scoreSpread, 0) + " | " + Fixed(s.meanStars, 2) + " | " +

@@ -3,11 +3,10 @@
 // levels keep: with the random bot a win in at least 30 % of the seeds and, past the fifth
 // level, in no more than 95 %; with the greedy bot three stars at least once.
 
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "tools/levelcheck/LevelRuns.h"
 

@@ -25,12 +25,24 @@ using orbita::tools::LevelRuns;
 using orbita::tools::LevelStats;
 using orbita::tools::RunJob;
 
+constexpr const char* USAGE =
+    "Usage: levelcheck [--seeds N] [--levels A-B] [--bot random|greedy] [--json] [--jobs N]\n"
+    "       levelcheck --docs FILE [--seeds N] [--levels A-B] [--jobs N]\n"
+    "  --seeds N     seeds 1 to N of each level (default 50)\n"
+    "  --levels A-B  the levels from A to B, or --levels A for one (default: every level of the build)\n"
+    "  --bot B       random (default) or greedy\n"
+    "  --json        one JSON line instead of the table\n"
+    "  --jobs N      runs at a time (default: the machine's cores, at least 2)\n"
+    "  --docs FILE   both bots, written to FILE as the levels page and printed\n"
+    "  --orbita BIN  the game binary to run (default: the one of this build)\n";
+
 struct Options {
     int seeds = 50;
     int firstLevel = 0;
     int lastLevel = 0;  // 0: every level of the build
     std::string bot = "random";
     bool json = false;
+    bool help = false;
     int jobs = 0;
     std::string docs;
     std::string orbita = ORBITA_BINARY;
@@ -53,14 +65,15 @@ std::optional<Options> Parse(int argc, char** argv, std::string& error) {
         const std::string a = argv[i];
         const bool hasValue = i + 1 < argc;
         const std::string v = hasValue ? argv[i + 1] : "";
-        if (a == "--json") {
-            o.json = true;
+        if (a == "--json" || a == "--help") {
+            (a == "--json" ? o.json : o.help) = true;
             continue;
         }
         if (!hasValue) {
-            error = a == "--seeds" || a == "--levels" || a == "--bot" || a == "--jobs" || a == "--docs" || a == "--orbita"
-                        ? a + " needs a value"
-                        : "unknown option " + a;
+            error =
+                a == "--seeds" || a == "--levels" || a == "--bot" || a == "--jobs" || a == "--docs" || a == "--orbita"
+                    ? a + " needs a value"
+                    : "unknown option " + a;
             return std::nullopt;
         }
         ++i;
@@ -136,7 +149,8 @@ std::string DocsPage(const Options& o, const std::vector<LevelStats>& random, co
         "better than chance and worse than greedy. \"Spread\" is the standard deviation of the score; the last "
         "figure is the mean swaps used on a moves level, the mean seconds left on a timed one.\n\n"
         "## Random bot\n\n" +
-        orbita::tools::StatsTable(random, "random") + "\n## Greedy bot\n\n" + orbita::tools::StatsTable(greedy, "greedy");
+        orbita::tools::StatsTable(random, "random") + "\n## Greedy bot\n\n" +
+        orbita::tools::StatsTable(greedy, "greedy");
     return page;
 }
 
@@ -150,6 +164,10 @@ int main(int argc, char** argv) {
         return 2;
     }
     Options& o = *options;
+    if (o.help) {
+        std::cout << USAGE;
+        return 0;
+    }
     if (o.jobs == 0) o.jobs = static_cast<int>(std::max(2U, std::thread::hardware_concurrency()));
     std::vector<int> levels = BuildLevels(error);
     if (!error.empty()) {
