@@ -33,7 +33,6 @@ long FramesOf(double seconds) { return std::lround(seconds / STEP); }
 
 double Rounded(double seconds) { return std::round(seconds * 1000) / 1000; }
 
-
 // A piece still dropping in ignores the turn's glide, and the turn then finds no match: the bot,
 // like a player, waits for the pieces to land before it swaps.
 bool AnyPieceGliding(const Board& board) {
@@ -54,8 +53,8 @@ std::uint64_t Autoplay::BotSeed(std::uint64_t seed) {
     return z ^ (z >> 31);
 }
 
-Autoplay::Autoplay(GameHost& host, ScriptRunner& runner, std::uint64_t seed, std::ostream& out)
-    : m_host(host), m_runner(runner), m_out(out), m_random(BotSeed(seed)) {
+Autoplay::Autoplay(GameHost& host, ScriptRunner& runner, std::uint64_t seed, std::ostream& out, Choice choice)
+    : m_host(host), m_runner(runner), m_out(out), m_random(BotSeed(seed)), m_choice(choice) {
     // Every frame, the bot's own and those of the swaps it makes through the runner.
     m_runner.SetAfterFrame([this] { AfterFrame(); });
 }
@@ -118,8 +117,7 @@ int Autoplay::Play() {
         if (gm->CurrentPhase() == GameManager::Phase::Play && !gm->IsGameOver() && !AnyPieceGliding(*board)) {
             const std::vector<SwapMove>& moves = m_finder.FindAll(board->AllGamePieces());
             if (!moves.empty()) {
-                const SwapMove move = moves[static_cast<std::size_t>(m_random.Range(0, static_cast<int>(moves.size())))];
-                if (!MakeSwap(move)) return FAILED;
+                if (!MakeSwap(PickMove(moves))) return FAILED;
                 continue;
             }
             const orbita::LevelGoal* goal = gm->LevelGoal();
@@ -129,6 +127,24 @@ int Autoplay::Play() {
         }
         StepFrame();
     }
+}
+
+SwapMove Autoplay::PickMove(const std::vector<SwapMove>& moves) {
+    const std::vector<SwapMove>* pool = &moves;
+    if (m_choice == Choice::Greedy) {
+        m_best.clear();
+        int most = 0;
+        for (const SwapMove& move : moves) {
+            const int clears = m_finder.Clears(move);
+            if (clears > most) m_best.clear();
+            if (clears >= most) {
+                most = clears;
+                m_best.push_back(move);
+            }
+        }
+        pool = &m_best;
+    }
+    return (*pool)[static_cast<std::size_t>(m_random.Range(0, static_cast<int>(pool->size())))];
 }
 
 bool Autoplay::MakeSwap(const SwapMove& move) {

@@ -1,7 +1,8 @@
 #pragma once
 // The runner's bot (--autoplay): presses the goal window's button, then, whenever the board is
-// still and the level is in play, makes one of the swaps that match, through the same pointer
-// path a finger takes, until the level's end window shows. It prints one report line:
+// still and the level is in play, makes one of the swaps that match (any, or with --bot greedy
+// one that clears most), through the same pointer path a finger takes, until the level's end
+// window shows. It prints one report line:
 //
 //   {"report":{"scene":"Level 1","won":true,"score":2460,"stars":2,"movesLeft":0,"timeLeft":null,
 //              "swaps":20,"cascades":20,"simulatedSeconds":56.583,"wallSeconds":0.029}}
@@ -24,9 +25,9 @@
 #include <chrono>
 #include <cstdint>
 #include <iosfwd>
-#include <string>
-
 #include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
 
 #include "engine/core/Random.h"
 #include "engine/core/Ref.h"
@@ -48,7 +49,12 @@ public:
     static constexpr int NOT_A_LEVEL = 2;
     static constexpr int FAILED = 3;
 
-    Autoplay(GameHost& host, ScriptRunner& runner, std::uint64_t seed, std::ostream& out);
+    // How the bot picks among the swaps that match: any, drawn at random, or one of those that
+    // clear most pieces this turn (MoveFinder::Clears), ties drawn at random.
+    enum class Choice { Random, Greedy };
+
+    Autoplay(GameHost& host, ScriptRunner& runner, std::uint64_t seed, std::ostream& out,
+             Choice choice = Choice::Random);
 
     // Plays the active scene to its end window: 0 with the report printed, NOT_A_LEVEL when the
     // scene has no game manager or board, FAILED with the error and the board printed.
@@ -63,6 +69,7 @@ private:
     int Finish();
     // One swap on a still board in play; false when it failed (the error is printed).
     bool MakeSwap(const SwapMove& move);
+    SwapMove PickMove(const std::vector<SwapMove>& moves);
     void StepFrame();
     void AfterFrame();
     bool CheckAtRest(const Board& board);
@@ -74,6 +81,8 @@ private:
     ScriptRunner& m_runner;
     std::ostream& m_out;
     engine::Random m_random;
+    Choice m_choice;
+    std::vector<SwapMove> m_best;
     MoveFinder m_finder;
     engine::Ref<GameManager> m_gameManager;
     engine::Ref<Board> m_board;

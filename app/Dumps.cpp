@@ -1,6 +1,7 @@
 #include "app/Dumps.h"
 
 #include <charconv>
+#include <cmath>
 
 #include "app/BoardDump.h"
 #include "app/GameHost.h"
@@ -8,6 +9,7 @@
 #include "engine/audio/AudioSystem.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "game/board/BoardHint.h"
 
 namespace orbita::app {
 
@@ -165,6 +167,25 @@ engine::GameObject* FindForDump(engine::Engine& engine, const std::string& name)
     return nullptr;
 }
 
+// The hint as the player sees it: the two cells of the swap that pulses (from the drag's first
+// cell), or null while none does, how much they are grown now, and how long the board has
+// waited for a press.
+std::optional<nlohmann::ordered_json> Hint(engine::Engine& engine, std::string& error) {
+    const BoardHint* hint = engine.FindObjectOfType<BoardHint>();
+    if (!hint) {
+        error = "no active BoardHint in scene \"" + engine.ActiveScene().Name() + "\"";
+        return std::nullopt;
+    }
+    nlohmann::ordered_json cells = nullptr;
+    if (const auto& move = hint->Shown()) {
+        cells = nlohmann::ordered_json::array({{move->fromX, move->fromY}, {move->toX, move->toY}});
+    }
+    return nlohmann::ordered_json{{"hint",
+                                   {{"cells", cells},
+                                    {"scale", Tidy(hint->PulseFactor())},
+                                    {"idleSeconds", std::round(hint->IdleSeconds() * 1000) / 1000}}}};
+}
+
 }  // namespace
 
 std::optional<nlohmann::ordered_json> DumpOf(GameHost& host, const std::string& what, const std::string& object,
@@ -192,6 +213,7 @@ std::optional<nlohmann::ordered_json> DumpOf(GameHost& host, const std::string& 
     if (what == "board") return DumpBoard(engine, error);
     if (what == "objects") return Objects(engine);
     if (what == "hud") return DumpHud(engine, error);
+    if (what == "hint") return Hint(engine, error);
     if (what == "text" || what == "object") {
         engine::GameObject* o = FindForDump(engine, object);
         if (!o) {

@@ -25,6 +25,7 @@ std::string UsageText() {
            "  --data-dir DIR        keep settings.db in DIR instead of the user's data folder\n"
            "  --script FILE         run the JSON-lines script FILE (headless)\n"
            "  --autoplay            play the level with a bot to its end and print a report (headless)\n"
+           "  --bot random|greedy   how the bot picks its swap: any that matches, or the one that clears most\n"
            "  --frames N            run N frames, then stop (at most 5184000, a day)\n"
            "  --seconds T           run T seconds of game time, then stop (at most 86400, a day)\n"
            "  --screenshot FILE     save the last frame as a PNG (desktop)\n"
@@ -53,6 +54,14 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
             o.version = true;
         } else if (a == "--autoplay") {
             o.autoplay = true;
+        } else if (a == "--bot") {
+            if (!value(v)) return std::nullopt;
+            if (v != "random" && v != "greedy") {
+                error = "--bot needs random or greedy";
+                return std::nullopt;
+            }
+            o.bot = v;
+            o.botGiven = true;
         } else if (a == "--scene") {
             if (!value(v)) return std::nullopt;
             o.scene = v;
@@ -110,6 +119,10 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
     // compete with it for the frames.
     if (o.autoplay && !o.headless) {
         error = "--autoplay runs only with --headless";
+        return std::nullopt;
+    }
+    if (o.botGiven && !o.autoplay) {
+        error = "--bot chooses the moves of --autoplay: give --autoplay too";
         return std::nullopt;
     }
     if (o.autoplay && (o.script || o.frames || o.seconds)) {

@@ -14,6 +14,9 @@ struct Options {
     bool help = false;
     bool version = false;
     bool autoplay = false;
+    // The bot's way of choosing: "random" or "greedy".
+    std::string bot = "random";
+    bool botGiven = false;
     std::optional<std::string> scene;
     std::optional<int> buildIndex;
     std::uint64_t seed = 1;

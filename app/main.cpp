@@ -33,13 +33,17 @@ int RunHeadless(const Options& o) {
     GameHost host(config);
     host.WarnIfUnlocked(lock);
     if (!host.StartScene(o.scene, o.buildIndex)) {
-        std::cout << nlohmann::json{{"error", "start scene not loaded: " +
-                                                  host.GetEngine().GetLog().Entries().back().text}}.dump()
+        std::cout << nlohmann::json{{"error",
+                                     "start scene not loaded: " + host.GetEngine().GetLog().Entries().back().text}}
+                         .dump()
                   << '\n';
         return 2;
     }
     ScriptRunner runner(host, std::cout);
-    if (o.autoplay) return Autoplay(host, runner, o.seed, std::cout).Run();
+    if (o.autoplay)
+        return Autoplay(host, runner, o.seed, std::cout,
+                        o.bot == "greedy" ? Autoplay::Choice::Greedy : Autoplay::Choice::Random)
+            .Run();
     if (o.script) {
         std::ifstream script(*o.script);
         if (!script) {

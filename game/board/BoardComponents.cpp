@@ -5,6 +5,7 @@
 #include "engine/data/ComponentRegistry.h"
 #include "game/board/Board.h"
 #include "game/board/BoardDeadlock.h"
+#include "game/board/BoardHint.h"
 #include "game/board/BoardShuffler.h"
 #include "game/board/Bomb.h"
 #include "game/board/Collectible.h"
@@ -61,6 +62,11 @@ void RegisterBoardComponents(engine::ComponentRegistry& registry) {
 
     registry.Add<BoardDeadlock>("BoardDeadlock");
     registry.Add<BoardShuffler>("BoardShuffler");
+    registry.Add<BoardHint>("BoardHint")
+        .Field("board", &BoardHint::board)
+        .Field("delay", &BoardHint::delay)
+        .Field("pulseScale", &BoardHint::pulseScale)
+        .Field("pulsePeriod", &BoardHint::pulsePeriod);
 }
 
 }  // namespace orbita

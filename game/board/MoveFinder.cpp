@@ -63,6 +63,43 @@ bool MoveFinder::RunThrough(int x, int y) const {
     return 1 + Steps(x, y, 0, 1, value) + Steps(x, y, 0, -1, value) >= MATCH_LENGTH;
 }
 
+int MoveFinder::Clears(const SwapMove& move) {
+    if (!Contains(move.fromX, move.fromY) || !Contains(move.toX, move.toY)) return 0;
+    const int a = Index(move.fromX, move.fromY);
+    const int b = Index(move.toX, move.toY);
+    auto& va = m_values[static_cast<std::size_t>(a)];
+    auto& vb = m_values[static_cast<std::size_t>(b)];
+    if (va == EMPTY || vb == EMPTY) return 0;
+    const bool bombA = m_colorBombs[static_cast<std::size_t>(a)] != 0;
+    const bool bombB = m_colorBombs[static_cast<std::size_t>(b)] != 0;
+    if (bombA && bombB) return CountOfKind(EMPTY);
+    if (bombA) return 1 + CountOfKind(vb);
+    if (bombB) return 1 + CountOfKind(va);
+    std::swap(va, vb);
+    const int clears = RunPieces(move.fromX, move.fromY) + RunPieces(move.toX, move.toY);
+    std::swap(va, vb);
+    return clears;
+}
+
+int MoveFinder::RunPieces(int x, int y) const {
+    const std::uint8_t value = m_values[static_cast<std::size_t>(Index(x, y))];
+    if (value == EMPTY || value == static_cast<std::uint8_t>(MatchValue::None)) return 0;
+    const int row = 1 + Steps(x, y, 1, 0, value) + Steps(x, y, -1, 0, value);
+    const int column = 1 + Steps(x, y, 0, 1, value) + Steps(x, y, 0, -1, value);
+    const int fromRow = row >= MATCH_LENGTH ? row - 1 : 0;
+    const int fromColumn = column >= MATCH_LENGTH ? column - 1 : 0;
+    return fromRow + fromColumn > 0 ? 1 + fromRow + fromColumn : 0;
+}
+
+// EMPTY counts every piece on the board.
+int MoveFinder::CountOfKind(std::uint8_t value) const {
+    int count = 0;
+    for (const std::uint8_t v : m_values) {
+        if (v != EMPTY && (value == EMPTY || v == value)) ++count;
+    }
+    return count;
+}
+
 int MoveFinder::Steps(int x, int y, int dx, int dy, std::uint8_t value) const {
     int steps = 0;
     while (steps < m_maxSteps) {

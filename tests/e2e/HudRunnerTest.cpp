@@ -61,11 +61,11 @@ TEST(HudRunnerTest, ATimedLevelShowsItsClockAndFlashesInItsLastTenSeconds) {
 
 TEST(HudRunnerTest, ACollectedLevelShowsOnePanelPerGoalAndAMovesLevelNoClock) {
     TempDir data;
-    const RunResult r = RunLevel(data, 3, "{\"step\":\"frames\",\"n\":2}\n{\"step\":\"dump\",\"what\":\"hud\"}\n");
+    const RunResult r = RunLevel(data, 29, "{\"step\":\"frames\",\"n\":2}\n{\"step\":\"dump\",\"what\":\"hud\"}\n");
     ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
     const nlohmann::json* hud = Find(r, "hud");
     ASSERT_NE(hud, nullptr);
-    EXPECT_EQ((*hud)["panels"], nlohmann::json::parse("[2,10]")) << "the rockets, then the red pieces";
+    EXPECT_EQ((*hud)["panels"], nlohmann::json::parse("[2,2,20]")) << "the rockets, the stars, then the blue pieces";
     EXPECT_FALSE(hud->contains("timeLeft"));
     EXPECT_FALSE(hud->contains("flashing"));
 }

@@ -31,7 +31,12 @@ RunResult RunOrbita(std::vector<std::string> args, const std::string& script) {
         args.push_back("--script");
         args.push_back((io.Path() / "script.jsonl").string());
     }
-    std::vector<std::string> argvStrings{ORBITA_BINARY};
+    return RunProgram(ORBITA_BINARY, args);
+}
+
+RunResult RunProgram(const std::string& program, const std::vector<std::string>& args) {
+    TempDir io;
+    std::vector<std::string> argvStrings{program};
     argvStrings.insert(argvStrings.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (auto& a : argvStrings) argv.push_back(a.data());

@@ -151,3 +151,30 @@ TEST_F(MoveFinderTest, AFinderKeptAcrossBoardsForgetsTheLastOne) {
     LayDistinct({"c-."});
     EXPECT_EQ(PairsOf(finder.FindAll(board->AllGamePieces())), (std::set<Pair>{{{0, 0}, {1, 0}}}));
 }
+
+// What the greedy bot ranks moves by: the pieces the swap's own runs clear.
+TEST_F(MoveFinderTest, ClearsCountsThePiecesOfTheSwapsOwnRuns) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> rows;
+        SwapMove move;
+        int clears;
+    };
+    const std::vector<Case> cases{
+        {"a run of three", {"AA-A"}, {3, 0, 2, 0}, 3},
+        {"a run of five", {"--A--", "AA-AA"}, {2, 1, 2, 0}, 5},
+        {"a row of four and a column of three through one cell", {"-A--", "-A--", "A-AA", "-A--"}, {1, 0, 1, 1}, 6},
+        {"runs at both cells", {"-AB-", "-AB-", "-BA-"}, {1, 0, 2, 0}, 6},
+        {"no run", {"AB-A"}, {0, 0, 1, 0}, 0},
+        {"a colour bomb takes every piece of the other's kind", {"A-A", "cA-"}, {0, 0, 1, 0}, 4},
+        {"two colour bombs take every piece", {"A--", "cc-"}, {0, 0, 1, 0}, 6},
+        {"a cell off the board", {"AA-A"}, {3, 0, 4, 0}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MakeBoard(static_cast<int>(c.rows[0].size()), static_cast<int>(c.rows.size()));
+        LayDistinct(c.rows);
+        finder.FindAll(board->AllGamePieces());
+        EXPECT_EQ(finder.Clears(c.move), c.clears);
+    }
+}
