@@ -16,6 +16,8 @@
 #include "game/level/GameManager.h"
 #include "game/level/LevelGoal.h"
 #include "game/level/ScoreManager.h"
+#include "game/level/ScoreMeter.h"
+#include "game/level/ScoreStar.h"
 
 namespace orbita::app {
 
@@ -26,10 +28,21 @@ constexpr double STEP = engine::HeadlessBackend::FIXED_STEP;
 constexpr double START_SECONDS = 10;
 // Longer than any cascade with its chains, refills and shuffles.
 constexpr double REST_SECONDS = 120;
+constexpr double STAR_SECONDS = 5;
 // Far beyond a level of moves or a countdown with every time bonus.
 constexpr double LEVEL_SECONDS = 3600;
 
 long FramesOf(double seconds) { return std::lround(seconds / STEP); }
+
+// A star reached by the last points lights only after its delay.
+bool AStarIsLighting(engine::Engine& engine) {
+    const orbita::ScoreMeter* meter = engine.FindObjectOfType<orbita::ScoreMeter>();
+    if (!meter) return false;
+    for (const auto& star : meter->scoreStars) {
+        if (star && star->activated && !star->IsLit()) return true;
+    }
+    return false;
+}
 
 double Rounded(double seconds) { return std::round(seconds * 1000) / 1000; }
 
@@ -188,7 +201,8 @@ int Autoplay::Finish() {
         {"cascades", m_cascades},
         {"simulatedSeconds", Rounded(SimulatedSeconds())},
     };
-    // What the HUD showed with the end window, as the hud dump gives it.
+    // What the HUD showed with the end window, as the hud dump gives it, once its stars have lit.
+    for (long i = 0; i < FramesOf(STAR_SECONDS) && AStarIsLighting(engine); ++i) StepFrame();
     std::string hudError;
     if (auto hud = DumpHud(engine, hudError)) report["hud"] = std::move((*hud)["hud"]);
     // The end window waits only for isRefilling, so a turn may still be on its way to its
