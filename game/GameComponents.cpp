@@ -4,6 +4,7 @@
 #include "game/audio/AudioComponents.h"
 #include "game/board/BoardComponents.h"
 #include "game/board/ParticleComponents.h"
+#include "game/progress/ProgressComponents.h"
 #include "game/progress/SaveManager.h"
 #include "game/level/HudComponents.h"
 #include "game/level/LevelComponents.h"
@@ -14,6 +15,7 @@ namespace orbita {
 
 void RegisterGameComponents(engine::ComponentRegistry& registry) {
     SaveManager::Register(registry);
+    RegisterProgressComponents(registry);
     RegisterAudioComponents(registry);
     RegisterLivesComponents(registry);
     RegisterHudComponents(registry);

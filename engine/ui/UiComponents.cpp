@@ -6,6 +6,8 @@
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/ScrollRect.h"
+#include "engine/ui/Scrollbar.h"
 #include "engine/ui/Text.h"
 
 namespace engine {
@@ -19,6 +21,8 @@ void RegisterUiComponents(ComponentRegistry& registry) {
     Image::Register(registry);
     Button::Register(registry);
     Slider::Register(registry);
+    Scrollbar::Register(registry);
+    ScrollRect::Register(registry);
 }
 
 }  // namespace engine

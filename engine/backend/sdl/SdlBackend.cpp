@@ -213,6 +213,14 @@ void SdlBackend::PollEvents(Input& input) {
                 if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) ReleaseFinger(input);
                 break;
             case SDL_APP_WILLENTERBACKGROUND: ReleaseFinger(input); break;
+            case SDL_MOUSEWHEEL: {
+                InputEvent w;
+                w.type = InputEvent::Type::Wheel;
+                const float notches = e.wheel.preciseY != 0 ? e.wheel.preciseY : static_cast<float>(e.wheel.y);
+                w.wheel = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -notches : notches;
+                input.Queue(w);
+                break;
+            }
             case SDL_KEYDOWN:
                 if (e.key.repeat != 0) break;
                 if (auto key = KeyFor(e.key.keysym.sym)) {
