@@ -4,6 +4,7 @@
 
 #include "engine/platform/LocalGameServices.h"
 #include "engine/platform/SystemClock.h"
+#include "engine/platform/XdgBrowserOpener.h"
 #include "engine/ui/UiComponents.h"
 #include "game/GameComponents.h"
 
@@ -45,6 +46,13 @@ GameHost::GameHost(const HostConfig& config) {
         m_services = std::make_unique<engine::LocalGameServices>(DataDir(config), m_engine->GetLog(), *m_clock);
     }
     m_engine->SetService<engine::GameServicesClient>(m_services.get());
+    // The runner never starts a browser; it keeps the pages it was asked to open.
+    if (config.fakeClock) {
+        m_browser = std::make_unique<engine::RecordingBrowserOpener>();
+    } else {
+        m_browser = std::make_unique<engine::XdgBrowserOpener>(m_engine->GetLog());
+    }
+    m_engine->SetService<engine::BrowserOpener>(m_browser.get());
     // The service answers at the end of the frame in which it was asked.
     m_engine->AddEndOfFrameHook([services = m_services.get()] { services->DeliverPending(); });
 }

@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "engine/core/Engine.h"
+#include "engine/platform/BrowserOpener.h"
 #include "engine/platform/DirectoryLock.h"
 #include "engine/platform/FakeClock.h"
 #include "engine/platform/GameServicesClient.h"
@@ -54,6 +55,7 @@ private:
     // Declared last so that it goes after the engine, whose components may still call it.
     std::unique_ptr<engine::GameServicesClient> m_services;
     engine::RecordingGameServices* m_recordedServices = nullptr;
+    std::unique_ptr<engine::BrowserOpener> m_browser;
 };
 
 }  // namespace orbita::app
