@@ -4,11 +4,11 @@
 #include "game/audio/AudioComponents.h"
 #include "game/board/BoardComponents.h"
 #include "game/board/ParticleComponents.h"
-#include "game/progress/ProgressComponents.h"
-#include "game/progress/SaveManager.h"
 #include "game/level/HudComponents.h"
 #include "game/level/LevelComponents.h"
 #include "game/lives/LivesComponents.h"
+#include "game/progress/ProgressComponents.h"
+#include "game/progress/SaveManager.h"
 #include "game/services/ServicesComponents.h"
 
 namespace orbita {

@@ -15,8 +15,8 @@ enum class Key { Left, Right, Up, Down, Space, Return, Escape };
 struct PointerEvent {
     enum class Type { Down, Move, Up };
     Type type = Type::Down;
-    Vec2 screen;   // logical screen point
-    Vec3 world;    // the same point in world space, through the main camera
+    Vec2 screen;  // logical screen point
+    Vec3 world;   // the same point in world space, through the main camera
 };
 
 struct InputEvent {

@@ -48,10 +48,10 @@ constexpr std::array<LoadAction, sizeof...(N)> LevelLoads(std::integer_sequence<
 
 // The action names of the level loads, build index 1 first.
 constexpr std::array<std::string_view, LoadLevel::LAST_LEVEL> LEVEL_LOAD_NAMES = {
-    "LoadOne", "LoadTwo", "LoadThree", "LoadFour", "LoadFive", "LoadSix", "LoadSeven", "LoadEight",
-    "LoadNine", "LoadTen", "Load11",   "Load12",   "Load13",    "Load14",  "Load15",   "Load16",
-    "Load17",  "Load18",  "Load19",    "Load20",   "Load21",    "Load22",  "Load23",   "Load24",
-    "Load25",  "Load26",  "Load27",    "Load28",   "Load29",    "Load30",
+    "LoadOne",  "LoadTwo", "LoadThree", "LoadFour", "LoadFive", "LoadSix", "LoadSeven", "LoadEight",
+    "LoadNine", "LoadTen", "Load11",    "Load12",   "Load13",   "Load14",  "Load15",    "Load16",
+    "Load17",   "Load18",  "Load19",    "Load20",   "Load21",   "Load22",  "Load23",    "Load24",
+    "Load25",   "Load26",  "Load27",    "Load28",   "Load29",   "Load30",
 };
 
 }  // namespace

@@ -49,8 +49,8 @@ void NavigationManager::WayPointMove(engine::GameObject* wayPointLevelActual, en
 void NavigationManager::LeaveCopyOfRocket(engine::Vec3 at) {
     engine::GameObject* rocket = wayPointRocket1.Get();
     if (!rocketTemplate || !rocket) return;
-    engine::GameObject* parent = rocket->GetTransform().Parent() ? &rocket->GetTransform().Parent()->GetGameObject()
-                                                                  : nullptr;
+    engine::GameObject* parent =
+        rocket->GetTransform().Parent() ? &rocket->GetTransform().Parent()->GetGameObject() : nullptr;
     engine::GameObject* copy = GetEngine().Instantiate(rocketTemplate.name, {}, parent);
     if (!copy) return;
     MapPoint::Set(*copy, at);

@@ -29,13 +29,20 @@ std::string Button(int n) {
            R"(","ScoreLevelText":"PanelText)" + id + R"(","wayPointLevelActual":"Way)" + id +
            R"(","wayPointLevelNext":"Way)" + next + R"(","valueScrollbar":)" + std::to_string(0.2 * (n - 1)) +
            R"(}],"children":[
-        {"name":"Block)" + id + R"(","components":[{"type":"RectTransform"}]},
-        {"name":"Open)" + id + R"(","components":[{"type":"RectTransform"}]},
-        {"name":"S1_)" + id + R"(","components":[{"type":"RectTransform"}]},
-        {"name":"S2_)" + id + R"(","components":[{"type":"RectTransform"}]},
-        {"name":"S3_)" + id + R"(","components":[{"type":"RectTransform"}]},
-        {"name":"Panel)" + id + R"(","components":[{"type":"RectTransform"}],"children":[
-          {"name":"PanelText)" + id + R"(","components":[{"type":"RectTransform"},{"type":"Text"}]}]}]})";
+        {"name":"Block)" +
+           id + R"(","components":[{"type":"RectTransform"}]},
+        {"name":"Open)" +
+           id + R"(","components":[{"type":"RectTransform"}]},
+        {"name":"S1_)" +
+           id + R"(","components":[{"type":"RectTransform"}]},
+        {"name":"S2_)" +
+           id + R"(","components":[{"type":"RectTransform"}]},
+        {"name":"S3_)" +
+           id + R"(","components":[{"type":"RectTransform"}]},
+        {"name":"Panel)" +
+           id + R"(","components":[{"type":"RectTransform"}],"children":[
+          {"name":"PanelText)" +
+           id + R"(","components":[{"type":"RectTransform"},{"type":"Text"}]}]}]})";
 }
 
 std::string Waypoint(int n) {
@@ -58,7 +65,8 @@ class LevelMapTest : public GameFixture {
 protected:
     void SetUp() override {
         GameFixture::SetUp();
-        assets.Write("build.json", R"({"scenes":["Start","Level 1","Level 2","Level 3","Level 4","World1","World2","Other"]})");
+        assets.Write("build.json",
+                     R"({"scenes":["Start","Level 1","Level 2","Level 3","Level 4","World1","World2","Other"]})");
         for (const char* s : {"Start", "Level 1", "Level 2", "Level 3", "Level 4"}) {
             assets.Write(std::string("scenes/") + s + ".json", R"({"objects":[]})");
         }
@@ -66,7 +74,8 @@ protected:
     }
     // Opens the map scene `name` on the store as it is and runs the frame in which it starts.
     void Open(const std::string& name = "World1", float fract = 0) {
-        for (const char* s : {"World1", "World2", "Other"}) assets.Write(std::string("scenes/") + s + ".json", MapScene(fract));
+        for (const char* s : {"World1", "World2", "Other"})
+            assets.Write(std::string("scenes/") + s + ".json", MapScene(fract));
         MakeEngine();
         ASSERT_TRUE(engine->LoadSceneNow(name));
         Frames(1);
