@@ -43,7 +43,14 @@ GameHost::GameHost(const HostConfig& config) {
         m_recordedServices = recording.get();
         m_services = std::move(recording);
     } else {
-        m_services = std::make_unique<engine::LocalGameServices>(DataDir(config), m_engine->GetLog(), *m_clock);
+        auto local = std::make_unique<engine::LocalGameServices>(DataDir(config), m_engine->GetLog(), *m_clock);
+        // The service's screens are the game's own, laid over whatever scene is showing.
+        local->SetScreenOpener([engine = m_engine.get()](engine::LocalGameServices::Screen screen) {
+            const bool achievements = screen == engine::LocalGameServices::Screen::Achievements;
+            engine->Instantiate(achievements ? "AchievementsScreen" : "LeaderboardScreen", {});
+        });
+        m_engine->SetService<engine::LocalGameServices>(local.get());
+        m_services = std::move(local);
     }
     m_engine->SetService<engine::GameServicesClient>(m_services.get());
     // The runner never starts a browser; it keeps the pages it was asked to open.

@@ -4,6 +4,7 @@
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/PanelSwitch.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/Scrollbar.h"
@@ -23,6 +24,7 @@ void RegisterUiComponents(ComponentRegistry& registry) {
     Slider::Register(registry);
     Scrollbar::Register(registry);
     ScrollRect::Register(registry);
+    PanelSwitch::Register(registry);
 }
 
 }  // namespace engine
