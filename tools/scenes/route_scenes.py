@@ -351,7 +351,7 @@ def map_scene(world, first, last, playable_last, seed):
 
 def start_scene():
     canvas = obj("Canvas", [stretch()], [
-        screen_backdrop(11),
+        screen_backdrop(11, (425, 430), 200, (95, 560)),
         label("TitleText", "Orbita", 96, True, "#FFE27A", anchor=(0.5, 1), pos=(0, -230), size=(500, 120)),
         label("SubtitleText", "Combina piezas y viaja por el espacio", 26, False, "#C8D0FF", anchor=(0.5, 1),
               pos=(0, -320), size=(500, 50)),
