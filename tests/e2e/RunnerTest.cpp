@@ -123,12 +123,12 @@ TEST(RunnerTest, OptionsHelpVersionAndBadOptions) {
     EXPECT_EQ(byIndex.exitCode, 0);
 }
 
-TEST(RunnerTest, TheStartScreensButtonLeadsToTheFirstLevel) {
+TEST(RunnerTest, TheStartScreensButtonLeadsToTheMapOfANewPlayer) {
     TempDir data;
     auto r = RunOrbita(Headless(data), R"({"step":"click","object":"PlayButton"}
 {"step":"frames","n":1}
 {"step":"dump","what":"scene"}
 )");
     ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
-    EXPECT_EQ(r.lines[0]["scene"]["name"], "Level 1");
+    EXPECT_EQ(r.lines[0]["scene"]["name"], "World1");
 }

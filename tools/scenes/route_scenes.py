@@ -92,7 +92,10 @@ def label(name, value, font=24, bold=False, color=None, align=None, **place):
 
 
 def camera():
-    return obj("Main Camera", [{"type": "Camera", "orthographicSize": 5, "backgroundColor": "#070A1E"}])
+    o = obj("Main Camera", [{"type": "Camera", "orthographicSize": 5, "backgroundColor": "#070A1E"}])
+    o["tag"] = "MainCamera"
+    o["position"] = [0, 0, -10]
+    return o
 
 
 def sound_manager():
@@ -203,9 +206,9 @@ def stars_mark(n, count):
     stars = []
     for i in range(3):
         lit = i < count
-        dx = (i - 1) * 26
+        dx = (i - 1) * 30
         dy = 8 if i == 1 else 0
-        stars.append(obj("Star", [rt((0.5, 0), (dx, dy), (26, 26)),
+        stars.append(obj("Star", [rt((0.5, 0), (dx, dy), (30, 30)),
                                   image("map_star", "#FFD23D" if lit else "#FFFFFF40", raycast=False)]))
     return stars
 
@@ -224,7 +227,7 @@ def level_stop(n, first, playable):
         obj(f"LockShackle{n}", [rt((0.5, 0.5), (0, -12), (22, 22)), image("map_lock_shackle", raycast=False)]),
         obj(f"LockBody{n}", [rt((0.5, 0.5), (0, -22), (26, 20)), image("map_lock_body", raycast=False)]),
     ])
-    marks = [obj(f"Stars{n}_{k}", [rt((0.5, 0.5), (0, NODE / 2 + 4), (90, 34))], stars_mark(n, k), active=False)
+    marks = [obj(f"Stars{n}_{k}", [rt((0.5, 0.5), (0, NODE / 2 + 26), (100, 40))], stars_mark(n, k), active=False)
              for k in (1, 2, 3)]
     panel = obj(f"Score{n}", [rt((0.5, 0.5), (0, -NODE / 2 - 16), (112, 32)), image("map_panel", raycast=False)],
                 [label(f"ScoreText{n}", "", 19, True, "#FFE27A")], active=False)
