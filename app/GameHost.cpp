@@ -5,6 +5,7 @@
 #include "engine/platform/DesktopNotifications.h"
 #include "engine/platform/LocalGameServices.h"
 #include "engine/platform/SystemClock.h"
+#include "engine/platform/XdgBrowserOpener.h"
 #include "engine/ui/UiComponents.h"
 #include "game/GameComponents.h"
 
@@ -43,9 +44,23 @@ GameHost::GameHost(const HostConfig& config) {
         m_recordedServices = recording.get();
         m_services = std::move(recording);
     } else {
-        m_services = std::make_unique<engine::LocalGameServices>(DataDir(config), m_engine->GetLog(), *m_clock);
+        auto local = std::make_unique<engine::LocalGameServices>(DataDir(config), m_engine->GetLog(), *m_clock);
+        // The service's screens are the game's own, laid over whatever scene is showing.
+        local->SetScreenOpener([engine = m_engine.get()](engine::LocalGameServices::Screen screen) {
+            const bool achievements = screen == engine::LocalGameServices::Screen::Achievements;
+            engine->Instantiate(achievements ? "AchievementsScreen" : "LeaderboardScreen", {});
+        });
+        m_engine->SetService<engine::LocalGameServices>(local.get());
+        m_services = std::move(local);
     }
     m_engine->SetService<engine::GameServicesClient>(m_services.get());
+    // The runner never starts a browser; it keeps the pages it was asked to open.
+    if (config.fakeClock) {
+        m_browser = std::make_unique<engine::RecordingBrowserOpener>();
+    } else {
+        m_browser = std::make_unique<engine::XdgBrowserOpener>(m_engine->GetLog());
+    }
+    m_engine->SetService<engine::BrowserOpener>(m_browser.get());
     // The service answers at the end of the frame in which it was asked.
     m_engine->AddEndOfFrameHook([services = m_services.get()] { services->DeliverPending(); });
     // A notification timed on a clock that a script sets cannot be put on the real desktop.

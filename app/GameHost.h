@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "engine/runtime/Engine.h"
+#include "engine/platform/BrowserOpener.h"
 #include "engine/platform/DirectoryLock.h"
 #include "engine/platform/FakeClock.h"
 #include "engine/platform/GameServicesClient.h"
@@ -64,6 +65,7 @@ private:
     engine::RecordingNotifications* m_recordedNotifications = nullptr;
 
     void PlugInNotifications(bool record);
+    std::unique_ptr<engine::BrowserOpener> m_browser;
 };
 
 }  // namespace orbita::app

@@ -5,16 +5,18 @@
 #include "game/board/BoardComponents.h"
 #include "game/board/ParticleComponents.h"
 #include "game/boosters/BoosterComponents.h"
-#include "game/progress/SaveManager.h"
 #include "game/level/HudComponents.h"
 #include "game/level/LevelComponents.h"
 #include "game/lives/LivesComponents.h"
+#include "game/progress/ProgressComponents.h"
+#include "game/progress/SaveManager.h"
 #include "game/services/ServicesComponents.h"
 
 namespace orbita {
 
 void RegisterGameComponents(engine::ComponentRegistry& registry) {
     SaveManager::Register(registry);
+    RegisterProgressComponents(registry);
     RegisterAudioComponents(registry);
     RegisterLivesComponents(registry);
     RegisterHudComponents(registry);

@@ -15,15 +15,17 @@ enum class Key { Left, Right, Up, Down, Space, Return, Escape };
 struct PointerEvent {
     enum class Type { Down, Move, Up };
     Type type = Type::Down;
-    Vec2 screen;   // logical screen point
-    Vec3 world;    // the same point in world space, through the main camera
+    Vec2 screen;  // logical screen point
+    Vec3 world;   // the same point in world space, through the main camera
 };
 
 struct InputEvent {
-    enum class Type { Pointer, Key, Quit };
+    enum class Type { Pointer, Key, Quit, Wheel };
     Type type = Type::Pointer;
     PointerEvent pointer;
     Key key = Key::Space;
+    // Wheel notches, positive away from the user (scrolls up).
+    float wheel = 0;
 };
 
 class Input {
@@ -33,8 +35,15 @@ public:
 
     // Keys that went down in this frame.
     bool GetKeyDown(Key key) const { return m_keysDown.contains(key); }
-    void BeginFrame() { m_keysDown.clear(); }
+    void BeginFrame() {
+        m_keysDown.clear();
+        m_wheel = 0;
+    }
     void PressKey(Key key) { m_keysDown.insert(key); }
+
+    // Wheel notches turned in this frame.
+    float WheelDelta() const { return m_wheel; }
+    void AddWheel(float notches) { m_wheel += notches; }
 
     bool QuitRequested() const { return m_quit; }
     void RequestQuit() { m_quit = true; }
@@ -49,6 +58,7 @@ public:
 private:
     std::vector<InputEvent> m_queue;
     std::set<Key> m_keysDown;
+    float m_wheel = 0;
     bool m_quit = false;
     bool m_pointerHeld = false;
     Vec2 m_pointer;

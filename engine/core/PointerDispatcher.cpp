@@ -9,8 +9,15 @@ namespace engine {
 void PointerDispatcher::Dispatch(const std::vector<InputEvent>& events) {
     for (const auto& e : events) {
         switch (e.type) {
-            case InputEvent::Type::Quit: m_engine.GetInput().RequestQuit(); break;
-            case InputEvent::Type::Key: m_engine.GetInput().PressKey(e.key); break;
+            case InputEvent::Type::Quit:
+                m_engine.GetInput().RequestQuit();
+                break;
+            case InputEvent::Type::Key:
+                m_engine.GetInput().PressKey(e.key);
+                break;
+            case InputEvent::Type::Wheel:
+                m_engine.GetInput().AddWheel(e.wheel);
+                break;
             case InputEvent::Type::Pointer: {
                 PointerEvent p = e.pointer;
                 if (const Camera* cam = m_engine.MainCamera()) p.world = cam->ScreenToWorld(p.screen);

@@ -2,13 +2,13 @@
 
 #include <fcntl.h>
 #include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 #include <limits>
-
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Log.h"
@@ -265,10 +265,12 @@ void LocalGameServices::ReportScore(std::int64_t score, const std::string& leade
 }
 
 void LocalGameServices::ShowAchievementsUI() {
+    if (m_screenOpener) return m_screenOpener(Screen::Achievements);
     m_log.Warning("Game services: the achievements screen is not available yet");
 }
 
 void LocalGameServices::ShowLeaderboardUI() {
+    if (m_screenOpener) return m_screenOpener(Screen::Leaderboard);
     m_log.Warning("Game services: the leaderboard screen is not available yet");
 }
 

@@ -8,7 +8,8 @@
 //   services.ReportProgress("achievement_beginner", 100.0, nullptr);
 //   services.IsUnlocked("achievement_beginner");  // true, and so in the next run
 //
-// What it cannot do yet: the achievements and leaderboard screens (a warning says so).
+// The achievements and leaderboard screens are drawn by whoever the host names with
+// SetScreenOpener (the desktop opens the game's own screens); without one, a warning says so.
 //
 // The file is replaced whole on every change (written beside it, then renamed over it), so a
 // crash leaves the old or the new file, never half of one. A file that is not ours or not
@@ -55,9 +56,13 @@ public:
     void ShowLeaderboardUI() override;
     void DeliverPending() override { m_pending.DeliverPending(); }
 
+    enum class Screen { Achievements, Leaderboard };
+    void SetScreenOpener(std::function<void(Screen)> opener) { m_screenOpener = std::move(opener); }
+
     bool IsUnlocked(std::string_view achievementId) const;
     int StepsOf(std::string_view achievementId) const;
     std::optional<std::int64_t> BestScore(std::string_view leaderboardId) const;
+    const std::map<std::string, std::int64_t, std::less<>>& BestScores() const { return m_bestScores; }
     const std::filesystem::path& Path() const { return m_file; }
 
 private:
@@ -81,6 +86,7 @@ private:
     // False when the file on disk could not be read, so it must not be replaced.
     bool m_writable = true;
     bool m_warnedWrite = false;
+    std::function<void(Screen)> m_screenOpener;
 };
 
 }  // namespace engine

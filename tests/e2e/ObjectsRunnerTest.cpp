@@ -51,7 +51,7 @@ TEST(ObjectsRunnerTest, TheObjectsDumpListsEveryObjectAfterItsParentOnOneLine) {
 
     const nlohmann::json* button = Named(objects, "PlayButton");
     ASSERT_NE(button, nullptr);
-    EXPECT_EQ((*button)["components"], nlohmann::json::parse(R"(["RectTransform","Image","SceneLink","Button"])"));
+    EXPECT_EQ((*button)["components"], nlohmann::json::parse(R"(["RectTransform","Image","Button"])"));
     ASSERT_EQ((*button)["rect"].size(), 4u) << "a UI element shows its rectangle on screen";
     EXPECT_GT((*button)["rect"][2].get<double>(), 0);
     EXPECT_GT((*button)["rect"][3].get<double>(), 0);

@@ -83,7 +83,8 @@ TEST(RunnerTest, ABadStepNamesItsLineAndStopsTheRunWithStatusTwo) {
 
 TEST(RunnerTest, CallStepRunsAnActionWithItsArgument) {
     TempDir data;
-    auto r = RunOrbita(Headless(data), R"({"step":"call","object":"TitleText","component":"Text","action":"SetText","args":["¡Hola!"]}
+    auto r = RunOrbita(Headless(data),
+                       R"({"step":"call","object":"TitleText","component":"Text","action":"SetText","args":["¡Hola!"]}
 {"step":"dump","what":"text","object":"TitleText"}
 )");
     ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
@@ -118,17 +119,17 @@ TEST(RunnerTest, OptionsHelpVersionAndBadOptions) {
     TempDir data;
     auto missing = RunOrbita(Headless(data, {"--scene", "Nowhere"}));
     EXPECT_EQ(missing.exitCode, 2);
-    auto byIndex = RunOrbita(Headless(data, {"--build-index", "0", "--seconds", "0.5"}),
-                             R"({"step":"dump","what":"scene"})");
+    auto byIndex =
+        RunOrbita(Headless(data, {"--build-index", "0", "--seconds", "0.5"}), R"({"step":"dump","what":"scene"})");
     EXPECT_EQ(byIndex.exitCode, 0);
 }
 
-TEST(RunnerTest, TheStartScreensButtonLeadsToTheFirstLevel) {
+TEST(RunnerTest, TheStartScreensButtonLeadsToTheMapOfANewPlayer) {
     TempDir data;
     auto r = RunOrbita(Headless(data), R"({"step":"click","object":"PlayButton"}
 {"step":"frames","n":1}
 {"step":"dump","what":"scene"}
 )");
     ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
-    EXPECT_EQ(r.lines[0]["scene"]["name"], "Level 1");
+    EXPECT_EQ(r.lines[0]["scene"]["name"], "World1");
 }

@@ -1,5 +1,8 @@
 #include "engine/backend/sdl/SdlBackend.h"
 
+#include <SDL.h>
+#include <SDL_image.h>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -7,9 +10,6 @@
 #include <numbers>
 #include <string_view>
 #include <utility>
-
-#include <SDL.h>
-#include <SDL_image.h>
 
 #include "engine/backend/sdl/SdlAudioDevice.h"
 #include "engine/backend/sdl/SdlSpriteCache.h"
@@ -36,16 +36,24 @@ SDL_Color ToSdl(Color c) { return {ToByte(c.r), ToByte(c.g), ToByte(c.b), ToByte
 
 std::optional<Key> KeyFor(SDL_Keycode code) {
     switch (code) {
-        case SDLK_LEFT: return Key::Left;
-        case SDLK_RIGHT: return Key::Right;
-        case SDLK_UP: return Key::Up;
-        case SDLK_DOWN: return Key::Down;
-        case SDLK_SPACE: return Key::Space;
+        case SDLK_LEFT:
+            return Key::Left;
+        case SDLK_RIGHT:
+            return Key::Right;
+        case SDLK_UP:
+            return Key::Up;
+        case SDLK_DOWN:
+            return Key::Down;
+        case SDLK_SPACE:
+            return Key::Space;
         case SDLK_RETURN:
-        case SDLK_KP_ENTER: return Key::Return;
+        case SDLK_KP_ENTER:
+            return Key::Return;
         case SDLK_ESCAPE:
-        case SDLK_AC_BACK: return Key::Escape;  // a phone's back button
-        default: return std::nullopt;
+        case SDLK_AC_BACK:
+            return Key::Escape;  // a phone's back button
+        default:
+            return std::nullopt;
     }
 }
 
@@ -212,7 +220,17 @@ void SdlBackend::PollEvents(Input& input) {
             case SDL_WINDOWEVENT:
                 if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) ReleaseFinger(input);
                 break;
-            case SDL_APP_WILLENTERBACKGROUND: ReleaseFinger(input); break;
+            case SDL_APP_WILLENTERBACKGROUND:
+                ReleaseFinger(input);
+                break;
+            case SDL_MOUSEWHEEL: {
+                InputEvent w;
+                w.type = InputEvent::Type::Wheel;
+                const float notches = e.wheel.preciseY != 0 ? e.wheel.preciseY : static_cast<float>(e.wheel.y);
+                w.wheel = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -notches : notches;
+                input.Queue(w);
+                break;
+            }
             case SDL_KEYDOWN:
                 if (e.key.repeat != 0) break;
                 if (auto key = KeyFor(e.key.keysym.sym)) {
@@ -228,7 +246,8 @@ void SdlBackend::PollEvents(Input& input) {
                 if (m_sprites) m_sprites->Clear();
                 if (m_text) m_text->Clear();
                 break;
-            default: break;
+            default:
+                break;
         }
     }
 }
@@ -299,8 +318,12 @@ void SdlBackend::Draw(const DrawList& frame) {
     const float scale = OutputScale();
     for (const DrawItem& item : frame.items) {
         switch (item.kind) {
-            case DrawItem::Kind::Sprite: DrawSprite(item); break;
-            case DrawItem::Kind::Rect: DrawRect(item); break;
+            case DrawItem::Kind::Sprite:
+                DrawSprite(item);
+                break;
+            case DrawItem::Kind::Rect:
+                DrawRect(item);
+                break;
             case DrawItem::Kind::Text:
                 if (item.radialFill < 1) WarnOnce("a radial fill on a text is ignored (\"" + item.text + "\")");
                 m_text->Draw(item, scale);
@@ -360,8 +383,8 @@ void SdlBackend::DrawFan(SDL_Texture* texture, const DrawItem& item, float fill)
     const float end = 2 * std::numbers::pi_v<float> * fill;
     // The fan follows the rect's edge, so it must pass through each corner it sweeps over.
     const float corner = std::atan2(hw, hh);
-    const std::array<float, 4> corners{corner, std::numbers::pi_v<float> - corner,
-                                       std::numbers::pi_v<float> + corner, 2 * std::numbers::pi_v<float> - corner};
+    const std::array<float, 4> corners{corner, std::numbers::pi_v<float> - corner, std::numbers::pi_v<float> + corner,
+                                       2 * std::numbers::pi_v<float> - corner};
     std::array<SDL_FPoint, 7> rim{};
     std::size_t n = 0;
     rim[n++] = BoxEdge(0, hw, hh);

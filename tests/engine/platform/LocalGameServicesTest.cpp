@@ -1,3 +1,4 @@
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -6,8 +7,6 @@
 #include <fstream>
 #include <iterator>
 #include <limits>
-
-#include <gtest/gtest.h>
 
 #include "engine/core/Log.h"
 #include "engine/platform/FakeClock.h"
@@ -92,9 +91,9 @@ TEST_F(LocalGameServicesTest, ProgressUnlocksOnlyAtOneHundredAndOddValuesAreRefu
         bool unlocked;
     };
     const double inf = std::numeric_limits<double>::infinity();
-    for (const Case c : {Case{100.0, true, true}, Case{250.0, true, true}, Case{99.999, true, false},
-                         Case{0.0, true, false}, Case{-1.0, false, false}, Case{std::nan(""), false, false},
-                         Case{inf, false, false}}) {
+    for (const Case c :
+         {Case{100.0, true, true}, Case{250.0, true, true}, Case{99.999, true, false}, Case{0.0, true, false},
+          Case{-1.0, false, false}, Case{std::nan(""), false, false}, Case{inf, false, false}}) {
         SCOPED_TRACE(c.progress);
         fs::remove(File());
         auto services = Open();
@@ -249,6 +248,16 @@ TEST_F(LocalGameServicesTest, TheScreensSayTheyAreNotThereYet) {
     services->ShowLeaderboardUI();
     EXPECT_EQ(Warnings(log), 2);
     EXPECT_TRUE(log.Contains("not available yet"));
+}
+
+TEST_F(LocalGameServicesTest, TheScreensGoToTheOpenerTheHostNamed) {
+    auto services = Open();
+    std::vector<LocalGameServices::Screen> opened;
+    services->SetScreenOpener([&](LocalGameServices::Screen s) { opened.push_back(s); });
+    services->ShowLeaderboardUI();
+    services->ShowAchievementsUI();
+    EXPECT_EQ(opened, (std::vector{LocalGameServices::Screen::Leaderboard, LocalGameServices::Screen::Achievements}));
+    EXPECT_EQ(Warnings(log), 0);
 }
 
 }  // namespace

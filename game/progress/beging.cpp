@@ -1,0 +1,26 @@
+#include "game/progress/beging.h"
+
+#include "engine/data/ComponentRegistry.h"
+#include "engine/runtime/Engine.h"
+#include "game/progress/MapChoice.h"
+#include "game/progress/Prefs.h"
+
+namespace orbita {
+
+void beging::Map() {
+    if (auto scene = MapSceneFor(Prefs::Get(Prefs::Of(*this), keys::LEVEL_INDEX))) GetEngine().LoadScene(*scene);
+}
+
+void beging::Loading() {
+    if (engine::GameObject* mark = activeLoading.Get()) mark->SetActive(true);
+}
+
+void beging::Register(engine::ComponentRegistry& registry) {
+    registry.Add<beging>("beging")
+        .Field("activeLoading", &beging::activeLoading)
+        .Field("play", &beging::play)
+        .Action("Map", &beging::Map)
+        .Action("Loading", &beging::Loading);
+}
+
+}  // namespace orbita
