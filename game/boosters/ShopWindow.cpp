@@ -5,6 +5,7 @@
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Engine.h"
 #include "engine/platform/SettingsStore.h"
+#include "game/level/GameManager.h"
 #include "game/level/MessageWindow.h"
 #include "game/level/RectXformMover.h"
 #include "game/level/UIManager.h"
@@ -28,14 +29,25 @@ void ShopWindow::ShowCoins() {
     if (engine::Text* text = coinText.Get()) text->SetText(std::to_string(Prefs::Get(Store(), keys::COIN_VALUE)));
 }
 
+bool ShopWindow::LevelInPlay() {
+    if (!GameManager::HasInstance()) return false;
+    const GameManager* game = GameManager::Instance();
+    return game->CurrentPhase() == GameManager::Phase::Play && !game->IsGameOver();
+}
+
 void ShopWindow::ShowWindowsExit(bool state) {
     MessageWindow* window = UIManager::Instance()->messageWindow.Get();
     auto* mover = window ? window->GetGameObject().GetComponent<RectXformMover>() : nullptr;
     if (!mover) return;
+    // The window also carries the goal and the result: the confirmation opens only over a level
+    // in play, and closing it never sends away a goal or result window.
+    const engine::Image* exit = window->backgroundExit.Get();
+    const bool showing = exit && exit->GetGameObject().ActiveSelf();
     if (!state) {
-        mover->MoveOff();
+        if (showing) mover->MoveOff();
         return;
     }
+    if (showing || !LevelInPlay()) return;
     mover->MoveOn();
     window->ShowBackgroundInit(false);
     window->ShowCollectionGoal(false);
