@@ -44,7 +44,7 @@ void ShopWindow::ShowWindowsExit(bool state) {
     const engine::Image* exit = window->backgroundExit.Get();
     const bool showing = exit && exit->GetGameObject().ActiveSelf();
     if (!state) {
-        if (showing) mover->MoveOff();
+        if (showing) StartRoutine(CloseExitRoutine(), "CloseExitRoutine");
         return;
     }
     if (showing || !LevelInPlay()) return;
@@ -52,6 +52,16 @@ void ShopWindow::ShowWindowsExit(bool state) {
     window->ShowBackgroundInit(false);
     window->ShowCollectionGoal(false);
     window->ShowBackgroundExit(true);
+}
+
+engine::Routine ShopWindow::CloseExitRoutine() {
+    engine::Ref<MessageWindow> window = UIManager::Instance()->messageWindow;
+    if (!window) co_return;
+    engine::Ref<RectXformMover> mover = window->GetGameObject().GetComponent<RectXformMover>();
+    if (mover) mover->MoveOff();
+    while (mover && mover->IsMoving()) co_await engine::NextFrame{};
+    // Once it is off screen, so that it neither vanishes on the way out nor lies over the board.
+    if (window) window->ShowBackgroundExit(false);
 }
 
 void ShopWindow::BuyLives(int price, bool (LivesManager::*allowed)(), void (LivesManager::*give)()) {

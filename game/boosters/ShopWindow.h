@@ -16,7 +16,8 @@
 // - The exit confirmation shares the level's message window with the goal and the result: it
 //   opens only while the level is in play (the goal window would otherwise be sent off and the
 //   level never begin), and ShowWindowsExit(false) sends the window off only while it shows the
-//   confirmation. What leaving costs is the scene's affair: the HUD's give-up button takes a life.
+//   confirmation, which leaves the window once it is off screen. What leaving costs is the scene's affair: the HUD's
+//   give-up button takes a life.
 
 #include "engine/ui/Text.h"
 #include "game/progress/Keys.h"
@@ -99,6 +100,8 @@ public:
 private:
     static void Show(const engine::Ref<engine::GameObject>& panel, bool state);
     static bool LevelInPlay();
+    // Sends the confirmation off, then takes it out of the window.
+    engine::Routine CloseExitRoutine();
     // Spends `price` on a lives-store operation that `allowed` permits.
     void BuyLives(int price, bool (LivesManager::*allowed)(), void (LivesManager::*give)());
     void BuyBooster(int price, IntKey usesKey);
