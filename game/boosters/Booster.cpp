@@ -248,7 +248,7 @@ void Booster::AddMoveFive() {
     }
     Prefs::Set(store, keys::COIN_VALUE, coins - MOVES_PRICE);
     game->UpdateMovesBooster();
-    StartRoutine(game->ReturnGameRoutine(), "ReturnGameRoutine");
+    game->ReturnGame();
     UIManager* ui = UIManager::Instance();
     if (MessageWindow* window = ui->messageWindow.Get()) {
         if (auto* mover = window->GetGameObject().GetComponent<RectXformMover>()) mover->MoveOff();

@@ -16,7 +16,9 @@
 // - A drag ends without effect while the board is busy (refilling, a swap running, input off) or
 //   the level is over, as a swap would be refused.
 // - AddMoveFive sells moves only on a moves level that is over and lost; elsewhere it changes
-//   nothing, so a second press cannot start play twice.
+//   nothing, so a second press cannot start play twice. The game manager runs the resumed play in
+//   place of its loop (GameManager::ReturnGame): the end that waited is dropped, so its fade never
+//   lands on the resumed play and the level ends, stores and leaves once.
 
 #include <optional>
 #include <string>

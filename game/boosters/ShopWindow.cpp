@@ -5,6 +5,7 @@
 #include "engine/data/ComponentRegistry.h"
 #include "engine/runtime/Engine.h"
 #include "engine/platform/SettingsStore.h"
+#include "game/level/GameManager.h"
 #include "game/level/MessageWindow.h"
 #include "game/level/RectXformMover.h"
 #include "game/level/UIManager.h"
@@ -28,18 +29,39 @@ void ShopWindow::ShowCoins() {
     if (engine::Text* text = coinText.Get()) text->SetText(std::to_string(Prefs::Get(Store(), keys::COIN_VALUE)));
 }
 
+bool ShopWindow::LevelInPlay() {
+    if (!GameManager::HasInstance()) return false;
+    const GameManager* game = GameManager::Instance();
+    return game->CurrentPhase() == GameManager::Phase::Play && !game->IsGameOver();
+}
+
 void ShopWindow::ShowWindowsExit(bool state) {
     MessageWindow* window = UIManager::Instance()->messageWindow.Get();
     auto* mover = window ? window->GetGameObject().GetComponent<RectXformMover>() : nullptr;
     if (!mover) return;
+    // The window also carries the goal and the result: the confirmation opens only over a level
+    // in play, and closing it never sends away a goal or result window.
+    const engine::Image* exit = window->backgroundExit.Get();
+    const bool showing = exit && exit->GetGameObject().ActiveSelf();
     if (!state) {
-        mover->MoveOff();
+        if (showing) StartRoutine(CloseExitRoutine(), "CloseExitRoutine");
         return;
     }
+    if (showing || !LevelInPlay()) return;
     mover->MoveOn();
     window->ShowBackgroundInit(false);
     window->ShowCollectionGoal(false);
     window->ShowBackgroundExit(true);
+}
+
+engine::Routine ShopWindow::CloseExitRoutine() {
+    engine::Ref<MessageWindow> window = UIManager::Instance()->messageWindow;
+    if (!window) co_return;
+    engine::Ref<RectXformMover> mover = window->GetGameObject().GetComponent<RectXformMover>();
+    if (mover) mover->MoveOff();
+    while (mover && mover->IsMoving()) co_await engine::NextFrame{};
+    // Once it is off screen, so that it neither vanishes on the way out nor lies over the board.
+    if (window) window->ShowBackgroundExit(false);
 }
 
 void ShopWindow::BuyLives(int price, bool (LivesManager::*allowed)(), void (LivesManager::*give)()) {

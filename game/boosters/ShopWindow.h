@@ -13,6 +13,11 @@
 // - `DeleteAll` is the erase confirmation, opened and closed by ShowWindowsDeleteAll and
 //   HideWindowsDeleteAll. DeleteAllSettings also starts the scene's lives store anew, which would
 //   otherwise keep showing, and write back, the lives it held.
+// - The exit confirmation shares the level's message window with the goal and the result: it
+//   opens only while the level is in play (the goal window would otherwise be sent off and the
+//   level never begin), and ShowWindowsExit(false) sends the window off only while it shows the
+//   confirmation, which leaves the window once it is off screen. What leaving costs is the scene's affair: the HUD's
+//   give-up button takes a life.
 
 #include "engine/ui/Text.h"
 #include "game/progress/Keys.h"
@@ -75,7 +80,8 @@ public:
     void ShowWindowsDeleteAll() { Show(DeleteAll, true); }
     void HideWindowsDeleteAll() { Show(DeleteAll, false); }
     void ShowWindowsLive(bool state) { Show(shopWindowsLive, state); }
-    // The level's exit confirmation in the level HUD's message window.
+    // The level's exit confirmation in the level HUD's message window; it opens only while the
+    // level is in play and closes only itself.
     void ShowWindowsExit(bool state);
 
     // Coins.
@@ -93,6 +99,9 @@ public:
 
 private:
     static void Show(const engine::Ref<engine::GameObject>& panel, bool state);
+    static bool LevelInPlay();
+    // Sends the confirmation off, then takes it out of the window.
+    engine::Routine CloseExitRoutine();
     // Spends `price` on a lives-store operation that `allowed` permits.
     void BuyLives(int price, bool (LivesManager::*allowed)(), void (LivesManager::*give)());
     void BuyBooster(int price, IntKey usesKey);

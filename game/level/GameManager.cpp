@@ -230,6 +230,7 @@ void GameManager::ShowWinScreen() {
         window->ShowTraslate(false);
         window->ShowBackgroundWin(true);
         window->ShowBackgroundLose(false);
+        window->ShowBackgroundExit(false);
         window->ShowCollectionGoal(false);
         window->ShowGoalCaption(std::to_string(ScoreManager::Instance()->CurrentScore()), 0, 70);
         if (window->goalCompleteIcon) window->ShowGoalImage(window->goalCompleteIcon);
@@ -241,6 +242,7 @@ void GameManager::ShowLoseScreen() {
     if (MessageWindow* window = WindowMovedOn()) {
         window->ShowBackgroundInit(false);
         window->ShowBackgroundLose(true);
+        window->ShowBackgroundExit(false);
         window->ShowCollectionGoal(false);
         window->ShowGoalCaption(IsTimedLevel() ? "Fuera de tiempo!" : "", 0, 70);
         if (window->goalFailedIcon) window->ShowGoalImage(window->goalFailedIcon);
@@ -249,16 +251,19 @@ void GameManager::ShowLoseScreen() {
 }
 
 engine::Routine GameManager::ReturnGameRoutine() {
+    // A fresh play phase: the goal polled each frame, then the settle and the end phases.
     m_isGameOver = false;
+    m_phase = Phase::Play;
     if (IsTimedLevel()) m_levelGoal->StartCountdown();
     co_await PollGoalRoutine();
-    if (m_levelGoal && m_levelGoal->IsWinner()) {
-        m_isGameOver = false;
-        m_isWinner = true;
-        StartRoutine(EndGameRoutine(), "EndGameRoutine");
-    } else {
-        ShowLoseScreen();
-    }
+    co_await WaitForBoardRoutine(0.5f);
+    co_await EndGameRoutine();
+}
+
+void GameManager::ReturnGame() {
+    // The waiting end routine is a child of the loop, on this component too.
+    StopAllRoutines();
+    StartRoutine(ReturnGameRoutine(), "ExecuteGameLoop");
 }
 
 void GameManager::Register(engine::ComponentRegistry& registry) {

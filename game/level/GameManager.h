@@ -41,6 +41,9 @@ public:
     engine::Routine WaitForBoardRoutine(float delay);
     engine::Routine EndGameRoutine();
     engine::Routine ReturnGameRoutine();
+    // Resumes a lost level after bought moves: the end phase that waits for the button is
+    // dropped and ReturnGameRoutine takes the loop's place, so only one end ever stores and leaves.
+    void ReturnGame();
     void ShowWinScreen();
     void ShowLoseScreen();
 

@@ -2,6 +2,7 @@
 
 #include "game/level/CollectionGoalPanel.h"
 #include "game/level/CollectionGoalTarget.h"
+#include "game/level/CounterShown.h"
 #include "game/level/MessageWindow.h"
 #include "game/level/RectXformMover.h"
 #include "game/level/ScoreMeter.h"
@@ -24,6 +25,7 @@ void RegisterHudComponents(engine::ComponentRegistry& registry) {
     CollectionGoalPanel::Register(registry);
     CollectionGoalTarget::Register(registry);
     UIManager::Register(registry);
+    CounterShown::Register(registry);
 }
 
 }  // namespace orbita

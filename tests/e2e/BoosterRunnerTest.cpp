@@ -1,12 +1,9 @@
-// Boosters and the shop through the runner: uses bought in the Shop scene, a booster dragged onto
-// Level 1's board as a finger would, and the drag step's errors.
+// Boosters and the shop through the runner: uses bought in the Shop scene, a booster of the level
+// HUD dragged onto Level 1's board as a finger would, the drag step's errors, and five more moves
+// bought after a loss.
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-
-#include "tests/engine/platform/ScopedEnv.h"
 #include "tests/support/RunOrbita.h"
 #include "tests/support/TempAssets.h"
 
@@ -16,28 +13,8 @@ using testing_support::TempDir;
 
 namespace {
 
-// The game's own assets with booster one under Level 1's board, until the level HUD has its
-// boosters.
-class BoosterLevelAssets {
-public:
-    BoosterLevelAssets() {
-        // This file sits in tests/e2e/ of the source tree.
-        const auto game = std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "assets";
-        std::filesystem::copy(game, dir.Path(), std::filesystem::copy_options::recursive);
-        const auto levelFile = dir.Path() / "scenes" / "Level 1.json";
-        auto level = nlohmann::json::parse(std::ifstream(levelFile));
-        level["objects"].push_back(nlohmann::json::parse(R"({"name":"BoosterBar","components":[{"type":"RectTransform",
-            "anchorMin":[0.5,0],"anchorMax":[0.5,0],"anchoredPosition":[0,110],"sizeDelta":[400,120]}],
-            "children":[{"name":"BoosterOne","template":"BoosterOne"}]})"));
-        std::ofstream(levelFile) << level.dump();
-    }
-    TempDir dir;
-};
-
 RunResult RunWithBooster(const std::string& script) {
-    BoosterLevelAssets assets;
     TempDir data;
-    engine::test::ScopedEnv env("ORBITA_ASSETS", assets.dir.Path().c_str());
     return RunOrbita({"--headless", "--data-dir", data.Path().string(), "--seed", "3"}, script);
 }
 
@@ -105,4 +82,78 @@ TEST(BoosterRunnerTest, ABadDragIsAnErrorThatNamesItsCause) {
         ASSERT_FALSE(r.lines.empty());
         EXPECT_NE(r.lines.back().value("error", std::string()).find(c.error), std::string::npos) << r.lines.back();
     }
+}
+
+TEST(BoosterRunnerTest, TheAddTimeBoosterShowsOnlyOnALevelCountedInSeconds) {
+    const RunResult r = RunWithBooster(R"({"step":"load","scene":"Level 1"}
+{"step":"frames","n":2}
+{"step":"dump","what":"objects"}
+{"step":"load","scene":"Level 2"}
+{"step":"frames","n":2}
+{"step":"dump","what":"objects"}
+)");
+    ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
+    ASSERT_EQ(r.lines.size(), 2u) << r.out;
+    const auto shown = [](const nlohmann::json& dump, const std::string& name) {
+        for (const auto& o : dump["objects"]) {
+            if (o["name"] == name) return true;
+        }
+        return false;
+    };
+    for (const char* name : {"BoosterOne", "BoosterThree", "PauseButton"}) {
+        EXPECT_TRUE(shown(r.lines[0], name)) << name;
+        EXPECT_TRUE(shown(r.lines[1], name)) << name;
+    }
+    EXPECT_FALSE(shown(r.lines[0], "BoosterTwo")) << "a moves level";
+    EXPECT_TRUE(shown(r.lines[1], "BoosterTwo")) << "a timed level";
+}
+
+TEST(BoosterRunnerTest, ALostMovesLevelTakesFiveMoreMovesThenAWinIsStoredOnce) {
+    const RunResult r = RunWithBooster(R"({"step":"setInt","key":"coinValue","value":40}
+{"step":"load","scene":"Level 1"}
+{"step":"seconds","s":1}
+{"step":"click","object":"MessageButton"}
+{"step":"until","what":"still","timeout":5}
+{"step":"call","component":"LevelGoal","action":"AddMove","args":[-1000]}
+{"step":"seconds","s":2}
+{"step":"click","object":"MoreMovesButton"}
+{"step":"dump","what":"settings"}
+{"step":"seconds","s":2}
+{"step":"dump","what":"objects"}
+{"step":"click","object":"MoreMovesButton"}
+{"step":"seconds","s":1}
+{"step":"dump","what":"text","object":"MovesLeftText"}
+{"step":"dump","what":"settings"}
+{"step":"swap","from":[0,0],"to":[1,0]}
+{"step":"until","what":"still","timeout":10}
+{"step":"call","component":"ScoreManager","action":"AddScore","args":[5000]}
+{"step":"seconds","s":3}
+{"step":"dump","what":"hud"}
+{"step":"dump","what":"settings"}
+{"step":"click","object":"MessageButton"}
+{"step":"frames","n":2}
+{"step":"dump","what":"scene"}
+{"step":"dump","what":"settings"}
+)");
+    ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
+    ASSERT_EQ(r.lines.size(), 8u) << r.out;
+    EXPECT_EQ(Setting(r.lines[0], "coinValue"), 0) << "bought inside the lose window's first second, before its fade";
+    int windows = 0;
+    for (const auto& o : r.lines[1]["objects"]) {
+        if (o["name"] != "MessageWindow") continue;
+        ++windows;
+        EXPECT_GE(o["rect"][1].get<double>(), 960.0) << "the lose window has gone below the screen";
+    }
+    EXPECT_EQ(windows, 1);
+    EXPECT_EQ(r.lines[2]["text"]["value"], "5");
+    EXPECT_EQ(Setting(r.lines[3], "coinValue"), 0) << "a second press sells nothing during play";
+    EXPECT_EQ(Setting(r.lines[3], "Level 1win"), -1) << "nothing stored for the loss";
+    const int score = r.lines[4]["hud"]["score"].get<int>();
+    EXPECT_GE(score, 5000);
+    EXPECT_EQ(Setting(r.lines[5], "Level 1win"), 1);
+    EXPECT_EQ(Setting(r.lines[5], "HighScore"), score);
+    EXPECT_EQ(Setting(r.lines[5], "coinValue"), 3) << "the first win's coins, once";
+    EXPECT_EQ(r.lines[6]["scene"]["buildIndex"], 2) << "the next level after one press";
+    EXPECT_EQ(Setting(r.lines[7], "HighScore"), score) << "stored once";
+    EXPECT_EQ(Setting(r.lines[7], "coinValue"), 3);
 }

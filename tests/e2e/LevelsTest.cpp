@@ -77,7 +77,7 @@ TEST(LevelsTest, EachLevelLoadsByBuildIndexAndByNameAndTheClosingSceneFollows) {
     }
     EXPECT_EQ(r.lines[2 * LEVELS]["scene"]["buildIndex"], 31);
     EXPECT_EQ(r.lines[2 * LEVELS + 1]["text"]["value"], "¡Próximamente!");
-    EXPECT_EQ(r.lines[2 * LEVELS + 2]["scene"]["name"], "Start") << "its button leads back to the start";
+    EXPECT_EQ(r.lines[2 * LEVELS + 2]["scene"]["name"], "World1") << "its button leads back to the map";
 }
 
 TEST(LevelsTest, TheLevelsHoldEveryElementOfPlay) {

@@ -60,3 +60,37 @@ TEST(ShopRunnerTest, EveryPanelOfTheShopDoesWhatItsButtonsSay) {
     EXPECT_FALSE(settings.contains("boosterThreeValue"));
     EXPECT_EQ(settings["lm_current_lives"]["int"], 5) << "a new player's lives";
 }
+
+TEST(ShopRunnerTest, TheLevelsPauseButtonAsksBeforeLeavingAndLeavingCostsALife) {
+    TempDir data;
+    const auto r = RunOrbita({"--headless", "--data-dir", data.Path().string(), "--seed", "3"},
+                             R"({"step":"load","scene":"Level 1"}
+{"step":"seconds","s":1}
+{"step":"click","object":"PauseButton"}
+{"step":"dump","what":"object","object":"BackgroundExit"}
+{"step":"click","object":"MessageButton"}
+{"step":"seconds","s":1}
+{"step":"until","what":"still","timeout":5}
+{"step":"click","object":"PauseButton"}
+{"step":"seconds","s":1}
+{"step":"dump","what":"text","object":"ExitMessage"}
+{"step":"dump","what":"text","object":"GiveUpText"}
+{"step":"click","object":"ResumeButton"}
+{"step":"seconds","s":1}
+{"step":"swap","from":[0,0],"to":[1,0]}
+{"step":"until","what":"still","timeout":10}
+{"step":"click","object":"PauseButton"}
+{"step":"seconds","s":1}
+{"step":"click","object":"GiveUpButton"}
+{"step":"frames","n":2}
+{"step":"dump","what":"scene"}
+{"step":"dump","what":"settings"}
+)");
+    ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
+    ASSERT_EQ(r.lines.size(), 5u) << r.out;
+    EXPECT_EQ(r.lines[0]["object"]["active"], false) << "no confirmation over the goal window";
+    EXPECT_EQ(r.lines[1]["text"]["value"], "¡Perdirá una vida al salir!");
+    EXPECT_EQ(r.lines[2]["text"]["value"], "Rendirse");
+    EXPECT_EQ(r.lines[3]["scene"]["name"], "World1") << "a player who gives up is back on the map";
+    EXPECT_EQ(r.lines[4]["settings"]["lm_current_lives"]["int"], 4) << "leaving cost one life";
+}

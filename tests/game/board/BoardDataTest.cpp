@@ -43,8 +43,9 @@ TEST_F(BoardDataTest, BadBoardDataIsRefusedAtLoadNamingTheFieldAndTheEntry) {
     assets.Write("templates/AlsoA.json", R"({"name":"AlsoA","components":[{"type":"GamePiece","matchValue":"A"}]})");
     assets.Write("templates/Broken.json",
                  R"({"name":"Broken","components":[{"type":"GamePiece","matchValue":"Nothing"}]})");
-    assets.Write("templates/Cracked.json",
-                 R"({"name":"Cracked","components":[{"type":"Tile","tileType":"Breakable","breakableValue":-2147483648}]})");
+    assets.Write(
+        "templates/Cracked.json",
+        R"({"name":"Cracked","components":[{"type":"Tile","tileType":"Breakable","breakableValue":-2147483648}]})");
     assets.Write("templates/Plain.json", R"({"name":"Plain","components":[{"type":"SpriteRenderer"}]})");
     struct Case {
         const char* patch;
@@ -107,11 +108,16 @@ TEST_F(BoardDataTest, LayoutsTheBoardCanTakeLoad) {
 }
 
 namespace {
-// Templates that scenes place as objects of their own: their references reach into the scene
-// around them, so they load with it and are never copied alone.
+// Templates that scenes place as objects of their own, and the templates those place in turn: their
+// references reach into the scene around them, so they load with it and are never copied alone.
 void CollectPlacedTemplates(const nlohmann::json& objects, std::set<std::string>& out) {
     for (const auto& entry : objects) {
-        if (entry.contains("template")) out.insert(entry["template"].get<std::string>());
+        if (entry.contains("template") && out.insert(entry["template"].get<std::string>()).second) {
+            std::ifstream in(std::filesystem::path(ORBITA_ASSETS_DIR) / "templates" /
+                             (entry["template"].get<std::string>() + ".json"));
+            const auto placed = nlohmann::json::parse(in);
+            if (placed.contains("children")) CollectPlacedTemplates(placed["children"], out);
+        }
         if (entry.contains("children")) CollectPlacedTemplates(entry["children"], out);
     }
 }

@@ -2,8 +2,11 @@
 
 #include <climits>
 
+#include "engine/ui/RectTransform.h"
 #include "game/boosters/ES.h"
 #include "game/boosters/ShopWindow.h"
+#include "game/level/GameManager.h"
+#include "game/level/RectXformMover.h"
 #include "game/lives/LivesManager.h"
 #include "tests/game/level/LevelFixture.h"
 
@@ -248,4 +251,83 @@ TEST_F(ShopWindowTest, TheExitConfirmationTextsAreSpanish) {
     es->SHowMessageLoseLife();
     EXPECT_EQ(Shown("MessageExit"), "¡Perdirá una vida al salir!");
     EXPECT_EQ(Shown("LoseLife"), "Rendirse");
+}
+
+// ---- The level's exit confirmation ----
+
+class ExitConfirmationTest : public ShopWindowTest {
+protected:
+    // A moves level with one move, its message window on its mover, and the window's backgrounds.
+    void LaunchLevel() {
+        Launch(R"({"name":"GameManager","components":[{"type":"LevelGoalScored","scoreGoals":[100],"movesLeft":1},
+                 {"type":"GameManager"}]},
+            {"name":"LivesManager","components":[{"type":"LivesManager"}]},
+            {"name":"UIManager","components":[{"type":"UIManager","messageWindow":"Window"}]},
+            {"name":"ShopWindow","components":[{"type":"ShopWindow"}]},
+            {"name":"Window","components":[{"type":"RectTransform"},
+                {"type":"RectXformMover","startPosition":[0,1200,0],"endPosition":[0,-1200,0],"timeToMove":0.5},
+                {"type":"MessageWindow","backgroundInit":"Init","backgroundLose":"Lose","backgroundExit":"Exit"}],
+             "children":[)" +
+               Background("Init", true) + "," + Background("Lose", false) + "," + Background("Exit", false) + "]}");
+        Frames(40);  // the goal window is in place
+    }
+    static std::string Background(const std::string& name, bool active) {
+        return R"({"name":")" + name + R"(","active":)" + (active ? "true" : "false") +
+               R"(,"components":[{"type":"RectTransform"},{"type":"Image"}]})";
+    }
+    void Play() {
+        // The start button begins the level and sends the goal window off.
+        GameManager::Instance()->BeginGame();
+        engine->Find("Window")->GetComponent<RectXformMover>()->MoveOff();
+        Frames(40);
+        ASSERT_EQ(GameManager::Instance()->CurrentPhase(), GameManager::Phase::Play);
+    }
+    float WindowY() const { return engine->Find("Window")->GetComponent<engine::RectTransform>()->anchoredPosition.y; }
+    ShopWindow& Shop() { return *ShopWindow::Instance(); }
+};
+
+TEST_F(ExitConfirmationTest, TheGoalWindowIsNeverSentOffByTheConfirmation) {
+    LaunchLevel();
+    Shop().ShowWindowsExit(true);
+    EXPECT_FALSE(PanelShown("Exit")) << "no confirmation before the level begins";
+    EXPECT_TRUE(PanelShown("Init"));
+    Shop().ShowWindowsExit(false);
+    Frames(40);
+    EXPECT_EQ(WindowY(), 0) << "the goal window stays for its start button";
+}
+
+TEST_F(ExitConfirmationTest, DuringPlayItOpensOverTheBoardAndClosesAgain) {
+    LaunchLevel();
+    Play();
+    ASSERT_LT(WindowY(), -1000) << "the goal window has gone";
+    Shop().ShowWindowsExit(true);
+    Frames(40);
+    EXPECT_TRUE(PanelShown("Exit"));
+    EXPECT_FALSE(PanelShown("Init"));
+    EXPECT_EQ(WindowY(), 0);
+    Shop().ShowWindowsExit(false);
+    Frames(10);
+    EXPECT_TRUE(PanelShown("Exit")) << "it leaves with the window";
+    Frames(30);
+    EXPECT_LT(WindowY(), -1000);
+    EXPECT_FALSE(PanelShown("Exit")) << "and no longer lies over the board";
+    Shop().ShowWindowsExit(true);
+    EXPECT_TRUE(PanelShown("Exit")) << "it opens again";
+}
+
+TEST_F(ExitConfirmationTest, ALevelThatEndsUnderTheConfirmationShowsItsResultAndKeepsIt) {
+    LaunchLevel();
+    Play();
+    Shop().ShowWindowsExit(true);
+    Frames(40);
+    GameManager::Instance()->UpdateMoves();  // the last move's cascade ends under the confirmation
+    Frames(60);
+    ASSERT_EQ(GameManager::Instance()->CurrentPhase(), GameManager::Phase::End);
+    EXPECT_TRUE(PanelShown("Lose"));
+    EXPECT_FALSE(PanelShown("Exit")) << "the result is not hidden behind the confirmation";
+    Shop().ShowWindowsExit(true);
+    EXPECT_FALSE(PanelShown("Exit")) << "no confirmation over a result";
+    Shop().ShowWindowsExit(false);
+    Frames(40);
+    EXPECT_EQ(WindowY(), 0) << "the lose window stays for its button";
 }

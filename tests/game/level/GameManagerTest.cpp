@@ -6,6 +6,7 @@
 
 #include "engine/platform/LocalGameServices.h"
 #include "engine/platform/RecordingGameServices.h"
+#include "engine/ui/Image.h"
 #include "game/board/GamePiece.h"
 #include "game/level/GameManager.h"
 #include "game/level/LevelGoal.h"
@@ -21,13 +22,24 @@ std::string Level(const std::string& goal) {
     return R"({"name":"GameManager","components":[)" + goal + R"(,{"type":"GameManager"}]},
       {"name":"UIManager","components":[{"type":"UIManager","movesLeftText":"MovesLeftText","movesCounter":"MovesCounter",
          "levelNameText":"LevelNameText"}]},
-      {"name":"MovesCounter","children":[)" + TextObject("MovesLeftText") + "]}," + TextObject("LevelNameText") + "," +
+      {"name":"MovesCounter","children":[)" +
+           TextObject("MovesLeftText") + "]}," + TextObject("LevelNameText") + "," +
            R"({"name":"ScoreManager","components":[{"type":"ScoreManager"}]},
       {"name":"LivesManager","components":[{"type":"LivesManager"}]})";
 }
 
+// The level with a screen fader, which the end phase fades on.
+std::string LevelWithFader(const std::string& goal) {
+    std::string level = Level(goal);
+    const std::string names = R"("levelNameText":"LevelNameText")";
+    level.replace(level.find(names), names.size(), names + R"(,"screenFader":"Fader")");
+    return level +
+           R"(,{"name":"Fader","components":[{"type":"RectTransform"},{"type":"Image"},{"type":"ScreenFader"}]})";
+}
+
 const std::string MOVES_GOAL = R"({"type":"LevelGoalScored","scoreGoals":[100,200,300],"movesLeft":30})";
-const std::string TIMED_GOAL = R"({"type":"LevelGoalTimed","scoreGoals":[100,200,300],"timeLeft":60,"levelCounter":"Timer"})";
+const std::string TIMED_GOAL =
+    R"({"type":"LevelGoalTimed","scoreGoals":[100,200,300],"timeLeft":60,"levelCounter":"Timer"})";
 
 }  // namespace
 
@@ -98,8 +110,8 @@ TEST_F(GameManagerTest, OutcomeIsThePollThatSawGameOverEvenWhenTheCascadeScoresO
     Begin();
     Frames(31);  // fade and the half-second wait; there is no board to build
     ASSERT_EQ(Manager().CurrentPhase(), GameManager::Phase::Play);
-    Manager().UpdateMoves();  // the last move is spent with no points
-    Frames(1);                // the poll sees game over and a loss
+    Manager().UpdateMoves();                  // the last move is spent with no points
+    Frames(1);                                // the poll sees game over and a loss
     Manager().ScorePoints(Piece(400), 1, 0);  // a cascade still running scores past every goal
     Frames(40);
     EXPECT_EQ(Manager().CurrentPhase(), GameManager::Phase::End);
@@ -231,13 +243,18 @@ TEST_F(LevelEndTest, ALossThenFiveMoreMovesThenAWinStoresOnceAndLeavesAfterOnePr
     Frames(100);  // settle, the lose window, its second and the fade
     ASSERT_EQ(Manager().CurrentPhase(), GameManager::Phase::End);
     ASSERT_FALSE(Manager().IsWinner());
-    // The five-move offer resumes the level from its own component.
-    auto* offer = engine->CreateObject("Offer")->AddComponent<engine::Component>();
+    // The five-move offer resumes the level in place of the end that waits for the button.
     Manager().UpdateMovesBooster();
-    offer->StartRoutine(Manager().ReturnGameRoutine());
+    Manager().ReturnGame();
+    EXPECT_EQ(Manager().CurrentPhase(), GameManager::Phase::Play) << "a fresh play phase";
+    EXPECT_FALSE(Manager().IsGameOver());
     Frames(2);
     Manager().ScorePoints(Piece(300), 1, 0);
     Frames(3);
+    EXPECT_EQ(Manager().CurrentPhase(), GameManager::Phase::Settle) << "the board settles before the end";
+    EXPECT_FALSE(store->HasKey("Firstwin"));
+    Frames(40);  // half a second, with no board to wait for
+    EXPECT_EQ(Manager().CurrentPhase(), GameManager::Phase::End);
     EXPECT_TRUE(Manager().IsWinner());
     EXPECT_EQ(store->GetInt("Firstwin"), 1);
     EXPECT_EQ(store->GetInt("HighScore"), 300);
@@ -245,7 +262,27 @@ TEST_F(LevelEndTest, ALossThenFiveMoreMovesThenAWinStoresOnceAndLeavesAfterOnePr
     Manager().ReloadScene();
     Frames(62);
     EXPECT_EQ(store->GetInt("HighScore"), 300) << "stored once";
-    EXPECT_EQ(engine->ActiveScene().BuildIndex(), 5) << "both waiting end routines take the winner's way";
+    EXPECT_EQ(engine->ActiveScene().BuildIndex(), 5) << "the next level, once";
+}
+
+TEST_F(LevelEndTest, FiveMoreMovesBoughtInTheLoseWindowsFirstSecondNeverFadeTheResumedPlay) {
+    Launch(LevelWithFader(R"({"type":"LevelGoalScored","scoreGoals":[100,200,300],"movesLeft":1})"));
+    Frames(1);
+    Begin();
+    Frames(31);
+    Manager().UpdateMoves();
+    while (Manager().CurrentPhase() != GameManager::Phase::End) Frames(1);
+    Frames(10);  // the lose window is still sliding in; its fade is due in under a second
+    Manager().UpdateMovesBooster();
+    Manager().ReturnGame();
+    Frames(180);
+    EXPECT_EQ(Manager().CurrentPhase(), GameManager::Phase::Play);
+    EXPECT_LT(engine->Find("Fader")->GetComponent<engine::Image>()->DrawColor().a, 0.01f)
+        << "the dropped end never fades the screen";
+    Manager().ReloadScene();
+    Frames(2);
+    EXPECT_EQ(Manager().CurrentPhase(), GameManager::Phase::Play) << "no end waits for the button";
+    EXPECT_EQ(engine->ActiveScene().Name(), "First");
 }
 
 struct StoredTotals {
@@ -290,7 +327,8 @@ std::string LevelWithMeter(bool withMeter) {
         const std::string s = std::to_string(n);
         stars += std::string(n > 1 ? "," : "") + R"({"name":"Star)" + s +
                  R"(","components":[{"type":"RectTransform"},{"type":"ScoreStar","star":"Lit)" + s + R"("}],
-            "children":[{"name":"Lit)" + s + R"(","components":[{"type":"RectTransform"},{"type":"Image"}]}]})";
+            "children":[{"name":"Lit)" +
+                 s + R"(","components":[{"type":"RectTransform"},{"type":"Image"}]}]})";
     }
     const std::string meter = R"({"name":"Meter","components":[{"type":"RectTransform","sizeDelta":[300,10]},
         {"type":"Slider"},{"type":"ScoreMeter","scoreStars":["Star1","Star2","Star3"]}],"children":[)" +
