@@ -13,3 +13,11 @@ add_library(nlohmann_json::nlohmann_json ALIAS orbita_json)
 # unless asked.
 add_compile_options(-fexceptions)
 add_link_options(-fexceptions)
+
+# Emscripten's C++ library lacks the float forms of to_chars and from_chars.
+add_compile_options("SHELL:-include ${CMAKE_SOURCE_DIR}/cmake/web/FloatCharconv.h")
+# clang 14 crashes splitting some of the game's routines at -O2 and above (BoardCascade.cpp);
+# -Os builds them.
+set(CMAKE_CXX_FLAGS_RELEASE "-Os -DNDEBUG" CACHE STRING "" FORCE)
+# The routines find the coroutine types under std::experimental (engine/core/Coroutine.h).
+add_compile_options(-Wno-deprecated-experimental-coroutine)

@@ -35,7 +35,8 @@ public:
 
     // Opens or creates `dir`/settings.db. A damaged or foreign file is moved aside and the store
     // starts empty; when no file can be used the store lives in memory. Both cases log a warning.
-    // `log` must outlive the store.
+    // `log` must outlive the store. In the browser build it opens the page's local storage
+    // instead (LocalStorageArea), and `dir` means nothing.
     static std::unique_ptr<SettingsStore> Open(const std::filesystem::path& dir, Log& log);
     // The clock dates the name a damaged file is moved to.
     static std::unique_ptr<SettingsStore> Open(const std::filesystem::path& dir, Log& log, const Clock& clock);
