@@ -45,6 +45,7 @@ function RunnerDumps(script) {
   writeFileSync(file, script.map((s) => JSON.stringify(s)).join("\n") + "\n");
   const out = execFileSync(runner, ["--headless", "--seed", String(SEED), "--data-dir", data, "--script", file], {
     encoding: "utf8",
+    stdio: ["ignore", "pipe", "pipe"],
   });
   return out.split("\n").filter((l) => l.startsWith("{")).map((l) => JSON.parse(l));
 }
@@ -97,10 +98,18 @@ async function Main() {
   page.on("pageerror", (e) => problems.push(e.message));
   const query = (q) => page.evaluate((q) => orbita.query(q), q);
   const shot = (name) => page.screenshot({ path: join(shots, name + ".png") });
+  // The centre of a UI object once it has stopped moving (panels slide and pop in).
   const centre = async (name) => {
-    const { objects } = await query({ dump: "objects" });
-    const o = objects.find((o) => o.name === name && o.rect) ?? Fail(`no object "${name}" on screen`);
-    return (await query({ point: [o.rect[0] + o.rect[2] / 2, o.rect[1] + o.rect[3] / 2] })).css;
+    let last = null;
+    for (let i = 0; i < 40; ++i) {
+      const { objects } = await query({ dump: "objects" });
+      const o = objects.find((o) => o.name === name && o.rect);
+      const rect = o ? JSON.stringify(o.rect) : null;
+      if (rect && rect === last) return (await query({ point: [o.rect[0] + o.rect[2] / 2, o.rect[1] + o.rect[3] / 2] })).css;
+      last = rect;
+      await page.waitForTimeout(150);
+    }
+    Fail(`no object "${name}" at rest on screen`);
   };
   const tap = async (name) => {
     const [x, y] = await centre(name);
