@@ -1,5 +1,5 @@
 // Orbita in a browser page: the game host on the web backend, one frame per animation frame.
-// The page's script reaches the running game through orbita_query (app/web/shell.html).
+// The page's script reaches the running game through orbita_query (app/web/index.html).
 
 #include <emscripten.h>
 

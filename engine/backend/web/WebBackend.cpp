@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
 
 #include "engine/backend/web/WebAudioOutput.h"
 #include "engine/core/Log.h"
@@ -177,6 +178,25 @@ EM_BOOL OnTouch(int type, const EmscriptenTouchEvent* e, void* data) {
     return EM_TRUE;
 }
 
+std::optional<Key> KeyFor(std::string_view name) {
+    if (name == "ArrowLeft") return Key::Left;
+    if (name == "ArrowRight") return Key::Right;
+    if (name == "ArrowUp") return Key::Up;
+    if (name == "ArrowDown") return Key::Down;
+    if (name == " ") return Key::Space;
+    if (name == "Enter") return Key::Return;
+    if (name == "Escape") return Key::Escape;
+    return std::nullopt;
+}
+
+EM_BOOL OnKey(int, const EmscriptenKeyboardEvent* e, void* data) {
+    if (e->repeat) return EM_FALSE;
+    const std::optional<Key> key = KeyFor(e->key);
+    if (!key) return EM_FALSE;  // the browser's own keys (reload, zoom) keep working
+    Self(data)->OnKey(*key);
+    return EM_TRUE;
+}
+
 EM_BOOL OnBlur(int, const EmscriptenFocusEvent*, void* data) {
     Self(data)->OnFocusLost();
     return EM_FALSE;
@@ -201,6 +221,7 @@ WebBackend::WebBackend(const AssetLibrary& assets, Log& log) : m_assets(assets),
     emscripten_set_touchmove_callback(canvas, this, true, ::engine::OnTouch);
     emscripten_set_touchend_callback(canvas, this, true, ::engine::OnTouch);
     emscripten_set_touchcancel_callback(canvas, this, true, ::engine::OnTouch);
+    emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, true, ::engine::OnKey);
     emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, true, OnBlur);
     emscripten_set_visibilitychange_callback(this, true, OnHidden);
     Fit();
@@ -263,6 +284,13 @@ void WebBackend::OnTouch(PointerEvent::Type type, std::int64_t finger, double cs
     if (type == PointerEvent::Type::Up) m_finger.reset();
     m_fingerAt = ToLogical(cssX, cssY);
     Queue(type, m_fingerAt);
+}
+
+void WebBackend::OnKey(Key key) {
+    InputEvent e;
+    e.type = InputEvent::Type::Key;
+    e.key = key;
+    m_pending.push_back(e);
 }
 
 // A lift that happens while the page is away never arrives: end the touch here, or no finger

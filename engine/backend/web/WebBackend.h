@@ -1,8 +1,9 @@
 #pragma once
 // The browser backend (Emscripten): the page's canvas shows the 540 × 960 logical screen
 // letterboxed in whatever the window is (a phone held upright fills it), drawn with Canvas 2D
-// at the screen's own pixel density; touch and mouse are the one pointer; sound goes through
-// WebAudioOutput. The page's script (app/web/shell.html) owns the canvas element "#canvas".
+// at the screen's own pixel density; touch and mouse are the one pointer, the arrows, space,
+// Enter and Escape the keys; sound goes through WebAudioOutput. The page's script (app/web/index.html) owns the canvas
+// element "#canvas".
 //
 // What this backend cannot do, as the desktop's:
 // - Place sounds, clip or wrap text (only '\n' breaks lines); a radial fill on a text is
@@ -48,6 +49,7 @@ public:
     // From the page's event handlers: a point in CSS pixels of the canvas.
     void OnPointer(PointerEvent::Type type, double cssX, double cssY);
     void OnTouch(PointerEvent::Type type, std::int64_t finger, double cssX, double cssY);
+    void OnKey(Key key);
     void OnFocusLost();
     // Where a logical point is on the page, in CSS pixels of the canvas (for the page's tests).
     Vec2 ToCss(Vec2 logical) const;
