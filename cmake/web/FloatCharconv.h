@@ -55,12 +55,16 @@ inline to_chars_result Format(char* first, char* last, double value, chars_forma
 
 template <typename T>
 from_chars_result Parse(const char* first, const char* last, T& value) {
-    // strtod takes what from_chars refuses: leading blanks, a '+', hexadecimal.
+    // strtod takes what from_chars refuses: leading blanks, a '+', hexadecimal (below).
     if (first == last || *first == '+' || std::isspace(static_cast<unsigned char>(*first))) {
         return {first, errc::invalid_argument};
     }
-    const std::string text(first, last);
-    if (text.find_first_of("xX") != std::string::npos) return {first, errc::invalid_argument};
+    std::string text(first, last);
+    // "0x1p3" is hexadecimal to strtod; from_chars reads its "0" and stops at the 'x'.
+    const std::size_t digits = text[0] == '-' ? 1 : 0;
+    if (text.size() > digits + 1 && text[digits] == '0' && (text[digits + 1] == 'x' || text[digits + 1] == 'X')) {
+        text.resize(digits + 1);
+    }
     char* end = nullptr;
     const double parsed = std::strtod(text.c_str(), &end);
     if (end == text.c_str()) return {first, errc::invalid_argument};
