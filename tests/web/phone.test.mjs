@@ -132,13 +132,15 @@ async function Main() {
     await page.waitForFunction(() => window.orbita && window.orbita.ready, null, { timeout: 15000 });
     return page.evaluate(() => orbita.readyMs);
   };
-  // The board dump stops changing once every piece has landed.
+  // Every tile holds a piece and the board dump stops changing: the pieces have landed.
   const settled = async () => {
     let last = "";
     for (let i = 0; i < 60; ++i) {
       const now = JSON.stringify(await query({ dump: "board" }));
-      const full = now.includes('"piece":{');
-      if (now === last && full) return JSON.parse(now).board;
+      const board = JSON.parse(now).board;
+      const cells = board ? board.cells.flat() : [];
+      const full = cells.some((c) => c.piece) && cells.every((c) => c.tile !== "Normal" || c.piece);
+      if (now === last && full) return board;
       last = now;
       await page.waitForTimeout(250);
     }
@@ -188,6 +190,7 @@ async function Main() {
       await page.waitForFunction(() => (orbita.query({ dump: "hud" }).hud?.score ?? 0) > 0, null, { timeout: 10000 });
       state.score = (await hud()).score;
       await settled();
+      await page.waitForTimeout(800);  // the last pieces glide into place
       state.frames = await query({ frames: true });
     }],
     ["reload: the progress is kept", async () => {
