@@ -85,11 +85,13 @@ bool RunDetachedAfter(std::int64_t delaySeconds, std::vector<std::string> args) 
         if (fork() != 0) _exit(0);
         const int null = open("/dev/null", O_RDWR);
         for (int fd = 0; fd <= 2; ++fd) dup2(null, fd);
-            // Our open files (the settings store among them) are no business of the sleeper.
+        // Our open files (the settings store among them) are no business of the sleeper.
+        // close_range is glibc's; elsewhere they are closed one by one.
+        bool closed = false;
 #if defined(__GLIBC__)
-        if (close_range(3, ~0U, 0) != 0)
+        closed = close_range(3, ~0U, 0) == 0;
 #endif
-        {
+        if (!closed) {
             for (long fd = 3; fd < maxFd; ++fd) close(static_cast<int>(fd));
         }
         while (nanosleep(&wait, &wait) != 0 && errno == EINTR) {

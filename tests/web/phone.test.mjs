@@ -1,7 +1,7 @@
 // The page in a phone's browser: Debian's chromium with a phone's viewport and touch, driven by
 // playwright-core. Taps through today's route (Jugar, level 1's "start"), swipes a swap that
-// matches, sees the score change, reloads and finds the stored progress kept; checks that the
-// same seed deals the same board as the headless runner. Screenshots of every step are kept in
+// matches, sees the score change, reloads and finds the stored progress kept, turns the phone;
+// checks that the same seed deals the same board as the headless runner. Screenshots of every step are kept in
 // build/web-test/ for review.
 //
 //   node tests/web/phone.test.mjs [PAGE_DIR] [RUNNER]     (scripts/test runs it after scripts/web)
@@ -202,6 +202,16 @@ async function Main() {
       const after = await query({ dump: "settings" });
       if (JSON.stringify(after) !== JSON.stringify(before)) {
         Fail("the store changed over the reload:\n" + JSON.stringify(before) + "\n" + JSON.stringify(after));
+      }
+    }],
+    ["turn the phone sideways: the screen stays whole", async () => {
+      await page.setViewportSize({ width: 844, height: 390 });
+      await page.waitForTimeout(300);
+      const [x0, y0] = (await query({ point: [0, 0] })).css;
+      const [x1, y1] = (await query({ point: [540, 960] })).css;
+      const near = (a, b) => Math.abs(a - b) < 0.5;
+      if (!near(y0, 0) || !near(y1, 390) || !near(x1 - x0, (390 * 540) / 960) || !near(x0 + x1, 844)) {
+        Fail(`the logical screen is not letterboxed in the middle: ${[x0, y0, x1, y1]}`);
       }
     }],
   ];

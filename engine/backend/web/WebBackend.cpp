@@ -76,10 +76,12 @@ EM_JS(void, orbita_paint_init, (), {
             return images.length - 1;
         },
         begin(width, height, scale, x, y, r, g, b) {
+            // A new size clears the canvas and its whole state, so the frame's state is saved after.
             if (canvas.width !== width || canvas.height !== height) {
                 canvas.width = width;
                 canvas.height = height;
             }
+            ctx.save();
             ctx.setTransform(1, 0, 0, 1, 0, 0);
             ctx.fillStyle = "#000";
             ctx.fillRect(0, 0, width, height);
@@ -132,7 +134,6 @@ EM_JS(void, orbita_paint_init, (), {
 });
 
 EM_JS(void, orbita_paint_begin, (int width, int height, double scale, double x, double y, int r, int g, int b), {
-    Module.orbitaPaint.ctx.save();
     Module.orbitaPaint.begin(width, height, scale, x, y, r, g, b);
 });
 EM_JS(void, orbita_paint_end, (), { Module.orbitaPaint.end(); });
