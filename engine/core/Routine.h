@@ -16,13 +16,14 @@
 // 0.5 s wait at 1/60 s resumes on the 30th frame after it began. The awaitables only work
 // inside a Routine: awaiting them elsewhere does not compile.
 
-#include <coroutine>
-#include <utility>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include "engine/core/Coroutine.h"
 
 namespace engine {
 
@@ -109,7 +110,9 @@ void SuspendOn(Routine::Handle h, RoutineWait wait);
 
 struct NextFrame {
     bool await_ready() const noexcept { return false; }
-    void await_suspend(Routine::Handle h) const { detail::SuspendOn(h, RoutineWait{.kind = RoutineWait::Kind::NextFrame, .until = {}, .other = {}}); }
+    void await_suspend(Routine::Handle h) const {
+        detail::SuspendOn(h, RoutineWait{.kind = RoutineWait::Kind::NextFrame, .until = {}, .other = {}});
+    }
     void await_resume() const noexcept {}
 };
 

@@ -86,7 +86,12 @@ bool RunDetachedAfter(std::int64_t delaySeconds, std::vector<std::string> args) 
         const int null = open("/dev/null", O_RDWR);
         for (int fd = 0; fd <= 2; ++fd) dup2(null, fd);
         // Our open files (the settings store among them) are no business of the sleeper.
-        if (close_range(3, ~0U, 0) != 0) {
+        // close_range is glibc's; elsewhere they are closed one by one.
+        bool closed = false;
+#if defined(__GLIBC__)
+        closed = close_range(3, ~0U, 0) == 0;
+#endif
+        if (!closed) {
             for (long fd = 3; fd < maxFd; ++fd) close(static_cast<int>(fd));
         }
         while (nanosleep(&wait, &wait) != 0 && errno == EINTR) {

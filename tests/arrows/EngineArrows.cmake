@@ -21,6 +21,7 @@ set(below_ui "core;data;audio;fx;render;runtime")
 set(below_platform "core")
 set(below_backend/headless "core")
 set(below_backend/sdl "core;data;audio;render")
+set(below_backend/web "core;data;audio;render;platform")
 
 # engine/backend/sdl/X.cpp -> backend/sdl; engine/core/X.h -> core
 function(room_of path out)

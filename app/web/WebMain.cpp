@@ -1,0 +1,121 @@
+// Orbita in a browser page: the game host on the web backend, one frame per animation frame.
+// The page's script reaches the running game through orbita_query (app/web/index.html).
+
+#include <emscripten.h>
+
+#include <array>
+#include <cstdlib>
+#include <deque>
+#include <nlohmann/json.hpp>
+#include <random>
+#include <string>
+
+#include "app/Dumps.h"
+#include "app/GameHost.h"
+#include "engine/audio/AudioSystem.h"
+#include "engine/backend/web/WebBackend.h"
+#include "engine/core/Camera.h"
+#include "game/board/Board.h"
+#include "game/board/Tile.h"
+
+using namespace orbita::app;
+
+namespace {
+
+// clang-format off
+EM_JS(double, orbita_url_seed, (), {
+    const seed = new URLSearchParams(window.location.search).get("seed");
+    const value = seed === null || seed === "" ? NaN : Number(seed);
+    return Number.isSafeInteger(value) && value >= 0 && String(value) === seed ? value : -1;
+});
+EM_JS(void, orbita_ready, (), {
+    if (Module.onOrbitaReady) Module.onOrbitaReady();
+});
+// clang-format on
+
+constexpr std::size_t FRAMES_KEPT = 600;
+
+struct Page {
+    explicit Page(std::uint64_t seed)
+        : host({.seed = seed, .recordPlatform = true}), backend(host.GetEngine().Assets(), host.GetEngine().GetLog()) {
+        host.GetEngine().GetAudio().SetOutput(backend.Audio());
+    }
+    GameHost host;
+    engine::WebBackend backend;
+    engine::DrawList frame;
+    long frames = 0;
+    std::deque<std::array<double, 2>> times;  // per frame: its start and the milliseconds it took
+};
+
+Page* g_page = nullptr;
+
+void Frame() {
+    const double begin = emscripten_get_now();
+    auto& engine = g_page->host.GetEngine();
+    g_page->backend.PollEvents(engine.GetInput());
+    g_page->host.Step(g_page->backend.FrameSeconds());
+    engine.BuildDrawList(g_page->frame);
+    g_page->backend.Present(g_page->frame);
+    ++g_page->frames;
+    g_page->times.push_back({begin, emscripten_get_now() - begin});
+    if (g_page->times.size() > FRAMES_KEPT) g_page->times.pop_front();
+}
+
+nlohmann::json CssPoint(engine::Vec2 logical) {
+    const engine::Vec2 css = g_page->backend.ToCss(logical);
+    return {{"css", {css.x, css.y}}, {"logical", {logical.x, logical.y}}};
+}
+
+nlohmann::json Query(const nlohmann::json& q) {
+    std::string error;
+    if (q.contains("dump")) {
+        const std::string object = q.value("object", "");
+        if (auto dump = DumpOf(g_page->host, q["dump"].get<std::string>(), object, error)) {
+            return nlohmann::json::parse(dump->dump());
+        }
+        return {{"error", error}};
+    }
+    if (q.contains("tile")) {
+        auto& engine = g_page->host.GetEngine();
+        const auto* board = engine.FindObjectOfType<orbita::Board>();
+        const engine::Camera* camera = engine.MainCamera();
+        const auto* tile = board ? board->TileAt(q["tile"][0].get<int>(), q["tile"][1].get<int>()) : nullptr;
+        if (!tile || !camera) return {{"error", "no tile there"}};
+        return CssPoint(camera->WorldToScreen(tile->GetGameObject().GetTransform().Position()));
+    }
+    if (q.contains("point")) return CssPoint({q["point"][0].get<float>(), q["point"][1].get<float>()});
+    if (q.contains("frames")) {
+        nlohmann::json times = nlohmann::json::array();
+        for (const auto& t : g_page->times) times.push_back({t[0], t[1]});
+        return {{"frames", g_page->frames}, {"times", times}};
+    }
+    return {{"error", "unknown query"}};
+}
+
+}  // namespace
+
+// The page asks with a JSON object and gets one back, valid until the next call.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* orbita_query(const char* json) {
+    static std::string answer;
+    try {
+        answer = Query(nlohmann::json::parse(json)).dump();
+    } catch (const std::exception& e) {
+        answer = nlohmann::json{{"error", e.what()}}.dump();
+    }
+    return answer.c_str();
+}
+
+int main() {
+    const double urlSeed = orbita_url_seed();
+    const std::uint64_t seed = urlSeed >= 0 ? static_cast<std::uint64_t>(urlSeed) : std::random_device{}();
+    // Lives as long as the page; every frame's writes are committed as it ends.
+    g_page = new Page(seed);
+    g_page->host.GetEngine().GetLog().Line("Web: seed " + std::to_string(seed));
+    if (!g_page->host.StartScene(std::nullopt, std::nullopt)) {
+        g_page->host.GetEngine().GetLog().Warning("Web: the start scene could not be loaded");
+        return 1;
+    }
+    emscripten_set_main_loop(Frame, 0, 0);
+    orbita_ready();
+    return 0;
+}

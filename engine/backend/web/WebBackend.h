@@ -1,0 +1,83 @@
+#pragma once
+// The browser backend (Emscripten): the page's canvas shows the 540 × 960 logical screen
+// letterboxed in whatever the window is (a phone held upright fills it), drawn with Canvas 2D
+// at the screen's own pixel density; touch and mouse are the one pointer, the arrows, space,
+// Enter and Escape the keys; sound goes through WebAudioOutput. The page's script (app/web/index.html) owns the canvas
+// element "#canvas".
+//
+// What this backend cannot do, as the desktop's:
+// - Place sounds, clip or wrap text (only '\n' breaks lines); a radial fill on a text is
+//   ignored.
+// - Multi-touch: only the first finger down drives the pointer until it lifts; a touch on a
+//   letterbox bar lands on the nearest screen edge.
+// And of its own: sprites are the painted looks only (a look from a file is drawn white, with
+// a warning), tinted copies are cached per colour.
+//
+//   WebBackend backend(engine.Assets(), engine.GetLog());
+//   // every animation frame:
+//   backend.PollEvents(engine.GetInput());
+//   engine.Step(backend.FrameSeconds());
+//   engine.BuildDrawList(frame);
+//   backend.Present(frame);
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "engine/core/Backend.h"
+
+namespace engine {
+
+class WebAudioOutput;
+
+class WebBackend : public Backend {
+public:
+    WebBackend(const AssetLibrary& assets, Log& log);
+    ~WebBackend() override;
+    WebBackend(const WebBackend&) = delete;
+    WebBackend& operator=(const WebBackend&) = delete;
+
+    void PollEvents(Input& input) override;
+    void Present(const DrawList& frame) override;
+    double FrameSeconds() override;
+    bool IsHeadless() const override { return false; }
+    AudioOutput* Audio() override;
+
+    // From the page's event handlers: a point in CSS pixels of the canvas.
+    void OnPointer(PointerEvent::Type type, double cssX, double cssY);
+    void OnTouch(PointerEvent::Type type, std::int64_t finger, double cssX, double cssY);
+    void OnKey(Key key);
+    void OnFocusLost();
+    // Where a logical point is on the page, in CSS pixels of the canvas (for the page's tests).
+    Vec2 ToCss(Vec2 logical) const;
+
+private:
+    struct Letterbox {
+        double scale = 1;  // canvas pixels per logical pixel
+        double x = 0;      // where the logical screen starts, in canvas pixels
+        double y = 0;
+        double ratio = 1;  // canvas pixels per CSS pixel
+    };
+    void Fit();
+    Vec2 ToLogical(double cssX, double cssY) const;
+    void Queue(PointerEvent::Type type, Vec2 at);
+    int SpriteImage(SpriteRef sprite);
+    void WarnOnce(const std::string& text);
+
+    const AssetLibrary& m_assets;
+    Log& m_log;
+    std::unique_ptr<WebAudioOutput> m_audio;
+    Letterbox m_box;
+    std::vector<InputEvent> m_pending;
+    std::optional<std::int64_t> m_finger;  // the finger that drives the pointer
+    Vec2 m_fingerAt;
+    bool m_mouseDown = false;
+    std::vector<int> m_images;  // per sprite: the page's image id, 0 not made yet
+    double m_lastNow = 0;
+    std::set<std::string> m_warned;
+};
+
+}  // namespace engine

@@ -1,0 +1,252 @@
+// The page in a phone's browser: Debian's chromium with a phone's viewport and touch, driven by
+// playwright-core. Taps through the route (Jugar, level 1 on the map, its "start"), swipes a swap that
+// matches, sees the score change, reloads and finds the stored progress kept, turns the phone;
+// checks that the same seed deals the same board as the headless runner. Screenshots of every step are kept in
+// build/web-test/ for review.
+//
+//   node tests/web/phone.test.mjs [PAGE_DIR] [RUNNER]     (scripts/test runs it after scripts/web)
+//
+// Each step is one entry of STEPS, so that the route grows (a map before the level) by adding
+// entries, not by rewriting the test.
+import { execFileSync } from "node:child_process";
+import { mkdirSync, rmSync, writeFileSync } from "node:fs";
+import { dirname, join, resolve } from "node:path";
+import { fileURLToPath } from "node:url";
+import { chromium } from "playwright-core";
+import { Serve } from "../../scripts/web-server.mjs";
+
+const root = resolve(dirname(fileURLToPath(import.meta.url)), "../..");
+const pageDir = resolve(process.argv[2] ?? join(root, "build/web"));
+const runner = resolve(process.argv[3] ?? join(root, "build/release/app/orbita"));
+const shots = join(root, "build/web-test");
+const SEED = 7;
+const PHONE = { viewport: { width: 390, height: 844 }, deviceScaleFactor: 2, isMobile: true, hasTouch: true };
+
+// Users' browsers may live elsewhere: ORBITA_CHROMIUM, else chromium on PATH.
+function FindChromium() {
+  if (process.env.ORBITA_CHROMIUM) return process.env.ORBITA_CHROMIUM;
+  for (const name of ["chromium", "chromium-browser"]) {
+    try {
+      return execFileSync("which", [name], { encoding: "utf8" }).trim();
+    } catch {}
+  }
+  throw new Error("no chromium on PATH (or set ORBITA_CHROMIUM)");
+}
+
+function Fail(text) {
+  throw new Error(text);
+}
+
+// The runner's JSON lines (the game may print other lines too).
+function RunnerDumps(script) {
+  const data = join(shots, "runner-data");
+  rmSync(data, { recursive: true, force: true });
+  const file = join(shots, "runner-steps.jsonl");
+  writeFileSync(file, script.map((s) => JSON.stringify(s)).join("\n") + "\n");
+  const out = execFileSync(runner, ["--headless", "--seed", String(SEED), "--data-dir", data, "--script", file], {
+    encoding: "utf8",
+    stdio: ["ignore", "pipe", "pipe"],
+  });
+  return out.split("\n").filter((l) => l.startsWith("{")).map((l) => JSON.parse(l));
+}
+
+// A swap of two neighbours that lines up three or more of a kind; null when the board has none.
+function MatchingSwap(board) {
+  const { width, height, cells } = board;
+  const kind = (g, x, y) => (x >= 0 && y >= 0 && x < width && y < height && g[y][x] ? g[y][x] : null);
+  const lines = (g, x, y) => {
+    const k = kind(g, x, y);
+    if (!k) return false;
+    const run = (dx, dy) => {
+      let n = 0;
+      for (let i = 1; kind(g, x + dx * i, y + dy * i) === k; ++i) ++n;
+      return n;
+    };
+    return run(1, 0) + run(-1, 0) >= 2 || run(0, 1) + run(0, -1) >= 2;
+  };
+  const grid = cells.map((row) => row.map((c) => (c.tile === "Normal" && c.piece && !c.piece.bomb ? c.piece.value : null)));
+  for (let y = 0; y < height; ++y) {
+    for (let x = 0; x < width; ++x) {
+      for (const [dx, dy] of [[1, 0], [0, 1]]) {
+        const [x2, y2] = [x + dx, y + dy];
+        if (!kind(grid, x, y) || !kind(grid, x2, y2) || grid[y][x] === grid[y2][x2]) continue;
+        const g = grid.map((r) => r.slice());
+        [g[y][x], g[y2][x2]] = [g[y2][x2], g[y][x]];
+        if (lines(g, x, y) || lines(g, x2, y2)) return { from: [x, y], to: [x2, y2] };
+      }
+    }
+  }
+  return null;
+}
+
+async function Main() {
+  rmSync(shots, { recursive: true, force: true });
+  mkdirSync(shots, { recursive: true });
+  const server = await Serve(pageDir);
+  const url = `http://127.0.0.1:${server.address().port}/?seed=${SEED}`;
+  const browser = await chromium.launch({
+    executablePath: FindChromium(),
+    // Chromium's own sandbox cannot start as root; every other user keeps it.
+    chromiumSandbox: process.getuid?.() !== 0,
+    args: ["--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
+           "--disable-component-update", "--disable-sync"],
+  });
+  const context = await browser.newContext(PHONE);
+  const page = await context.newPage();
+  const touch = await context.newCDPSession(page);
+  const problems = [];
+  page.on("pageerror", (e) => problems.push(e.message));
+  const query = (q) => page.evaluate((q) => orbita.query(q), q);
+  const shot = (name) => page.screenshot({ path: join(shots, name + ".png") });
+  // The centre of a UI object once it has stopped moving (panels slide and pop in).
+  const centre = async (name) => {
+    let last = null;
+    for (let i = 0; i < 40; ++i) {
+      const { objects } = await query({ dump: "objects" });
+      const o = objects.find((o) => o.name === name && o.rect);
+      const rect = o ? JSON.stringify(o.rect) : null;
+      if (rect && rect === last) return (await query({ point: [o.rect[0] + o.rect[2] / 2, o.rect[1] + o.rect[3] / 2] })).css;
+      last = rect;
+      await page.waitForTimeout(150);
+    }
+    Fail(`no object "${name}" at rest on screen`);
+  };
+  const tap = async (name) => {
+    const [x, y] = await centre(name);
+    await page.touchscreen.tap(x, y);
+  };
+  // A finger down on one point, two moves and a lift on the other, one frame apart.
+  const swipe = async ([x1, y1], [x2, y2]) => {
+    const frame = () => page.evaluate(() => new Promise((r) => requestAnimationFrame(() => r())));
+    await touch.send("Input.dispatchTouchEvent", { type: "touchStart", touchPoints: [{ x: x1, y: y1 }] });
+    await frame();
+    await touch.send("Input.dispatchTouchEvent", { type: "touchMove", touchPoints: [{ x: (x1 + x2) / 2, y: (y1 + y2) / 2 }] });
+    await frame();
+    await touch.send("Input.dispatchTouchEvent", { type: "touchMove", touchPoints: [{ x: x2, y: y2 }] });
+    await frame();
+    await touch.send("Input.dispatchTouchEvent", { type: "touchEnd", touchPoints: [] });
+    await frame();
+  };
+  const hud = async () => (await query({ dump: "hud" })).hud ?? {};
+  const ready = async () => {
+    await page.waitForFunction(() => window.orbita && window.orbita.ready, null, { timeout: 15000 });
+    return page.evaluate(() => orbita.readyMs);
+  };
+  // Every tile holds a piece and the board dump stops changing: the pieces have landed.
+  const settled = async () => {
+    let last = "";
+    for (let i = 0; i < 60; ++i) {
+      const now = JSON.stringify(await query({ dump: "board" }));
+      const board = JSON.parse(now).board;
+      const cells = board ? board.cells.flat() : [];
+      const full = cells.some((c) => c.piece) && cells.every((c) => c.tile !== "Normal" || c.piece);
+      if (now === last && full) return board;
+      last = now;
+      await page.waitForTimeout(250);
+    }
+    Fail("the board never settled");
+  };
+
+  let state = {};
+  const STEPS = [
+    ["load the page", async () => {
+      await page.goto(url);
+      state.readyMs = await ready();
+      await page.waitForTimeout(300);
+    }],
+    ["tap Jugar", async () => {
+      await tap("PlayButton");
+      await page.waitForFunction(() => orbita.query({ dump: "scene" }).scene?.name === "World1", null, { timeout: 10000 });
+    }],
+    ["tap level 1 on the map", async () => {
+      await tap("Open1");
+      await page.waitForFunction(() => orbita.query({ dump: "hud" }).hud?.scene === "Level 1", null, { timeout: 10000 });
+      await page.waitForTimeout(1200);
+    }],
+    ["tap start", async () => {
+      await tap("MessageButton");
+      state.board = await settled();
+    }],
+    ["the same seed deals the runner's board", async () => {
+      const dumps = RunnerDumps([
+        { step: "click", object: "PlayButton" },
+        { step: "seconds", s: 1 },
+        { step: "click", object: "Open1" },
+        { step: "seconds", s: 2 },
+        { step: "click", object: "MessageButton" },
+        // Before the pieces start falling the board counts as still.
+        { step: "seconds", s: 3 },
+        { step: "until", what: "still", timeout: 20 },
+        { step: "dump", what: "board" },
+      ]);
+      const theirs = dumps.find((d) => d.board) ?? Fail("the runner printed no board: " + JSON.stringify(dumps));
+      // Member order differs between the two dumps; the values must not.
+      const plain = (b) => JSON.stringify(b.cells.map((r) => r.map((c) => [c.tile, c.breakable, c.piece && [c.piece.value, c.piece.kind, c.piece.bomb]])));
+      if (plain(theirs.board) !== plain(state.board)) {
+        writeFileSync(join(shots, "boards.json"), JSON.stringify({ runner: theirs.board, browser: state.board }));
+        Fail("the browser's board differs from the runner's for seed " + SEED + " (both in boards.json)");
+      }
+    }],
+    ["swipe a swap that matches", async () => {
+      const swap = MatchingSwap(state.board) ?? Fail("no matching swap on the board");
+      const from = (await query({ tile: swap.from })).css;
+      const to = (await query({ tile: swap.to })).css;
+      state.swipeAt = await page.evaluate(() => performance.now());
+      await swipe(from, to);
+      await page.waitForFunction(() => (orbita.query({ dump: "hud" }).hud?.score ?? 0) > 0, null, { timeout: 10000 });
+      state.score = (await hud()).score;
+      await settled();
+      await page.waitForTimeout(800);  // the last pieces glide into place
+      state.frames = await query({ frames: true });
+    }],
+    ["reload: the progress is kept", async () => {
+      const before = await query({ dump: "settings" });
+      if (Object.keys(before.settings ?? {}).length === 0) Fail("nothing stored before the reload");
+      await page.reload();
+      state.reloadReadyMs = await ready();
+      await page.waitForTimeout(300);
+      const after = await query({ dump: "settings" });
+      if (JSON.stringify(after) !== JSON.stringify(before)) {
+        Fail("the store changed over the reload:\n" + JSON.stringify(before) + "\n" + JSON.stringify(after));
+      }
+    }],
+    ["turn the phone sideways: the screen stays whole", async () => {
+      await page.setViewportSize({ width: 844, height: 390 });
+      await page.waitForTimeout(300);
+      const [x0, y0] = (await query({ point: [0, 0] })).css;
+      const [x1, y1] = (await query({ point: [540, 960] })).css;
+      const near = (a, b) => Math.abs(a - b) < 0.5;
+      if (!near(y0, 0) || !near(y1, 390) || !near(x1 - x0, (390 * 540) / 960) || !near(x0 + x1, 844)) {
+        Fail(`the logical screen is not letterboxed in the middle: ${[x0, y0, x1, y1]}`);
+      }
+    }],
+  ];
+
+  let n = 0;
+  try {
+    for (const [name, run] of STEPS) {
+      ++n;
+      await run();
+      await shot(String(n).padStart(2, "0") + "-" + name.split(/[ :]+/).slice(0, 4).join("-"));
+      if (problems.length) Fail("the page threw: " + problems.join("; "));
+      console.log(`ok ${n} ${name}`);
+    }
+    // Frame pacing while the swap's pieces fell: the page's own frame starts.
+    const times = state.frames.times.filter((t) => t[0] >= state.swipeAt);
+    const gaps = times.slice(1).map((t, i) => t[0] - times[i][0]);
+    const fps = gaps.length ? 1000 / (gaps.reduce((a, b) => a + b, 0) / gaps.length) : 0;
+    const work = Math.max(...times.map((t) => t[1]));
+    console.log(JSON.stringify({ readyMs: Math.round(state.readyMs), reloadReadyMs: Math.round(state.reloadReadyMs),
+                                 score: state.score, cascadeFrames: times.length, fps: Math.round(fps * 10) / 10, longestFrameWorkMs: Math.round(work * 10) / 10 }));
+  } catch (e) {
+    await shot(String(n).padStart(2, "0") + "-failed").catch(() => {});
+    console.error(`not ok ${n} ${STEPS[n - 1]?.[0]}: ${e.message}`);
+    console.error((await page.evaluate(() => orbita.log.slice(-20).join("\n")).catch(() => "")) || "");
+    process.exitCode = 1;
+  } finally {
+    await browser.close();
+    server.close();
+  }
+}
+
+await Main();
