@@ -369,10 +369,15 @@ def start_scene():
                         canvas]}
 
 
+GIFT_SCENES = {"GiftButton": "Gift", "LifeGiftButton": "LifeGift"}
+
+
 def main_scene():
     entries = [
         ("PlayButton", "Jugar", [call("Menu", "LoadLevel", "Map")]),
         ("ShopButton", "Tienda", [call("Menu", "LoadLevel", "Shop")]),
+        ("GiftButton", "Regalo del astronauta", [call("GiftButton", "SceneLink", "Load")]),
+        ("LifeGiftButton", "Corazón gratis", [call("LifeGiftButton", "SceneLink", "Load")]),
         ("AchievementsButton", "Logros", [call("GooglePlayGamesManager", "GooglePlayGamesManager",
                                                "ShowAchievementsUI")]),
         ("LeaderboardButton", "Clasificación", [call("GooglePlayGamesManager", "GooglePlayGamesManager",
@@ -383,7 +388,9 @@ def main_scene():
     ]
     buttons = []
     for i, (name, caption, calls) in enumerate(entries):
-        b = pill_button(name, caption, calls, (0, -292 - i * 80), (340, 66), font=27)
+        b = pill_button(name, caption, calls, (0, -288 - i * 66), (340, 56), font=25)
+        if name in GIFT_SCENES:
+            b["components"].append({"type": "SceneLink", "sceneName": GIFT_SCENES[name]})
         if name == "SettingsButton":
             b["components"].append({"type": "PanelSwitch", "target": "SettingsPanel"})
         buttons.append(b)
