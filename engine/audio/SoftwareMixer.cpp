@@ -82,4 +82,30 @@ void SoftLimit(std::span<float> out) {
     for (float& s : out) s = SoftLimit(s);
 }
 
+void MergeVoices(std::vector<MixVoice>& voices, std::span<const Voice> submitted, std::vector<std::uint64_t>& finished) {
+    for (MixVoice& m : voices) m.stopping = true;
+    for (const Voice& v : submitted) {
+        if (std::find(finished.begin(), finished.end(), v.id) != finished.end()) continue;
+        auto it = std::find_if(voices.begin(), voices.end(), [&](const MixVoice& m) { return m.id == v.id; });
+        const float target = v.mute ? 0.0f : std::clamp(v.volume, 0.0f, 1.0f);
+        if (it == voices.end()) {
+            MixVoice fresh;
+            fresh.id = v.id;
+            fresh.clip = v.clip;
+            fresh.gain = target;
+            voices.push_back(fresh);
+            it = voices.end() - 1;
+        }
+        it->stopping = false;
+        it->target = target;
+        it->pitch = v.pitch;
+        it->loop = v.loop;
+        // Until its clip is made, a voice follows the game's clock (in seconds).
+        if (!it->pcm) it->position = v.time;
+    }
+    std::erase_if(finished, [&](std::uint64_t id) {
+        return std::none_of(submitted.begin(), submitted.end(), [&](const Voice& v) { return v.id == id; });
+    });
+}
+
 }  // namespace engine

@@ -10,8 +10,10 @@
 
 #include <cstdint>
 #include <span>
+#include <vector>
 
 #include "engine/core/AssetRefs.h"
+#include "engine/audio/AudioOutput.h"
 #include "engine/audio/ClipPcm.h"
 
 namespace engine {
@@ -46,6 +48,10 @@ float SampleAt(const ClipPcm& pcm, double position, int channel, bool loop);
 // Adds every voice into `out` (interleaved, `format.channels` per frame) and moves it on.
 // A mono clip plays on every channel; a stereo clip on a mono output is averaged.
 void MixVoices(std::span<float> out, MixFormat format, std::span<MixVoice> voices);
+// Brings the mixer's voices in line with the game's latest list: a voice keeps its own sample
+// position while its id stays, one missing from the list fades out, and one that ended here
+// (`finished`) is not started again while the game still lists it.
+void MergeVoices(std::vector<MixVoice>& voices, std::span<const Voice> submitted, std::vector<std::uint64_t>& finished);
 float SoftLimit(float x);
 void SoftLimit(std::span<float> out);
 

@@ -91,33 +91,7 @@ void SdlAudioDevice::Callback(void* self, std::uint8_t* stream, int bytes) {
     static_cast<SdlAudioDevice*>(self)->Fill(stream, bytes);
 }
 
-// Brings the mixer's voices in line with the game's latest list. A voice keeps its own sample
-// position while its id stays; one missing from the list fades out.
-void SdlAudioDevice::Merge() {
-    for (MixVoice& m : m_voices) m.stopping = true;
-    for (const Voice& v : m_submitted) {
-        if (std::find(m_finished.begin(), m_finished.end(), v.id) != m_finished.end()) continue;
-        auto it = std::find_if(m_voices.begin(), m_voices.end(), [&](const MixVoice& m) { return m.id == v.id; });
-        const float target = v.mute ? 0.0f : std::clamp(v.volume, 0.0f, 1.0f);
-        if (it == m_voices.end()) {
-            MixVoice fresh;
-            fresh.id = v.id;
-            fresh.clip = v.clip;
-            fresh.gain = target;
-            m_voices.push_back(fresh);
-            it = m_voices.end() - 1;
-        }
-        it->stopping = false;
-        it->target = target;
-        it->pitch = v.pitch;
-        it->loop = v.loop;
-        // Until its clip is made, a voice follows the game's clock (in seconds).
-        if (!it->pcm) it->position = v.time;
-    }
-    std::erase_if(m_finished, [&](std::uint64_t id) {
-        return std::none_of(m_submitted.begin(), m_submitted.end(), [&](const Voice& v) { return v.id == id; });
-    });
-}
+void SdlAudioDevice::Merge() { MergeVoices(m_voices, m_submitted, m_finished); }
 
 void SdlAudioDevice::Fill(std::uint8_t* stream, int bytes) {
     // Float zero is all zero bits.

@@ -181,3 +181,39 @@ TEST(MixerTest, TheLimiterLeavesQuietSoundAloneAndBendsLoudSoundBelowFullScale) 
     EXPECT_LT(block[1], 1.0f);
     EXPECT_EQ(block[2], -block[1]);
 }
+
+TEST(MixerTest, MergingTheGamesListKeepsPositionsFadesTheMissingAndNeverRestartsAFinishedVoice) {
+    std::vector<MixVoice> voices;
+    std::vector<std::uint64_t> finished;
+    Voice music;
+    music.id = 1;
+    music.time = 2.0;
+    music.volume = 0.5f;
+    music.loop = true;
+    Voice effect;
+    effect.id = 2;
+    effect.volume = 2.0f;
+    MergeVoices(voices, std::vector<Voice>{music, effect}, finished);
+    ASSERT_EQ(voices.size(), 2u);
+    EXPECT_EQ(voices[0].gain, 0.5f) << "a new voice starts at its volume";
+    EXPECT_EQ(voices[1].target, 1.0f) << "volumes above full are held at full";
+    EXPECT_EQ(voices[0].position, 2.0) << "before its clip is made a voice follows the game's clock";
+
+    static const ClipPcm pcm{.rate = 48000, .channels = 1, .samples = std::vector<float>(100, 0.1f)};
+    voices[0].pcm = &pcm;
+    voices[0].position = 40;
+    Voice later = music;
+    later.time = 9.0;
+    later.mute = true;
+    MergeVoices(voices, std::vector<Voice>{later}, finished);
+    EXPECT_EQ(voices[0].position, 40) << "a playing voice keeps its own place while its id stays";
+    EXPECT_EQ(voices[0].target, 0.0f) << "muted";
+    EXPECT_TRUE(voices[1].stopping) << "gone from the list: it fades out";
+
+    voices.clear();
+    finished = {1};
+    MergeVoices(voices, std::vector<Voice>{music}, finished);
+    EXPECT_TRUE(voices.empty()) << "a voice that ended here is not started again while listed";
+    MergeVoices(voices, std::vector<Voice>{}, finished);
+    EXPECT_TRUE(finished.empty()) << "and is forgotten once the game no longer lists it";
+}
