@@ -109,8 +109,9 @@ public:
     std::optional<PieceList> FindHorizontalMatches(int startX, int startY, int minLength = 3) const;
     PieceList FindMatchesAt(int x, int y, int minLength = 3) const;
     PieceList FindMatchesAt(const PieceList& gamePieces, int minLength = 3) const;
-    // The union of FindMatchesAt(x, y, 3) over every cell, x outer and y inner.
-    PieceList FindAllMatches();
+    // The union of FindMatchesAt(x, y, 3) over every cell, x outer and y inner. The list is the
+    // board's own, reused by the next call: copy it to keep it.
+    const PieceList& FindAllMatches();
     static MatchValue FindMatchValue(const PieceList& gamePieces);
     engine::TemplateRef FindGamePieceByMatchValue(const std::vector<engine::TemplateRef>& templates,
                                                   MatchValue matchValue);
@@ -171,7 +172,20 @@ public:
 
     // The grids, for the deadlock test, the runner and tests.
     const PieceGrid& AllGamePieces() const { return m_allGamePieces; }
-    PieceGrid& AllGamePieces() { return m_allGamePieces; }
+    // Whoever may write the grid through this gets a board that reads it afresh at its next walk.
+    PieceGrid& AllGamePieces() {
+        m_snapshot.MarkStale();
+        return m_allGamePieces;
+    }
+    // The kinds and pieces of the grid, one entry a cell, kept in step with every write the
+    // board makes; taken afresh after anything it could not follow.
+    const GridSnapshot& CurrentCells();
+    // The first cell where the kept kinds have lost step with the grid, or -1.
+    int CellOutOfStep() const { return m_snapshot.FirstDifference(m_allGamePieces); }
+    // A piece on this board records another cell, changed its kind, or is about to be deleted.
+    void NotePieceRecorded(GamePiece& piece);
+    void NotePieceValue(GamePiece& piece);
+    void NotePieceGone(GamePiece& piece);
     const TileGrid& AllTiles() const { return m_allTiles; }
     GamePiece* PieceAt(int x, int y) const { return IsWithinBounds(x, y) ? m_allGamePieces.At(x, y).Get() : nullptr; }
     Tile* TileAt(int x, int y) const { return m_allTiles.Contains(x, y) ? m_allTiles.At(x, y).Get() : nullptr; }
@@ -200,6 +214,7 @@ private:
     void CellMatchCells(int x, int y, int minLength);
     bool MayStartRun(int x, int y) const;
     bool CellHasRun(int x, int y) const;
+    static bool HasAnyRun(const GridSnapshot& cells);
     std::optional<MatchValue> TemplateMatchValue(const engine::TemplateRef& pieceTemplate);
     bool IsObstacleTemplate(const engine::TemplateRef& tileTemplate) const;
     std::optional<engine::FieldError> CheckPieceKinds();
@@ -221,7 +236,8 @@ private:
     // the last one.
     int m_runningCascades = 0;
 
-    // Scratch of the whole-board match walk, kept so that a walk allocates nothing.
+    // The grid's kinds, kept current (CurrentCells); the walks read it. With the scratch below a
+    // walk allocates nothing.
     GridSnapshot m_snapshot;
     CellMarks m_resultMarks;
     CellMarks m_cellMarks;
@@ -231,6 +247,7 @@ private:
     std::vector<int> m_backward;
     std::vector<int> m_line;
     std::vector<int> m_cellList;
+    PieceList m_allMatches;
     // The matchValue each piece template carries, read once from its data.
     std::map<std::string, std::optional<MatchValue>, std::less<>> m_templateValues;
 };

@@ -82,7 +82,8 @@ bool Board::HasMatchOnFill(int x, int y, int minLength) const {
 
 bool Board::RunReaches(int x, int y, int dx, int dy, int minLength) const {
     constexpr int INLINE_LENGTH = 8;
-    if (minLength > INLINE_LENGTH) return FindMatches(x, y, {static_cast<float>(dx), static_cast<float>(dy)}, minLength).has_value();
+    if (minLength > INLINE_LENGTH)
+        return FindMatches(x, y, {static_cast<float>(dx), static_cast<float>(dy)}, minLength).has_value();
     const GamePiece* start = PieceAt(x, y);
     if (!start) return false;
     std::array<const GamePiece*, INLINE_LENGTH> listed{start};
@@ -130,6 +131,8 @@ void Board::FillBoardFromList(const PieceList& pieces) {
             // Only the shuffle calls this, with exactly the pieces of such cells; a short list
             // leaves the remaining cells empty.
             if (queue.empty()) return;
+            // Only the grid changes here; the kept cells are taken again at the next walk.
+            m_snapshot.MarkStale();
             PieceRef& cell = m_allGamePieces.At(x, y);
             cell = queue.front();
             queue.pop_front();

@@ -17,11 +17,16 @@ constexpr float KEY_MOVE_TIME = 0.5f;
 
 float GamePiece::Shape(InterpType curve, float t) {
     switch (curve) {
-        case InterpType::Linear: return t;
-        case InterpType::EaseOut: return std::sin(t * PI / 2);
-        case InterpType::EaseIn: return 1 - std::cos(t * PI / 2);
-        case InterpType::EmoothStep: return t * t * (3 - 2 * t);
-        case InterpType::EmootherStep: return t * t * t * (t * (6 * t - 15) + 10);
+        case InterpType::Linear:
+            return t;
+        case InterpType::EaseOut:
+            return std::sin(t * PI / 2);
+        case InterpType::EaseIn:
+            return 1 - std::cos(t * PI / 2);
+        case InterpType::EmoothStep:
+            return t * t * (3 - 2 * t);
+        case InterpType::EmootherStep:
+            return t * t * t * (t * (6 * t - 15) + 10);
     }
     return t;
 }
@@ -44,8 +49,14 @@ void GamePiece::OnDisable() { m_isMoving = false; }
 void GamePiece::Init(Board* board) { m_board = board; }
 
 void GamePiece::SetCoord(int x, int y) {
+    const bool moved = x != xIndex || y != yIndex;
     xIndex = x;
     yIndex = y;
+    if (Board* board = m_board.Get(); board && moved) board->NotePieceRecorded(*this);
+}
+
+void GamePiece::OnDestroy() {
+    if (Board* board = m_board.Get()) board->NotePieceGone(*this);
 }
 
 void GamePiece::Move(int destX, int destY, float timeToMove) {
@@ -84,6 +95,7 @@ void GamePiece::ChangeColor(const GamePiece* pieceToMatch) {
     const auto* theirs = pieceToMatch->GetGameObject().GetComponent<engine::SpriteRenderer>();
     if (mine && theirs) mine->color = theirs->color;
     matchValue = pieceToMatch->matchValue;
+    if (Board* board = m_board.Get()) board->NotePieceValue(*this);
 }
 
 }  // namespace orbita

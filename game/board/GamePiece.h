@@ -30,6 +30,8 @@ public:
     // The development aid: the arrow keys glide every piece one cell sideways.
     void Update() override;
     void OnDisable() override;
+    // The board reads its grid afresh once a piece it holds is gone.
+    void OnDestroy() override;
 
     void Init(Board* board);
     void SetCoord(int x, int y);
@@ -55,6 +57,8 @@ private:
     engine::RoutineHandle m_glide;
     // Scratch for whole-board walks: the walk that last saw this piece, and in which cell.
     std::uint64_t m_walkStamp = 0;
+    // The kept snapshot that holds this piece in its cell (GridSnapshot::Set).
+    std::uint64_t m_heldStamp = 0;
     int m_walkCell = -1;
 };
 
