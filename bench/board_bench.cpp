@@ -268,10 +268,16 @@ void BM_IsDeadlocked(benchmark::State& state) {
     Report(state, static_cast<double>(side) * side, Allocations() - before, state.iterations());
 }
 
-// A full fill of a board just set up: the level's start.
+// A full fill of a board just set up: the start of a level after the first, whose pieces the
+// template pool holds from the level before (a level played to its end, torn down).
 void BM_FillBoard(benchmark::State& state) {
     const int side = static_cast<int>(state.range(0));
     BoardBench bench(side);
+    for (int warm = 0; warm < 2; ++warm) {
+        orbita::Board& board = bench.FreshBoard();
+        board.FillBoard(board.fillYOffset, board.fillMoveTime);
+        bench.Land();
+    }
     long long allocations = 0;
     for (auto _ : state) {
         state.PauseTiming();

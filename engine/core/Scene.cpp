@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <unordered_set>
 
+#include "engine/core/EngineCore.h"
+#include "engine/core/ObjectKeeper.h"
+
 namespace engine {
 
 Scene::Scene(EngineCore& engine, std::string name, int buildIndex)
@@ -25,10 +28,13 @@ void Scene::CollectSubtree(GameObject* object, std::vector<GameObject*>& out) co
 
 void Scene::Destroy(GameObject* object) {
     if (!object || object->m_destroyed) return;
-    std::vector<GameObject*> subtree;
-    CollectSubtree(object, subtree);
-    for (GameObject* o : subtree) o->m_destroyed = true;
+    MarkDestroyed(*object);
     m_destroyQueue.emplace_back(object);
+}
+
+void Scene::MarkDestroyed(GameObject& object) {
+    object.m_destroyed = true;
+    for (Transform* child : object.GetTransform().Children()) MarkDestroyed(child->GetGameObject());
 }
 
 void Scene::Destroy(Component* component) {
@@ -36,29 +42,42 @@ void Scene::Destroy(Component* component) {
 }
 
 void Scene::FlushDestroyed() {
-    auto components = std::move(m_componentDestroyQueue);
-    for (auto& ref : components) {
-        if (Component* c = ref.Get()) c->GetGameObject().RemoveComponent(c);
+    if (!m_componentDestroyQueue.empty()) {
+        auto components = std::move(m_componentDestroyQueue);
+        for (auto& ref : components) {
+            if (Component* c = ref.Get()) c->GetGameObject().RemoveComponent(c);
+        }
     }
     if (m_destroyQueue.empty()) return;
-    auto queue = std::move(m_destroyQueue);
-    std::vector<GameObject*> doomed;
-    for (auto& ref : queue) {
-        if (GameObject* o = ref.Get()) CollectSubtree(o, doomed);
+    // The lists are swapped with ones kept between frames, so a flush does not reach the heap
+    // once they have grown.
+    std::swap(m_destroyQueue, m_flushing);
+    m_doomed.clear();
+    for (auto& ref : m_flushing) {
+        if (GameObject* o = ref.Get()) CollectSubtree(o, m_doomed);
     }
+    m_flushing.clear();
+    for (GameObject* o : m_doomed) o->m_doomed = true;
     // Hooks first, while every doomed object is still readable.
-    for (GameObject* o : doomed) {
+    for (GameObject* o : m_doomed) {
         if (o->ActiveInHierarchy()) o->CallEnable(false);
         for (auto& c : o->m_components) {
             if (c->m_awoken) c->OnDestroy();
         }
     }
-    std::unordered_set<GameObject*> doomedSet(doomed.begin(), doomed.end());
-    for (GameObject* o : doomed) {
+    for (GameObject* o : m_doomed) {
         Transform* parent = o->GetTransform().Parent();
-        if (parent && !doomedSet.contains(&parent->GetGameObject())) o->GetTransform().SetParent(nullptr, false);
+        if (parent && !parent->GetGameObject().m_doomed) o->GetTransform().SetParent(nullptr, false);
     }
-    std::erase_if(m_objects, [&](const auto& o) { return doomedSet.contains(o.get()); });
+    // Copies of templates go to the pool instead of being deleted; Refs to them read empty all
+    // the same.
+    if (ObjectKeeper* keeper = m_engine.Keeper()) {
+        for (auto& o : m_objects) {
+            if (o->m_doomed && o->m_templateName) keeper->Keep(o);
+        }
+    }
+    std::erase_if(m_objects, [&](const auto& o) { return !o || o->m_doomed; });
+    m_doomed.clear();
 }
 
 void Scene::Clear() {

@@ -44,6 +44,7 @@ public:
 
 private:
     void CollectSubtree(GameObject* object, std::vector<GameObject*>& out) const;
+    static void MarkDestroyed(GameObject& object);
 
     EngineCore& m_engine;
     std::string m_name;
@@ -51,6 +52,9 @@ private:
     std::vector<std::unique_ptr<GameObject>> m_objects;
     std::vector<Ref<GameObject>> m_destroyQueue;
     std::vector<Ref<Component>> m_componentDestroyQueue;
+    // Scratch of a flush, kept between frames.
+    std::vector<Ref<GameObject>> m_flushing;
+    std::vector<GameObject*> m_doomed;
 };
 
 }  // namespace engine

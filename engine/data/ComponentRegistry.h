@@ -14,6 +14,7 @@
 
 #include <functional>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <typeindex>
@@ -41,7 +42,22 @@ struct FieldInfo {
     std::function<nlohmann::json(const Component&)> write;
     // Checked on the configured value, so a default the data leaves in place is checked too.
     std::optional<IntRange> range;
+    // Sets the field to another component's value (the template pool's reset).
+    std::function<void(Component&, const Component&)> copy;
+    // Whether the value is plain data, with no reference to an object: only then does a copy
+    // from another object mean the same.
+    bool plain = false;
 };
+
+// Field types whose values hold no reference to an object.
+template <class M>
+struct IsPlainField
+    : std::bool_constant<std::is_arithmetic_v<M> || std::is_enum_v<M> || std::is_same_v<M, std::string> ||
+                         std::is_same_v<M, Color> || std::is_same_v<M, Vec2> || std::is_same_v<M, Vec3> ||
+                         std::is_same_v<M, SpriteRef> || std::is_same_v<M, ClipRef> || std::is_same_v<M, TemplateRef>> {
+};
+template <class T>
+struct IsPlainField<std::vector<T>> : IsPlainField<T> {};
 
 // What a configuration check found: the field at fault and what is wrong with it.
 struct FieldError {
@@ -88,14 +104,17 @@ public:
     template <class M, class Owner>
     TypeBuilder& Field(std::string name, M Owner::*member) {
         static_assert(std::is_base_of_v<Owner, T>);
-        m_info.fields.push_back({std::move(name),
-                                 [member](Component& c, const nlohmann::json& j, FieldReader& r) {
-                                     return FieldCodec<M>::Read(j, static_cast<T&>(c).*member, r);
-                                 },
-                                 [member](const Component& c) {
-                                     return FieldCodec<M>::Write(static_cast<const T&>(c).*member);
-                                 },
-                                 std::nullopt});
+        m_info.fields.push_back(
+            {std::move(name),
+             [member](Component& c, const nlohmann::json& j, FieldReader& r) {
+                 return FieldCodec<M>::Read(j, static_cast<T&>(c).*member, r);
+             },
+             [member](const Component& c) { return FieldCodec<M>::Write(static_cast<const T&>(c).*member); },
+             std::nullopt,
+             [member](Component& to, const Component& from) {
+                 static_cast<T&>(to).*member = static_cast<const T&>(from).*member;
+             },
+             IsPlainField<M>::value});
         return *this;
     }
 

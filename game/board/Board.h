@@ -207,6 +207,7 @@ private:
     GamePiece* PlaceDrawnAt(const engine::TemplateRef& drawn, int x, int y, int falseYOffset, float moveTime);
     // Whether FindMatches(x, y, (dx, dy), minLength) yields a list; no allocation.
     bool RunReaches(int x, int y, int dx, int dy, int minLength) const;
+    bool KindsReach(int x, int y, int dx, int dy, int minLength) const;
     // On the snapshot: the cells of one directional walk, the cells of a cell's horizontal or
     // vertical run, and the cells of a cell's match list.
     void WalkCells(int x, int y, int dx, int dy, std::vector<int>& out);

@@ -55,9 +55,13 @@ GamePiece* Board::PlaceDrawnAt(const engine::TemplateRef& drawn, int x, int y, i
 
 void Board::FillBoard(int falseYOffset, float moveTime) {
     const int top = m_allGamePieces.Height() - 1;
+    // The fill reads the kept kinds, which follow each piece it places.
+    CurrentCells();
     for (int x = 0; x < m_allGamePieces.Width(); ++x) {
         for (int y = 0; y < m_allGamePieces.Height(); ++y) {
-            if (PieceAt(x, y) || IsObstacleAt(x, y)) continue;
+            const bool held = m_snapshot.IsCurrentPlain() ? !m_snapshot.IsEmpty(m_allGamePieces.Index(x, y))
+                                                          : PieceAt(x, y) != nullptr;
+            if (held || IsObstacleAt(x, y)) continue;
             if (y == top && CanAddCollectible()) {
                 // Collectibles are not tested for matches.
                 FillRandomCollectibleAt(x, y, falseYOffset, moveTime);
@@ -81,6 +85,7 @@ bool Board::HasMatchOnFill(int x, int y, int minLength) const {
 }
 
 bool Board::RunReaches(int x, int y, int dx, int dy, int minLength) const {
+    if (m_snapshot.IsCurrentPlain() && IsWithinBounds(x, y)) return KindsReach(x, y, dx, dy, minLength);
     constexpr int INLINE_LENGTH = 8;
     if (minLength > INLINE_LENGTH)
         return FindMatches(x, y, {static_cast<float>(dx), static_cast<float>(dy)}, minLength).has_value();
@@ -94,6 +99,26 @@ bool Board::RunReaches(int x, int y, int dx, int dy, int minLength) const {
         if (!p || p->matchValue != start->matchValue || p->matchValue == MatchValue::None) break;
         if (std::find(listed.begin(), listed.begin() + count, p) != listed.begin() + count) break;
         listed[static_cast<std::size_t>(count++)] = p;
+    }
+    return count >= minLength;
+}
+
+// RunReaches on the kept kinds: with every piece in the one cell it records, a walk never meets
+// a piece twice, so equal kinds are all it needs.
+bool Board::KindsReach(int x, int y, int dx, int dy, int minLength) const {
+    const GridSnapshot& s = m_snapshot;
+    const int start = s.Index(x, y);
+    if (s.IsEmpty(start)) return false;
+    const MatchValue value = s.Value(start);
+    int count = 1;
+    const int longest = std::max(s.Width(), s.Height());
+    for (int i = 1; i < longest - 1 && count < minLength; ++i) {
+        const int cx = x + i * dx;
+        const int cy = y + i * dy;
+        if (!s.Contains(cx, cy)) break;
+        const int c = s.Index(cx, cy);
+        if (s.IsEmpty(c) || s.Value(c) != value || value == MatchValue::None) break;
+        ++count;
     }
     return count >= minLength;
 }

@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <typeinfo>
 
 #include "engine/runtime/Engine.h"
 #include "engine/render/SpriteRenderer.h"
 #include "game/board/Board.h"
+#include "game/board/Bomb.h"
+#include "game/board/Collectible.h"
 
 namespace orbita {
 
@@ -53,6 +56,20 @@ void GamePiece::SetCoord(int x, int y) {
     xIndex = x;
     yIndex = y;
     if (Board* board = m_board.Get(); board && moved) board->NotePieceRecorded(*this);
+}
+
+bool GamePiece::IsReusable() const {
+    const std::type_info& type = typeid(*this);
+    return type == typeid(GamePiece) || type == typeid(Bomb) || type == typeid(Collectible);
+}
+
+void GamePiece::ResetForReuse() {
+    m_board.Reset();
+    m_isMoving = false;
+    m_glide = {};
+    m_walkStamp = 0;
+    m_walkCell = -1;
+    m_heldStamp = 0;
 }
 
 void GamePiece::OnDestroy() {

@@ -32,6 +32,11 @@ public:
     void OnDisable() override;
     // The board reads its grid afresh once a piece it holds is gone.
     void OnDestroy() override;
+    // A cleared piece is handed out again by the template pool (docs/engine.md): GamePiece,
+    // Bomb and Collectible keep nothing beyond their fields but what ResetForReuse puts back.
+    // A subclass may keep more, so it is reusable only once it says so itself.
+    bool IsReusable() const override;
+    void ResetForReuse() override;
 
     void Init(Board* board);
     void SetCoord(int x, int y);

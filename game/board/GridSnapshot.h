@@ -47,6 +47,8 @@ public:
     int FirstDifference(const PieceGrid& grid) const;
     // Every piece in one cell, the cell it records: the state the fast walks need.
     bool IsPlain() const { return m_allAtHome && !m_duplicates; }
+    // Not stale and plain: the kinds alone answer for the grid, cell by cell.
+    bool IsCurrentPlain() const { return !m_stale && IsPlain(); }
     // The kinds, one byte a cell, x-major; an empty cell reads EMPTY_VALUE.
     const std::uint8_t* Values() const { return m_values.data(); }
     static constexpr std::uint8_t EMPTY_VALUE = 255;

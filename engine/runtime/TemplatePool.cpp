@@ -1,0 +1,126 @@
+#include "engine/runtime/TemplatePool.h"
+
+#include <typeinfo>
+
+#include "engine/data/AssetLibrary.h"
+#include "engine/data/SceneLoader.h"
+#include "engine/runtime/Engine.h"
+
+namespace engine {
+
+TemplatePool::TemplatePool(Engine& engine)
+    : m_engine(engine), m_scene(std::make_unique<Scene>(engine, "TemplatePool", -1)) {}
+
+TemplatePool::~TemplatePool() {
+    // Kept objects go first, while the scene they name as theirs is still there.
+    for (auto& [name, entry] : m_entries) entry.kept.clear();
+    m_scene.reset();
+}
+
+std::size_t TemplatePool::KeptCount() const {
+    std::size_t n = 0;
+    for (const auto& [name, entry] : m_entries) n += entry.kept.size();
+    return n;
+}
+
+TemplatePool::Entry* TemplatePool::EntryFor(std::string_view templateName) {
+    if (auto it = m_entries.find(templateName); it != m_entries.end()) return &it->second;
+    Entry& entry = m_entries[std::string(templateName)];
+    entry.name = std::string(templateName);
+    std::string error;
+    const nlohmann::json* data = m_engine.Assets().Template(templateName, error);
+    if (!data) return &entry;
+    SceneLoader loader(m_engine.LoaderContext(), std::string(templateName), SceneLoader::FileKind::Template);
+    WakeBatch batch(m_engine);
+    GameObject* prototype = loader.BuildOne(*data, *m_scene, nullptr);
+    if (!prototype) {
+        loader.Discard(*m_scene);
+        return &entry;
+    }
+    entry.prototype = prototype;
+    bool reusable = prototype->GetTransform().Children().empty();
+    for (const auto& c : prototype->Components()) {
+        const TypeInfo* type = m_engine.Registry().Find(std::type_index(typeid(*c)));
+        reusable = reusable && type && c->IsReusable();
+        if (!type) continue;
+        for (const FieldInfo& f : type->fields) reusable = reusable && f.plain;
+    }
+    entry.reusable = reusable;
+    return &entry;
+}
+
+void TemplatePool::MarkCopy(GameObject& object, std::string_view templateName) {
+    Entry* entry = EntryFor(templateName);
+    object.m_templateName = entry->reusable ? &entry->name : nullptr;
+}
+
+bool TemplatePool::Fits(const GameObject& object, const Entry& entry) const {
+    if (!entry.reusable || !object.GetTransform().Children().empty()) return false;
+    const auto& mine = object.Components();
+    const auto& theirs = entry.prototype->Components();
+    if (mine.size() != theirs.size()) return false;
+    for (std::size_t i = 0; i < mine.size(); ++i) {
+        const Component& a = *mine[i];
+        const Component& b = *theirs[i];
+        if (typeid(a) != typeid(b)) return false;
+    }
+    return true;
+}
+
+bool TemplatePool::Keep(std::unique_ptr<GameObject>& object) {
+    if (!object || !object->m_templateName) return false;
+    const auto it = m_entries.find(*object->m_templateName);
+    if (it == m_entries.end() || !Fits(*object, it->second)) return false;
+    for (const auto& c : object->Components()) {
+        m_engine.Routines().StopAll(c.get());
+        m_engine.Invokes().CancelAll(c.get());
+        c->Renew();
+    }
+    object->Renew();
+    object->GetTransform().SetParent(nullptr, false);
+    object->m_scene = m_scene.get();
+    it->second.kept.push_back(std::move(object));
+    return true;
+}
+
+GameObject* TemplatePool::Take(std::string_view templateName, Scene& scene, GameObject* parent) {
+    const auto it = m_entries.find(templateName);
+    if (it == m_entries.end() || it->second.kept.empty()) return nullptr;
+    Entry& entry = it->second;
+    std::unique_ptr<GameObject> object = std::move(entry.kept.back());
+    entry.kept.pop_back();
+    Reset(*object, *entry.prototype);
+    GameObject* raw = object.get();
+    scene.Adopt(std::move(object));
+    if (parent) raw->GetTransform().SetParent(&parent->GetTransform(), false);
+    return raw;
+}
+
+void TemplatePool::Reset(GameObject& object, const GameObject& prototype) const {
+    object.m_name = prototype.m_name;
+    object.m_tag = prototype.m_tag;
+    object.m_activeSelf = prototype.m_activeSelf;
+    object.m_destroyed = false;
+    object.m_doomed = false;
+    Transform& t = object.GetTransform();
+    const Transform& p = prototype.GetTransform();
+    t.SetLocalPosition(p.LocalPosition());
+    t.SetLocalRotation(p.LocalRotation());
+    t.SetLocalScale(p.LocalScale());
+    const auto& mine = object.Components();
+    const auto& theirs = prototype.Components();
+    for (std::size_t i = 0; i < mine.size(); ++i) {
+        Component& c = *mine[i];
+        const Component& from = *theirs[i];
+        if (const TypeInfo* type = m_engine.Registry().Find(std::type_index(typeid(c)))) {
+            for (const FieldInfo& f : type->fields) f.copy(c, from);
+        }
+        c.m_enabled = from.m_enabled;
+        c.m_awoken = false;
+        c.m_started = false;
+        c.m_onEnableCalled = false;
+        c.ResetForReuse();
+    }
+}
+
+}  // namespace engine
