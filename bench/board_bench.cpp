@@ -301,13 +301,22 @@ void BM_Refill(benchmark::State& state) {
     board.FillBoard(board.fillYOffset, board.fillMoveTime);
     bench.Land();
     const int rows = std::min(3, side);
-    long long allocations = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
+    const auto clearTop = [&] {
         for (int x = 0; x < side; ++x) {
             for (int y = side - rows; y < side; ++y) board.ClearPieceAt(x, y);
         }
         bench.Frame();
+    };
+    // A level under way: the pool has seen a few refills and their redraws.
+    for (int warm = 0; warm < 20; ++warm) {
+        clearTop();
+        board.FillBoard(board.fillYOffset, board.fillMoveTime);
+        bench.Land();
+    }
+    long long allocations = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        clearTop();
         const long long before = Allocations();
         state.ResumeTiming();
         board.FillBoard(board.fillYOffset, board.fillMoveTime);

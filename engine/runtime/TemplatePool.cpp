@@ -13,13 +13,13 @@ TemplatePool::TemplatePool(Engine& engine)
 
 TemplatePool::~TemplatePool() {
     // Kept objects go first, while the scene they name as theirs is still there.
-    for (auto& [name, entry] : m_entries) entry.kept.clear();
+    m_shapes.clear();
     m_scene.reset();
 }
 
 std::size_t TemplatePool::KeptCount() const {
     std::size_t n = 0;
-    for (const auto& [name, entry] : m_entries) n += entry.kept.size();
+    for (const auto& shape : m_shapes) n += shape->kept.size();
     return n;
 }
 
@@ -42,10 +42,22 @@ TemplatePool::Entry* TemplatePool::EntryFor(std::string_view templateName) {
     for (const auto& c : prototype->Components()) {
         const TypeInfo* type = m_engine.Registry().Find(std::type_index(typeid(*c)));
         reusable = reusable && type && c->IsReusable();
+        entry.types.push_back(type);
         if (!type) continue;
         for (const FieldInfo& f : type->fields) reusable = reusable && f.plain;
     }
     entry.reusable = reusable;
+    if (!reusable) return &entry;
+    std::vector<std::type_index> types;
+    for (const auto& c : prototype->Components()) types.emplace_back(typeid(*c));
+    for (const auto& shape : m_shapes) {
+        if (shape->types == types) entry.shape = shape.get();
+    }
+    if (!entry.shape) {
+        m_shapes.push_back(std::make_unique<Shape>());
+        m_shapes.back()->types = std::move(types);
+        entry.shape = m_shapes.back().get();
+    }
     return &entry;
 }
 
@@ -79,24 +91,26 @@ bool TemplatePool::Keep(std::unique_ptr<GameObject>& object) {
     object->Renew();
     object->GetTransform().SetParent(nullptr, false);
     object->m_scene = m_scene.get();
-    it->second.kept.push_back(std::move(object));
+    it->second.shape->kept.push_back(std::move(object));
     return true;
 }
 
 GameObject* TemplatePool::Take(std::string_view templateName, Scene& scene, GameObject* parent) {
     const auto it = m_entries.find(templateName);
-    if (it == m_entries.end() || it->second.kept.empty()) return nullptr;
+    if (it == m_entries.end() || !it->second.shape || it->second.shape->kept.empty()) return nullptr;
     Entry& entry = it->second;
-    std::unique_ptr<GameObject> object = std::move(entry.kept.back());
-    entry.kept.pop_back();
-    Reset(*object, *entry.prototype);
+    std::unique_ptr<GameObject> object = std::move(entry.shape->kept.back());
+    entry.shape->kept.pop_back();
+    Reset(*object, entry);
+    object->m_templateName = &entry.name;
     GameObject* raw = object.get();
     scene.Adopt(std::move(object));
     if (parent) raw->GetTransform().SetParent(&parent->GetTransform(), false);
     return raw;
 }
 
-void TemplatePool::Reset(GameObject& object, const GameObject& prototype) const {
+void TemplatePool::Reset(GameObject& object, const Entry& entry) {
+    const GameObject& prototype = *entry.prototype;
     object.m_name = prototype.m_name;
     object.m_tag = prototype.m_tag;
     object.m_activeSelf = prototype.m_activeSelf;
@@ -112,9 +126,7 @@ void TemplatePool::Reset(GameObject& object, const GameObject& prototype) const 
     for (std::size_t i = 0; i < mine.size(); ++i) {
         Component& c = *mine[i];
         const Component& from = *theirs[i];
-        if (const TypeInfo* type = m_engine.Registry().Find(std::type_index(typeid(c)))) {
-            for (const FieldInfo& f : type->fields) f.copy(c, from);
-        }
+        for (const FieldInfo& f : entry.types[i]->fields) f.copy(c, from);
         c.m_enabled = from.m_enabled;
         c.m_awoken = false;
         c.m_started = false;

@@ -21,6 +21,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <typeindex>
 #include <vector>
 
 #include "engine/core/Math.h"
@@ -31,6 +32,7 @@ namespace engine {
 class Engine;
 class GameObject;
 class Scene;
+struct TypeInfo;
 
 class TemplatePool : public ObjectKeeper {
 public:
@@ -51,21 +53,30 @@ public:
     std::size_t KeptCount() const;
 
 private:
+    // Templates whose copies have the same component types share one list of kept copies: a
+    // kept red piece serves a call for a blue one, reset to the blue template.
+    struct Shape {
+        std::vector<std::type_index> types;
+        std::vector<std::unique_ptr<GameObject>> kept;
+    };
     struct Entry {
         std::string name;
         // The template as built, never woken: what a handed-out copy is reset to.
         GameObject* prototype = nullptr;
         bool reusable = false;
-        std::vector<std::unique_ptr<GameObject>> kept;
+        // The registered type of each of the prototype's components, looked up once.
+        std::vector<const TypeInfo*> types;
+        Shape* shape = nullptr;
     };
     Entry* EntryFor(std::string_view templateName);
     bool Fits(const GameObject& object, const Entry& entry) const;
-    void Reset(GameObject& object, const GameObject& prototype) const;
+    static void Reset(GameObject& object, const Entry& entry);
 
     Engine& m_engine;
     // Where prototypes and kept objects belong, so that their scene outlives them.
     std::unique_ptr<Scene> m_scene;
     std::map<std::string, Entry, std::less<>> m_entries;
+    std::vector<std::unique_ptr<Shape>> m_shapes;
 };
 
 }  // namespace engine
