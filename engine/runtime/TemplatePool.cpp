@@ -96,9 +96,10 @@ bool TemplatePool::Keep(std::unique_ptr<GameObject>& object) {
 }
 
 GameObject* TemplatePool::Take(std::string_view templateName, Scene& scene, GameObject* parent) {
-    const auto it = m_entries.find(templateName);
-    if (it == m_entries.end() || !it->second.shape || it->second.shape->kept.empty()) return nullptr;
-    Entry& entry = it->second;
+    // The entry is made on first use, so that a template's first copy may already be a kept
+    // copy of another template of the same components.
+    Entry& entry = *EntryFor(templateName);
+    if (!entry.shape || entry.shape->kept.empty()) return nullptr;
     std::unique_ptr<GameObject> object = std::move(entry.shape->kept.back());
     entry.shape->kept.pop_back();
     Reset(*object, entry);
