@@ -84,15 +84,19 @@ void Board::SetupGamePieces() {
 
 void Board::MakeGamePiece(engine::GameObject* object, int x, int y, int falseYOffset, float moveTime) {
     if (!object || !IsWithinBounds(x, y)) return;
-    GamePiece* piece = object->GetComponent<GamePiece>();
+    MakeGamePiece(*object, object->GetComponent<GamePiece>(), x, y, falseYOffset, moveTime);
+}
+
+void Board::MakeGamePiece(engine::GameObject& object, GamePiece* piece, int x, int y, int falseYOffset,
+                          float moveTime) {
     if (piece) piece->Init(this);
     PlaceGamePiece(piece, x, y);
     if (!piece) return;
     if (falseYOffset != 0) {
-        object->GetTransform().SetPosition(CellPosition(x, y + falseYOffset));
+        object.GetTransform().SetPosition(CellPosition(x, y + falseYOffset));
         piece->Move(x, y, moveTime);
     }
-    Attach(*object);
+    Attach(object);
 }
 
 void Board::PlaceGamePiece(GamePiece* piece, int x, int y) {

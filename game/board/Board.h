@@ -204,6 +204,7 @@ private:
     void StartUp();
     void Attach(engine::GameObject& object);
     bool IsObstacleAt(int x, int y) const;
+    void MakeGamePiece(engine::GameObject& object, GamePiece* piece, int x, int y, int falseYOffset, float moveTime);
     GamePiece* PlaceDrawnAt(const engine::TemplateRef& drawn, int x, int y, int falseYOffset, float moveTime);
     // Whether FindMatches(x, y, (dx, dy), minLength) yields a list; no allocation.
     bool RunReaches(int x, int y, int dx, int dy, int minLength) const;

@@ -49,8 +49,10 @@ GamePiece* Board::PlaceDrawnAt(const engine::TemplateRef& drawn, int x, int y, i
     engine::GameObject* object = GetEngine().Instantiate(drawn.name, {});
     if (!object) return nullptr;
     object->GetTransform().SetLocalRotation(0);
-    MakeGamePiece(object, x, y, falseYOffset, moveTime);
-    return object->GetComponent<GamePiece>();
+    // Looked up once: a failed cast through the sprite drawer's two bases is dear.
+    GamePiece* piece = object->GetComponent<GamePiece>();
+    MakeGamePiece(*object, piece, x, y, falseYOffset, moveTime);
+    return piece;
 }
 
 void Board::FillBoard(int falseYOffset, float moveTime) {
