@@ -8,7 +8,6 @@
 // and echoes that run past its end come back in at its start).
 
 #include <atomic>
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 
