@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "CoreFixture.h"
-#include "engine/core/TemplatePool.h"
+#include "engine/runtime/TemplatePool.h"
 
 using namespace engine;
 
