@@ -17,8 +17,8 @@
 #include <thread>
 #include <vector>
 
-#include "engine/data/AssetLibrary.h"
 #include "engine/audio/ClipPcm.h"
+#include "engine/data/AssetLibrary.h"
 
 namespace engine {
 

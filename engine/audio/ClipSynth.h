@@ -8,10 +8,9 @@
 // and echoes that run past its end come back in at its start).
 
 #include <atomic>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
-
-#include <nlohmann/json.hpp>
 
 #include "engine/audio/ClipPcm.h"
 

@@ -7,14 +7,13 @@
 #include <atomic>
 #include <cmath>
 #include <cstdint>
+#include <nlohmann/json.hpp>
 #include <numbers>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "engine/audio/ClipPcm.h"
 #include "engine/audio/ClipSynth.h"

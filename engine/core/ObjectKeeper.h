@@ -4,6 +4,7 @@
 // the destruction has run.
 
 #include <memory>
+#include <span>
 
 namespace engine {
 
@@ -12,8 +13,10 @@ class GameObject;
 class ObjectKeeper {
 public:
     virtual ~ObjectKeeper() = default;
-    // Takes the object when it can use it again; false leaves it to the scene to delete.
-    virtual bool Keep(std::unique_ptr<GameObject>& object) = 0;
+    // Takes a destroyed object and its subtree (`subtree[0]` its root, then its descendants
+    // depth first, each a slot of the scene's list) when it can use them again, moving every
+    // one out of its slot; false leaves them all to the scene to delete.
+    virtual bool Keep(std::span<std::unique_ptr<GameObject>* const> subtree) = 0;
 };
 
 }  // namespace engine

@@ -72,12 +72,32 @@ void Scene::FlushDestroyed() {
     // Copies of templates go to the pool instead of being deleted; Refs to them read empty all
     // the same.
     if (ObjectKeeper* keeper = m_engine.Keeper()) {
-        for (auto& o : m_objects) {
-            if (o->m_doomed && o->m_templateName) keeper->Keep(o);
+        for (std::size_t i = 0; i < m_objects.size(); ++i) {
+            const auto& o = m_objects[i];
+            if (!o || !o->m_doomed || !o->m_templateName) continue;
+            if (SlotsOfSubtree(i, m_keeping)) keeper->Keep(m_keeping);
         }
     }
     std::erase_if(m_objects, [&](const auto& o) { return !o || o->m_doomed; });
     m_doomed.clear();
+}
+
+bool Scene::SlotsOfSubtree(std::size_t root, std::vector<std::unique_ptr<GameObject>*>& out) {
+    m_subtree.clear();
+    CollectSubtree(m_objects[root].get(), m_subtree);
+    out.clear();
+    out.push_back(&m_objects[root]);
+    // A copy's objects were made one after another, so each is looked for from the last found.
+    std::size_t at = root;
+    for (std::size_t k = 1; k < m_subtree.size(); ++k) {
+        const std::size_t n = m_objects.size();
+        std::size_t step = 1;
+        while (step < n && m_objects[(at + step) % n].get() != m_subtree[k]) ++step;
+        if (step == n) return false;
+        at = (at + step) % n;
+        out.push_back(&m_objects[at]);
+    }
+    return true;
 }
 
 void Scene::Clear() {

@@ -45,6 +45,8 @@ public:
 private:
     void CollectSubtree(GameObject* object, std::vector<GameObject*>& out) const;
     static void MarkDestroyed(GameObject& object);
+    // The slots of m_objects that hold the object at `root` and its subtree, depth first.
+    bool SlotsOfSubtree(std::size_t root, std::vector<std::unique_ptr<GameObject>*>& out);
 
     EngineCore& m_engine;
     std::string m_name;
@@ -55,6 +57,8 @@ private:
     // Scratch of a flush, kept between frames.
     std::vector<Ref<GameObject>> m_flushing;
     std::vector<GameObject*> m_doomed;
+    std::vector<GameObject*> m_subtree;
+    std::vector<std::unique_ptr<GameObject>*> m_keeping;
 };
 
 }  // namespace engine

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <unordered_set>
 
-#include "engine/data/AssetLibrary.h"
 #include "engine/core/EngineCore.h"
+#include "engine/data/AssetLibrary.h"
 #include "engine/data/ComponentRegistry.h"
 
 namespace engine {

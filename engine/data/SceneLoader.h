@@ -6,8 +6,8 @@
 // wakes the created objects once the whole build has succeeded.
 
 #include <map>
-#include <set>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>

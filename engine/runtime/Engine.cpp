@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "engine/data/AssetLibrary.h"
 #include "engine/audio/AudioSystem.h"
-#include "engine/runtime/CoreComponents.h"
+#include "engine/data/AssetLibrary.h"
 #include "engine/data/SceneLoader.h"
+#include "engine/runtime/CoreComponents.h"
 #include "engine/runtime/TemplatePool.h"
 
 namespace engine {
@@ -76,7 +76,10 @@ GameObject* Engine::Instantiate(const std::string& templateName, Vec3 position, 
     Scene& target = parent ? parent->GetScene() : ActiveScene();
     if (GameObject* kept = m_pool->Take(templateName, target, parent)) {
         kept->GetTransform().SetPosition(position);
-        WakeOne(*kept);
+        // Moved out while they wake, so that a copy made by a wake does not write over the list.
+        std::vector<GameObject*> objects = m_pool->ReleaseTaken();
+        WakeAll(objects);
+        m_pool->ReturnTaken(std::move(objects));
         return kept;
     }
     std::string error;

@@ -38,27 +38,37 @@ TemplatePool::Entry* TemplatePool::EntryFor(std::string_view templateName) {
         return &entry;
     }
     entry.prototype = prototype;
-    bool reusable = prototype->GetTransform().Children().empty();
-    for (const auto& c : prototype->Components()) {
-        const TypeInfo* type = m_engine.Registry().Find(std::type_index(typeid(*c)));
-        reusable = reusable && type && c->IsReusable();
-        entry.types.push_back(type);
-        if (!type) continue;
-        for (const FieldInfo& f : type->fields) reusable = reusable && f.plain;
+    Collect(*prototype, entry.objects);
+    bool reusable = true;
+    auto shape = std::make_unique<Shape>();
+    for (GameObject* o : entry.objects) {
+        shape->children.push_back(o->GetTransform().Children().size());
+        auto& types = shape->types.emplace_back();
+        auto& infos = entry.types.emplace_back();
+        for (const auto& c : o->Components()) {
+            const TypeInfo* type = m_engine.Registry().Find(std::type_index(typeid(*c)));
+            reusable = reusable && type && c->IsReusable();
+            types.emplace_back(typeid(*c));
+            infos.push_back(type);
+            if (!type) continue;
+            for (const FieldInfo& f : type->fields) reusable = reusable && f.plain;
+        }
     }
     entry.reusable = reusable;
     if (!reusable) return &entry;
-    std::vector<std::type_index> types;
-    for (const auto& c : prototype->Components()) types.emplace_back(typeid(*c));
-    for (const auto& shape : m_shapes) {
-        if (shape->types == types) entry.shape = shape.get();
+    for (const auto& kept : m_shapes) {
+        if (kept->children == shape->children && kept->types == shape->types) entry.shape = kept.get();
     }
     if (!entry.shape) {
-        m_shapes.push_back(std::make_unique<Shape>());
-        m_shapes.back()->types = std::move(types);
+        m_shapes.push_back(std::move(shape));
         entry.shape = m_shapes.back().get();
     }
     return &entry;
+}
+
+void TemplatePool::Collect(GameObject& object, std::vector<GameObject*>& out) {
+    out.push_back(&object);
+    for (Transform* child : object.GetTransform().Children()) Collect(child->GetGameObject(), out);
 }
 
 void TemplatePool::MarkCopy(GameObject& object, std::string_view templateName) {
@@ -66,32 +76,45 @@ void TemplatePool::MarkCopy(GameObject& object, std::string_view templateName) {
     object.m_templateName = entry->reusable ? &entry->name : nullptr;
 }
 
-bool TemplatePool::Fits(const GameObject& object, const Entry& entry) const {
-    if (!entry.reusable || !object.GetTransform().Children().empty()) return false;
-    const auto& mine = object.Components();
-    const auto& theirs = entry.prototype->Components();
-    if (mine.size() != theirs.size()) return false;
-    for (std::size_t i = 0; i < mine.size(); ++i) {
-        const Component& a = *mine[i];
-        const Component& b = *theirs[i];
-        if (typeid(a) != typeid(b)) return false;
+bool TemplatePool::Fits(std::span<std::unique_ptr<GameObject>* const> subtree, const Shape& shape) {
+    if (subtree.size() != shape.types.size()) return false;
+    for (std::size_t k = 0; k < subtree.size(); ++k) {
+        const GameObject& o = **subtree[k];
+        if (o.GetTransform().Children().size() != shape.children[k]) return false;
+        const auto& mine = o.Components();
+        const auto& types = shape.types[k];
+        if (mine.size() != types.size()) return false;
+        for (std::size_t i = 0; i < mine.size(); ++i) {
+            const Component& c = *mine[i];
+            if (std::type_index(typeid(c)) != types[i]) return false;
+        }
     }
     return true;
 }
 
-bool TemplatePool::Keep(std::unique_ptr<GameObject>& object) {
-    if (!object || !object->m_templateName) return false;
-    const auto it = m_entries.find(*object->m_templateName);
-    if (it == m_entries.end() || !Fits(*object, it->second)) return false;
-    for (const auto& c : object->Components()) {
-        m_engine.Routines().StopAll(c.get());
-        m_engine.Invokes().CancelAll(c.get());
-        c->Renew();
+bool TemplatePool::Keep(std::span<std::unique_ptr<GameObject>* const> subtree) {
+    if (subtree.empty() || !*subtree[0] || !(*subtree[0])->m_templateName) return false;
+    const auto it = m_entries.find(*(*subtree[0])->m_templateName);
+    if (it == m_entries.end() || !it->second.shape || !Fits(subtree, *it->second.shape)) return false;
+    Shape& shape = *it->second.shape;
+    Copy copy;
+    if (!shape.spare.empty()) {
+        copy = std::move(shape.spare.back());
+        shape.spare.pop_back();
     }
-    object->Renew();
-    object->GetTransform().SetParent(nullptr, false);
-    object->m_scene = m_scene.get();
-    it->second.shape->kept.push_back(std::move(object));
+    for (std::unique_ptr<GameObject>* slot : subtree) {
+        GameObject& object = **slot;
+        for (const auto& c : object.Components()) {
+            m_engine.Routines().StopAll(c.get());
+            m_engine.Invokes().CancelAll(c.get());
+            c->Renew();
+        }
+        object.Renew();
+        object.m_scene = m_scene.get();
+        copy.push_back(std::move(*slot));
+    }
+    copy.front()->GetTransform().SetParent(nullptr, false);
+    shape.kept.push_back(std::move(copy));
     return true;
 }
 
@@ -99,19 +122,24 @@ GameObject* TemplatePool::Take(std::string_view templateName, Scene& scene, Game
     // The entry is made on first use, so that a template's first copy may already be a kept
     // copy of another template of the same components.
     Entry& entry = *EntryFor(templateName);
+    m_taken.clear();
     if (!entry.shape || entry.shape->kept.empty()) return nullptr;
-    std::unique_ptr<GameObject> object = std::move(entry.shape->kept.back());
+    Copy copy = std::move(entry.shape->kept.back());
     entry.shape->kept.pop_back();
-    Reset(*object, entry);
-    object->m_templateName = &entry.name;
-    GameObject* raw = object.get();
-    scene.Adopt(std::move(object));
-    if (parent) raw->GetTransform().SetParent(&parent->GetTransform(), false);
-    return raw;
+    for (const auto& o : copy) m_taken.push_back(o.get());
+    const CopyMap map{entry.objects, m_taken};
+    for (std::size_t k = 0; k < copy.size(); ++k) Reset(*copy[k], *entry.objects[k], entry.types[k], map);
+    GameObject* root = m_taken.front();
+    root->m_templateName = &entry.name;
+    for (auto& o : copy) scene.Adopt(std::move(o));
+    copy.clear();
+    entry.shape->spare.push_back(std::move(copy));
+    if (parent) root->GetTransform().SetParent(&parent->GetTransform(), false);
+    return root;
 }
 
-void TemplatePool::Reset(GameObject& object, const Entry& entry) {
-    const GameObject& prototype = *entry.prototype;
+void TemplatePool::Reset(GameObject& object, const GameObject& prototype, const std::vector<const TypeInfo*>& types,
+                         const CopyMap& map) {
     object.m_name = prototype.m_name;
     object.m_tag = prototype.m_tag;
     object.m_activeSelf = prototype.m_activeSelf;
@@ -127,7 +155,7 @@ void TemplatePool::Reset(GameObject& object, const Entry& entry) {
     for (std::size_t i = 0; i < mine.size(); ++i) {
         Component& c = *mine[i];
         const Component& from = *theirs[i];
-        for (const FieldInfo& f : entry.types[i]->fields) f.copy(c, from);
+        for (const FieldInfo& f : types[i]->fields) f.copy(c, from, map);
         c.m_enabled = from.m_enabled;
         c.m_awoken = false;
         c.m_started = false;

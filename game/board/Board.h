@@ -17,8 +17,8 @@
 
 #include "engine/core/AssetRefs.h"
 #include "engine/core/Component.h"
-#include "engine/data/ComponentRegistry.h"
 #include "engine/core/Math.h"
+#include "engine/data/ComponentRegistry.h"
 #include "game/board/CellMarks.h"
 #include "game/board/Grid.h"
 #include "game/board/GridSnapshot.h"

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <typeinfo>
 
-#include "engine/runtime/Engine.h"
 #include "engine/render/SpriteRenderer.h"
+#include "engine/runtime/Engine.h"
 #include "game/board/Board.h"
 #include "game/board/Bomb.h"
 #include "game/board/Collectible.h"

@@ -6,11 +6,11 @@
 #include <fstream>
 #include <thread>
 
-#include "engine/data/AssetLibrary.h"
 #include "engine/audio/ClipBank.h"
 #include "engine/audio/ClipSynth.h"
-#include "engine/core/Log.h"
 #include "engine/audio/WavFile.h"
+#include "engine/core/Log.h"
+#include "engine/data/AssetLibrary.h"
 #include "tests/support/TempAssets.h"
 
 using namespace engine;

@@ -34,6 +34,15 @@ public:
     }
 };
 
+// A component that refers to objects of its own copy, as a piece refers to its glow.
+class Pointing : public Keepable {
+public:
+    Ref<GameObject> glow;
+    Ref<Keepable> glowKeep;
+    std::vector<Ref<GameObject>> all;
+    bool IsReusable() const override { return true; }
+};
+
 }  // namespace
 
 class TemplatePoolTest : public CoreFixture {
@@ -45,8 +54,18 @@ protected:
             "templates/Blue.json",
             R"({"name":"Blue","tag":"Piece","scale":[2,2,1],"components":[{"type":"Keepable","label":"blue"}]})");
         assets.Write("templates/Probed.json", R"({"name":"Probed","components":[{"type":"Probe","label":"p"}]})");
+        assets.Write("templates/Lit.json", R"({"name":"Lit","components":[
+            {"type":"Pointing","label":"lit","glow":"Glow","glowKeep":"Glow","all":["Glow","Ring"]}],
+            "children":[{"name":"Glow","position":[0,1,0],"components":[{"type":"Keepable","label":"glow"}]},
+                        {"name":"Ring","active":false,"components":[{"type":"Keepable","label":"ring"}]}]})");
         Engine& e = MakeEngine();
         e.Registry().Add<Keepable>("Keepable").Field("label", &Keepable::label).Field("value", &Keepable::value);
+        e.Registry()
+            .Add<Pointing>("Pointing")
+            .Field("label", &Pointing::label)
+            .Field("glow", &Pointing::glow)
+            .Field("glowKeep", &Pointing::glowKeep)
+            .Field("all", &Pointing::all);
         return e;
     }
 };
@@ -93,6 +112,41 @@ TEST_F(TemplatePoolTest, ADestroyedCopyComesBackAsANewOne) {
     EXPECT_EQ(Journal(), (std::vector<std::string>{"red.Awake", "red.OnEnable", "red.Start"}))
         << "its old routine and delayed call are gone";
     EXPECT_EQ(fresh->updates, 40);
+}
+
+TEST_F(TemplatePoolTest, ACopyWithChildrenComesBackWholeItsReferencesToItsOwnObjects) {
+    Engine& e = Make();
+    Journal().clear();
+    GameObject* first = e.Instantiate("Lit", {});
+    const std::vector<std::string> newWakes = Journal();
+    Frames(1);
+    Journal().clear();
+    ASSERT_EQ(first->GetTransform().Children().size(), 2u);
+    GameObject* glow = &first->GetTransform().Children()[0]->GetGameObject();
+    GameObject* ring = &first->GetTransform().Children()[1]->GetGameObject();
+    ring->SetActive(true);
+    glow->GetTransform().SetLocalPosition({5, 5, 0});
+    const Ref<GameObject> oldGlow(glow);
+    e.Destroy(first);
+    Frames(1);
+    EXPECT_FALSE(oldGlow);
+    EXPECT_EQ(e.Pool().KeptCount(), 1u) << "the copy is kept whole, as one";
+
+    Journal().clear();
+    GameObject* again = e.Instantiate("Lit", {});
+    ASSERT_EQ(again, first);
+    EXPECT_EQ(Journal(), newWakes) << "its objects wake in the order of a new copy's";
+    ASSERT_EQ(again->GetTransform().Children().size(), 2u);
+    EXPECT_EQ(&again->GetTransform().Children()[0]->GetGameObject(), glow);
+    EXPECT_FALSE(ring->ActiveSelf()) << "the template's activity";
+    EXPECT_FLOAT_EQ(glow->GetTransform().LocalPosition().y, 1);
+    auto* pointing = again->GetComponent<Pointing>();
+    EXPECT_EQ(pointing->glow.Get(), glow) << "its own child, not the template's";
+    EXPECT_EQ(pointing->glowKeep.Get(), glow->GetComponent<Keepable>());
+    ASSERT_EQ(pointing->all.size(), 2u);
+    EXPECT_EQ(pointing->all[1].Get(), ring);
+    EXPECT_EQ(&glow->GetScene(), &e.ActiveScene());
+    EXPECT_EQ(e.Find("Glow"), glow);
 }
 
 TEST_F(TemplatePoolTest, TemplatesOfTheSameComponentsShareKeptCopiesEachResetToItsOwn) {
