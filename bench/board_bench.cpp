@@ -21,6 +21,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <memory>
 #include <new>
 #include <random>
 #include <string>
@@ -28,6 +29,8 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/Log.h"
+#include "engine/platform/SettingsStore.h"
 #include "engine/runtime/Engine.h"
 #include "engine/ui/UiComponents.h"
 #include "game/GameComponents.h"
@@ -129,6 +132,8 @@ std::vector<std::uint8_t> KindsOf(const orbita::Board& board) {
 class BoardBench {
 public:
     explicit BoardBench(int side) : m_side(side) {
+        // The pieces' sounds read the player's settings.
+        m_engine.SetService<engine::SettingsStore>(m_store.get());
         engine::RegisterUiComponents(m_engine.Registry());
         orbita::RegisterGameComponents(m_engine.Registry());
     }
@@ -173,6 +178,8 @@ private:
     }
 
     int m_side;
+    engine::Log m_storeLog;
+    std::unique_ptr<engine::SettingsStore> m_store = engine::SettingsStore::OpenInMemory(m_storeLog);
     engine::Engine m_engine{{.assetsDir = ORBITA_ASSETS_DIR, .seed = 7, .echoLog = false}};
     engine::GameObject* m_object = nullptr;
     orbita::Board* m_board = nullptr;
