@@ -45,14 +45,15 @@ std::optional<double> MeasureClip(const ClipDesc& desc, const std::filesystem::p
     return std::nullopt;
 }
 
-std::optional<ClipPcm> MakeClip(const ClipDesc& desc, const std::filesystem::path& assetsRoot, std::string& error) {
+std::optional<ClipPcm> MakeClip(const ClipDesc& desc, const std::filesystem::path& assetsRoot, std::string& error,
+                                const std::atomic<bool>* stop) {
     const nlohmann::json& s = desc.sound;
     if (s.is_object() && s.contains("file")) {
         auto path = WavPath(s["file"], assetsRoot, error);
         if (!path) return std::nullopt;
         return ReadWav(*path, error);
     }
-    if (s.is_object() && s.contains("synth")) return Synthesize(s, error);
+    if (s.is_object() && s.contains("synth")) return Synthesize(s, error, stop);
     error = "expected {\"synth\": ...} or {\"file\": \"sounds/NAME.wav\"}";
     return std::nullopt;
 }
@@ -89,7 +90,9 @@ void ClipBank::Run() {
     for (std::size_t i : order) {
         if (m_stop) break;
         std::string error;
-        auto pcm = MakeClip(m_descs[i], m_root, error);
+        auto pcm = MakeClip(m_descs[i], m_root, error, &m_stop);
+        // Asked to stop in the middle of a clip: it is dropped, not reported.
+        if (!pcm && m_stop) break;
         if (!pcm) {
             std::lock_guard lock(m_errorsLock);
             m_errors.push_back("Clip \"" + m_descs[i].name + "\": " + error);

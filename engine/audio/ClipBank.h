@@ -17,21 +17,24 @@
 #include <thread>
 #include <vector>
 
-#include "engine/data/AssetLibrary.h"
 #include "engine/audio/ClipPcm.h"
+#include "engine/data/AssetLibrary.h"
 
 namespace engine {
 
 // A clip's length in seconds without making its samples, or nullopt with `error` when its
 // description is bad. A clip with neither "synth" nor "file" keeps the length it was given.
 std::optional<double> MeasureClip(const ClipDesc& desc, const std::filesystem::path& assetsRoot, std::string& error);
-std::optional<ClipPcm> MakeClip(const ClipDesc& desc, const std::filesystem::path& assetsRoot, std::string& error);
+// With `stop`, a long clip gives up part way once it is set (Synthesize).
+std::optional<ClipPcm> MakeClip(const ClipDesc& desc, const std::filesystem::path& assetsRoot, std::string& error,
+                                const std::atomic<bool>* stop = nullptr);
 
 class ClipBank {
 public:
     // Takes a copy of the clip descriptions; clips added to the library later are not made.
     explicit ClipBank(const AssetLibrary& assets);
-    // Stops the worker between two clips and waits for it.
+    // Stops the worker and waits for it: between two clips, or within a few thousand samples of
+    // the clip in hand, which is dropped.
     ~ClipBank();
     ClipBank(const ClipBank&) = delete;
     ClipBank& operator=(const ClipBank&) = delete;

@@ -16,10 +16,18 @@ std::vector<double> HarmonicsOf(Wave wave) {
     for (int n = 1; n <= COUNT; ++n) {
         const auto i = static_cast<std::size_t>(n - 1);
         switch (wave) {
-            case Wave::Sine: amps[i] = n == 1 ? 1 : 0; break;
-            case Wave::Triangle: amps[i] = n % 2 ? ((n / 2) % 2 ? -1.0 : 1.0) / (n * n) : 0; break;
-            case Wave::Square: amps[i] = n % 2 ? 1.0 / n : 0; break;
-            case Wave::Saw: amps[i] = 1.0 / n; break;
+            case Wave::Sine:
+                amps[i] = n == 1 ? 1 : 0;
+                break;
+            case Wave::Triangle:
+                amps[i] = n % 2 ? ((n / 2) % 2 ? -1.0 : 1.0) / (n * n) : 0;
+                break;
+            case Wave::Square:
+                amps[i] = n % 2 ? 1.0 / n : 0;
+                break;
+            case Wave::Saw:
+                amps[i] = 1.0 / n;
+                break;
         }
     }
     return amps;
@@ -60,8 +68,10 @@ bool Blip(Keys& k, Job& job) {
             {{"sine", Wave::Sine}, {"triangle", Wave::Triangle}, {"square", Wave::Square}, {"saw", Wave::Saw}}};
         const std::string name = w.is_string() ? w.get<std::string>() : "";
         const auto it = std::find_if(WAVES.begin(), WAVES.end(), [&](const auto& e) { return e.first == name; });
-        if (it == WAVES.end()) k.Fail("\"wave\": expected sine, triangle, square or saw");
-        else wave = it->second;
+        if (it == WAVES.end())
+            k.Fail("\"wave\": expected sine, triangle, square or saw");
+        else
+            wave = it->second;
     }
     const double glide = k.Number("glide", 1, 0.05, 20);
     const double glideTime = k.Number("glideTime", noteLength, 0.001, 30);
@@ -285,13 +295,20 @@ std::optional<Job> Run(const json& desc, std::string& error, bool render, int de
     }
     job.pcm.rate = job.rate;
     bool ok = false;
-    if (kind == "blip") ok = Blip(k, job);
-    else if (kind == "chime") ok = Chime(k, job);
-    else if (kind == "whoosh") ok = Whoosh(k, job);
-    else if (kind == "boom") ok = Boom(k, job);
-    else if (kind == "music") ok = Music(k, job);
-    else if (kind == "mix") ok = Mix(k, job, desc, depth);
-    else k.Fail("unknown synth \"" + kind + "\" (blip, chime, whoosh, boom, music or mix)");
+    if (kind == "blip")
+        ok = Blip(k, job);
+    else if (kind == "chime")
+        ok = Chime(k, job);
+    else if (kind == "whoosh")
+        ok = Whoosh(k, job);
+    else if (kind == "boom")
+        ok = Boom(k, job);
+    else if (kind == "music")
+        ok = Music(k, job);
+    else if (kind == "mix")
+        ok = Mix(k, job, desc, depth);
+    else
+        k.Fail("unknown synth \"" + kind + "\" (blip, chime, whoosh, boom, music or mix)");
     if (!ok || k.Failed()) return std::nullopt;
     if (render) {
         // A layer keeps its own level; the whole clip is brought to its volume.
@@ -335,7 +352,8 @@ std::optional<double> SynthLength(const nlohmann::json& desc, std::string& error
     return job->length;
 }
 
-std::optional<ClipPcm> Synthesize(const nlohmann::json& desc, std::string& error) {
+std::optional<ClipPcm> Synthesize(const nlohmann::json& desc, std::string& error, const std::atomic<bool>* stop) {
+    const synth::StopScope scope(stop);
     auto job = Run(desc, error, true, 0);
     if (!job) return std::nullopt;
     return std::move(job->pcm);

@@ -47,6 +47,23 @@ std::vector<float> Pluck(double freq, int rate) {
 
 }  // namespace
 
+namespace {
+thread_local const std::atomic<bool>* t_stop = nullptr;
+}  // namespace
+
+bool StopAsked() { return t_stop && t_stop->load(std::memory_order_relaxed); }
+
+namespace {
+bool Stopped(Keys& k) {
+    k.Fail("stopped");
+    return false;
+}
+}  // namespace
+
+StopScope::StopScope(const std::atomic<bool>* stop) : m_previous(t_stop) { t_stop = stop; }
+
+StopScope::~StopScope() { t_stop = m_previous; }
+
 bool Music(Keys& k, Job& job) {
     k.Allow({"synth", "volume", "rate", "bpm", "beatsPerBar", "barsPerChord", "scale", "chords", "patterns", "echo",
              "padLevel", "arpLevel"});
@@ -65,8 +82,8 @@ bool Music(Keys& k, Job& job) {
     if (k.Has("chords") && k.At("chords").is_array() && !k.At("chords").empty()) {
         for (const json& c : k.At("chords")) {
             Chord chord;
-            const bool ok = c.is_object() && c.contains("pad") && c["pad"].is_array() && !c["pad"].empty() &&
-                            c.contains("arp");
+            const bool ok =
+                c.is_object() && c.contains("pad") && c["pad"].is_array() && !c["pad"].empty() && c.contains("arp");
             if (!ok) {
                 k.Fail("\"chords\": expected [{\"pad\": [notes], \"arp\": note}, ...]");
                 break;
@@ -90,9 +107,12 @@ bool Music(Keys& k, Job& job) {
             std::vector<std::optional<int>> steps;
             if (!p.is_array() || p.empty()) k.Fail("\"patterns\": expected lists of steps");
             for (const json& s : p) {
-                if (s.is_null()) steps.emplace_back();
-                else if (s.is_number_integer()) steps.emplace_back(s.get<int>());
-                else k.Fail("\"patterns\": a step is a whole number or null");
+                if (s.is_null())
+                    steps.emplace_back();
+                else if (s.is_number_integer())
+                    steps.emplace_back(s.get<int>());
+                else
+                    k.Fail("\"patterns\": a step is a whole number or null");
             }
             patterns.push_back(std::move(steps));
         }
@@ -141,6 +161,7 @@ bool Music(Keys& k, Job& job) {
             double pr = 0.25;
             double lfo = 1;
             for (std::size_t i = 0; i < count; ++i) {
+                if (i % STOP_CHECK_SAMPLES == 0 && StopAsked()) return Stopped(k);
                 const double t = static_cast<double>(i) / job.rate;
                 if (i % 64 == 0) lfo = 1 + 0.15 * Sine(lfoRate * t + 0.3 * static_cast<double>(n));
                 pl += fl / job.rate;
@@ -174,6 +195,7 @@ bool Music(Keys& k, Job& job) {
         const Chord& chord = chords[static_cast<std::size_t>(bar / barsPerChord)];
         const auto& pattern = patterns[static_cast<std::size_t>(bar) % patterns.size()];
         const double stepSeconds = barSeconds / static_cast<double>(pattern.size());
+        if (StopAsked()) return Stopped(k);
         for (std::size_t s = 0; s < pattern.size(); ++s) {
             if (!pattern[s]) continue;
             const auto note =
@@ -194,6 +216,7 @@ bool Music(Keys& k, Job& job) {
     std::size_t b2 = (frames - (2 * delay) % frames) % frames;
     std::size_t b3 = (frames - (3 * delay) % frames) % frames;
     for (std::size_t i = 0; i < frames; ++i) {
+        if (i % STOP_CHECK_SAMPLES == 0 && StopAsked()) return Stopped(k);
         left[i] += dryGain * arp[i] + g1 * arp[b1] + g3 * arp[b3];
         right[i] += dryGain * arp[i] + g2 * arp[b2];
         if (++b1 == frames) b1 = 0;

@@ -4,16 +4,16 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
+#include <nlohmann/json.hpp>
 #include <numbers>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "engine/audio/ClipPcm.h"
 #include "engine/audio/ClipSynth.h"
@@ -177,6 +177,22 @@ struct Job {
     double length = 0;
     ClipPcm pcm;
 };
+
+// Whether the thread's Synthesize was asked to stop; checked by the long loops every few
+// thousand samples. StopScope sets the flag a Synthesize call looks at, for its duration.
+bool StopAsked();
+class StopScope {
+public:
+    explicit StopScope(const std::atomic<bool>* stop);
+    ~StopScope();
+    StopScope(const StopScope&) = delete;
+    StopScope& operator=(const StopScope&) = delete;
+
+private:
+    const std::atomic<bool>* m_previous;
+};
+// How many samples a long loop makes between two looks at the stop flag.
+inline constexpr std::size_t STOP_CHECK_SAMPLES = 4096;
 
 // A stereo loop of pad, arpeggio and echoes (MusicSynth.cpp).
 bool Music(Keys& k, Job& job);

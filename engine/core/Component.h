@@ -53,6 +53,12 @@ public:
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
 
+    // The template pool (TemplatePool) hands a destroyed copy out again only when each of its
+    // components says it can be put back as new: the pool copies the configuration fields from
+    // the template, and ResetForReuse puts back everything else the class keeps.
+    virtual bool IsReusable() const { return false; }
+    virtual void ResetForReuse() {}
+
     // Pointer events over this object's collider (or, for UI, its rectangle): press, entry,
     // release. The release goes to the object that took the press.
     virtual void OnPointerDown(const PointerEvent&) {}
@@ -71,6 +77,8 @@ private:
     friend class GameObject;
     friend class Scene;
     friend class EngineCore;
+    friend class TemplatePool;
+    friend class RoutineScheduler;
 
     GameObject* m_gameObject = nullptr;
     const std::string* m_typeName = nullptr;
@@ -78,6 +86,9 @@ private:
     bool m_awoken = false;
     bool m_started = false;
     bool m_onEnableCalled = false;
+    // Routines of this component not yet ended or stopped, so that stopping them all costs
+    // nothing when there are none (the scheduler's list is long on a full board).
+    int m_liveRoutines = 0;
 };
 
 }  // namespace engine

@@ -59,8 +59,9 @@ void EngineCore::Step(double realSeconds) {
 }
 
 void EngineCore::RunStarts() {
-    auto pending = std::exchange(m_pendingStart, {});
-    for (auto& ref : pending) {
+    // Swapped with a list kept between frames, so that neither reaches the heap once grown.
+    std::swap(m_pendingStart, m_starting);
+    for (auto& ref : m_starting) {
         Component* c = ref.Get();
         if (!c || c->m_started) continue;
         if (!c->IsActiveAndEnabled()) {
@@ -70,6 +71,7 @@ void EngineCore::RunStarts() {
         c->m_started = true;
         c->Start();
     }
+    m_starting.clear();
 }
 
 void EngineCore::RunUpdates() {
@@ -162,10 +164,12 @@ void EngineCore::DontDestroyOnLoad(GameObject* object) {
 }
 
 void EngineCore::WakeAll(const std::vector<GameObject*>& objects) {
-    for (GameObject* o : objects) {
-        if (o->IsDestroyed() || !o->ActiveInHierarchy()) continue;
-        for (std::size_t i = 0; i < o->Components().size() && !o->IsDestroyed(); ++i) o->Wake(*o->Components()[i]);
-    }
+    for (GameObject* o : objects) WakeOne(*o);
+}
+
+void EngineCore::WakeOne(GameObject& o) {
+    if (o.IsDestroyed() || !o.ActiveInHierarchy()) return;
+    for (std::size_t i = 0; i < o.Components().size() && !o.IsDestroyed(); ++i) o.Wake(*o.Components()[i]);
 }
 
 void EngineCore::LoadScene(const std::string& name) { m_sceneRequest = name; }

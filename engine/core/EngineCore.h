@@ -27,6 +27,7 @@
 namespace engine {
 
 class Camera;
+class ObjectKeeper;
 class PointerDispatcher;
 
 class EngineCore {
@@ -116,6 +117,9 @@ public:
     void QueueStart(Component* component) { m_pendingStart.emplace_back(component); }
     // Wakes the objects a build created, once the whole build has succeeded.
     void WakeAll(const std::vector<GameObject*>& objects);
+    void WakeOne(GameObject& object);
+    // Where scenes hand destroyed objects before deleting them; null when nothing keeps them.
+    ObjectKeeper* Keeper() const { return m_keeper; }
 
 protected:
     // Advances the audio voices, in the frame's audio step (real time).
@@ -124,6 +128,7 @@ protected:
     void InstallScene(std::unique_ptr<Scene> scene, const std::vector<GameObject*>& created);
     // Tears both scenes down while the rooms above are still there.
     void ClearScenes();
+    void SetKeeper(ObjectKeeper* keeper) { m_keeper = keeper; }
 
 private:
     void RunStarts();
@@ -140,6 +145,7 @@ private:
     std::unique_ptr<Scene> m_persistentScene;
     std::unique_ptr<Scene> m_activeScene;
     std::unique_ptr<PointerDispatcher> m_pointer;
+    ObjectKeeper* m_keeper = nullptr;
     struct TimedDestroy {
         Ref<GameObject> object;
         double due;
@@ -147,6 +153,7 @@ private:
     std::vector<TimedDestroy> m_timedDestroys;
     std::optional<std::string> m_sceneRequest;
     std::vector<Ref<Component>> m_pendingStart;
+    std::vector<Ref<Component>> m_starting;
     std::unordered_map<std::type_index, void*> m_services;
     std::vector<std::function<void()>> m_endOfFrameHooks;
     std::vector<std::function<void()>> m_inputActions;

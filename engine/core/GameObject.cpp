@@ -62,21 +62,28 @@ void GameObject::WakeTree() {
 }
 
 void GameObject::CallEnable(bool enable) {
+    // An object without children (a piece) needs no list of the objects below it.
+    if (m_transform.Children().empty()) {
+        if (m_activeSelf) CallEnableOwn(enable);
+        return;
+    }
     std::vector<GameObject*> objects;
     CollectActive(*this, objects);
-    for (GameObject* o : objects) {
-        for (std::size_t i = 0; i < o->m_components.size(); ++i) {
-            Component& c = *o->m_components[i];
-            if (enable) {
-                o->Wake(c);
-            } else {
-                if (c.m_onEnableCalled) {
-                    c.m_onEnableCalled = false;
-                    c.OnDisable();
-                }
-                // A routine dies when its object is switched off.
-                c.StopAllRoutines();
+    for (GameObject* o : objects) o->CallEnableOwn(enable);
+}
+
+void GameObject::CallEnableOwn(bool enable) {
+    for (std::size_t i = 0; i < m_components.size(); ++i) {
+        Component& c = *m_components[i];
+        if (enable) {
+            Wake(c);
+        } else {
+            if (c.m_onEnableCalled) {
+                c.m_onEnableCalled = false;
+                c.OnDisable();
             }
+            // A routine dies when its object is switched off.
+            c.StopAllRoutines();
         }
     }
 }

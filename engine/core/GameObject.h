@@ -98,10 +98,12 @@ private:
     friend class EngineCore;
     friend class SceneLoader;
     friend class Component;
+    friend class TemplatePool;
     void Wake(Component& c);
     void WakeTree();
     static void CollectActive(GameObject& o, std::vector<GameObject*>& out);
     void CallEnable(bool enable);
+    void CallEnableOwn(bool enable);
     void RemoveComponent(Component* c);
 
     Scene* m_scene;
@@ -109,6 +111,10 @@ private:
     std::string m_tag = "Untagged";
     bool m_activeSelf = true;
     bool m_destroyed = false;
+    // Set while the end of the frame deletes it and its subtree.
+    bool m_doomed = false;
+    // The template Instantiate made it from (the pool's name for it); null otherwise.
+    const std::string* m_templateName = nullptr;
     Transform m_transform;
     std::vector<std::unique_ptr<Component>> m_components;
 };

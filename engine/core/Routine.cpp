@@ -59,7 +59,7 @@ RoutineScheduler::~RoutineScheduler() {
 std::int64_t RoutineScheduler::Frame() const { return m_time.FrameCount(); }
 
 RoutineHandle RoutineScheduler::Start(Component* owner, Routine routine, std::string name) {
-    auto state = std::make_shared<RoutineState>();
+    auto state = std::allocate_shared<RoutineState>(PoolAllocator<RoutineState>{});
     state->handle = routine.Release();
     state->owner = owner;
     state->name = std::move(name);
@@ -67,6 +67,10 @@ RoutineHandle RoutineScheduler::Start(Component* owner, Routine routine, std::st
     state->self = state;
     if (!state->handle) return {};
     state->handle.promise().state = state.get();
+    if (owner) {
+        ++owner->m_liveRoutines;
+        state->counted = true;
+    }
     m_routines.push_back(state);
     Resume(state);
     return RoutineHandle(state);
@@ -97,6 +101,12 @@ void RoutineScheduler::Finish(RoutineState& state) {
 }
 
 void RoutineScheduler::Kill(RoutineState& state) {
+    // Uncounted at the first kill, while the owner is surely there: a routine stopped while it
+    // runs is torn down later, possibly after its owner.
+    if (state.counted) {
+        state.counted = false;
+        --state.owner->m_liveRoutines;
+    }
     if (state.running) {
         // Still on the call stack: it is torn down as soon as it suspends.
         state.stopRequested = true;
@@ -116,12 +126,14 @@ void RoutineScheduler::Stop(const RoutineHandle& handle) {
 // Killing only marks states and frees coroutine frames, which never start or end routines, so
 // the list can be walked in place (a copy per destroyed component made mass destruction slow).
 void RoutineScheduler::Stop(Component* owner, std::string_view name) {
+    if (owner && owner->m_liveRoutines == 0) return;
     for (auto& s : m_routines) {
         if (s->owner == owner && !s->done && s->name == name) Kill(*s);
     }
 }
 
 void RoutineScheduler::StopAll(Component* owner) {
+    if (owner && owner->m_liveRoutines == 0) return;
     for (auto& s : m_routines) {
         if (s->owner == owner && !s->done) Kill(*s);
     }
@@ -151,17 +163,22 @@ bool RoutineScheduler::IsReady(RoutineState& state) {
 }
 
 void RoutineScheduler::Step() {
-    // Routines started during this step wait for the next frame.
-    const auto snapshot = m_routines;
-    for (const auto& s : snapshot) {
+    // Routines started during this step wait for the next frame. A step inside a step (none
+    // today) would take the list in use, so it gets a list of its own.
+    std::vector<std::shared_ptr<RoutineState>> own;
+    std::vector<std::shared_ptr<RoutineState>>& stepping = m_stepping.empty() ? m_stepping : own;
+    stepping.assign(m_routines.begin(), m_routines.end());
+    for (const auto& s : stepping) {
         if (s->done || s->running) continue;
         if (IsReady(*s)) Resume(s);
     }
+    stepping.clear();
     std::erase_if(m_routines, [](const auto& s) { return s->done; });
 }
 
 std::size_t RoutineScheduler::RunningCount() const {
-    return static_cast<std::size_t>(std::count_if(m_routines.begin(), m_routines.end(), [](const auto& s) { return !s->done; }));
+    return static_cast<std::size_t>(
+        std::count_if(m_routines.begin(), m_routines.end(), [](const auto& s) { return !s->done; }));
 }
 
 }  // namespace engine

@@ -23,6 +23,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/BlockPool.h"
 #include "engine/core/Coroutine.h"
 
 namespace engine {
@@ -42,6 +43,9 @@ public:
         std::suspend_always final_suspend() noexcept { return {}; }
         void return_void() {}
         void unhandled_exception();
+        // Frames come from the block pool: a glide per move would otherwise reach the heap.
+        static void* operator new(std::size_t size) { return BlockPool::Allocate(size); }
+        static void operator delete(void* frame, std::size_t size) noexcept { BlockPool::Free(frame, size); }
     };
     using Handle = std::coroutine_handle<promise_type>;
 
@@ -82,6 +86,8 @@ struct RoutineState {
     bool done = false;
     bool running = false;
     bool stopRequested = false;
+    // Counted in its owner's live routines until it is first killed.
+    bool counted = false;
     RoutineScheduler* scheduler = nullptr;
     std::weak_ptr<RoutineState> self;
     // Routines suspended on this one; resumed right when it ends.
@@ -198,6 +204,8 @@ private:
     const Time& m_time;
     Log& m_log;
     std::vector<std::shared_ptr<RoutineState>> m_routines;
+    // The routines one step resumes, kept between steps.
+    std::vector<std::shared_ptr<RoutineState>> m_stepping;
 };
 
 }  // namespace engine

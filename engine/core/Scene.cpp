@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <unordered_set>
 
+#include "engine/core/EngineCore.h"
+#include "engine/core/ObjectKeeper.h"
+
 namespace engine {
 
 Scene::Scene(EngineCore& engine, std::string name, int buildIndex)
@@ -25,10 +28,13 @@ void Scene::CollectSubtree(GameObject* object, std::vector<GameObject*>& out) co
 
 void Scene::Destroy(GameObject* object) {
     if (!object || object->m_destroyed) return;
-    std::vector<GameObject*> subtree;
-    CollectSubtree(object, subtree);
-    for (GameObject* o : subtree) o->m_destroyed = true;
+    MarkDestroyed(*object);
     m_destroyQueue.emplace_back(object);
+}
+
+void Scene::MarkDestroyed(GameObject& object) {
+    object.m_destroyed = true;
+    for (Transform* child : object.GetTransform().Children()) MarkDestroyed(child->GetGameObject());
 }
 
 void Scene::Destroy(Component* component) {
@@ -36,29 +42,62 @@ void Scene::Destroy(Component* component) {
 }
 
 void Scene::FlushDestroyed() {
-    auto components = std::move(m_componentDestroyQueue);
-    for (auto& ref : components) {
-        if (Component* c = ref.Get()) c->GetGameObject().RemoveComponent(c);
+    if (!m_componentDestroyQueue.empty()) {
+        auto components = std::move(m_componentDestroyQueue);
+        for (auto& ref : components) {
+            if (Component* c = ref.Get()) c->GetGameObject().RemoveComponent(c);
+        }
     }
     if (m_destroyQueue.empty()) return;
-    auto queue = std::move(m_destroyQueue);
-    std::vector<GameObject*> doomed;
-    for (auto& ref : queue) {
-        if (GameObject* o = ref.Get()) CollectSubtree(o, doomed);
+    // The lists are swapped with ones kept between frames, so a flush does not reach the heap
+    // once they have grown.
+    std::swap(m_destroyQueue, m_flushing);
+    m_doomed.clear();
+    for (auto& ref : m_flushing) {
+        if (GameObject* o = ref.Get()) CollectSubtree(o, m_doomed);
     }
+    m_flushing.clear();
+    for (GameObject* o : m_doomed) o->m_doomed = true;
     // Hooks first, while every doomed object is still readable.
-    for (GameObject* o : doomed) {
+    for (GameObject* o : m_doomed) {
         if (o->ActiveInHierarchy()) o->CallEnable(false);
         for (auto& c : o->m_components) {
             if (c->m_awoken) c->OnDestroy();
         }
     }
-    std::unordered_set<GameObject*> doomedSet(doomed.begin(), doomed.end());
-    for (GameObject* o : doomed) {
+    for (GameObject* o : m_doomed) {
         Transform* parent = o->GetTransform().Parent();
-        if (parent && !doomedSet.contains(&parent->GetGameObject())) o->GetTransform().SetParent(nullptr, false);
+        if (parent && !parent->GetGameObject().m_doomed) o->GetTransform().SetParent(nullptr, false);
     }
-    std::erase_if(m_objects, [&](const auto& o) { return doomedSet.contains(o.get()); });
+    // Copies of templates go to the pool instead of being deleted; Refs to them read empty all
+    // the same.
+    if (ObjectKeeper* keeper = m_engine.Keeper()) {
+        for (std::size_t i = 0; i < m_objects.size(); ++i) {
+            const auto& o = m_objects[i];
+            if (!o || !o->m_doomed || !o->m_templateName) continue;
+            if (SlotsOfSubtree(i, m_keeping)) keeper->Keep(m_keeping);
+        }
+    }
+    std::erase_if(m_objects, [&](const auto& o) { return !o || o->m_doomed; });
+    m_doomed.clear();
+}
+
+bool Scene::SlotsOfSubtree(std::size_t root, std::vector<std::unique_ptr<GameObject>*>& out) {
+    m_subtree.clear();
+    CollectSubtree(m_objects[root].get(), m_subtree);
+    out.clear();
+    out.push_back(&m_objects[root]);
+    // A copy's objects were made one after another, so each is looked for from the last found.
+    std::size_t at = root;
+    for (std::size_t k = 1; k < m_subtree.size(); ++k) {
+        const std::size_t n = m_objects.size();
+        std::size_t step = 1;
+        while (step < n && m_objects[(at + step) % n].get() != m_subtree[k]) ++step;
+        if (step == n) return false;
+        at = (at + step) % n;
+        out.push_back(&m_objects[at]);
+    }
+    return true;
 }
 
 void Scene::Clear() {

@@ -44,6 +44,9 @@ public:
 
 private:
     void CollectSubtree(GameObject* object, std::vector<GameObject*>& out) const;
+    static void MarkDestroyed(GameObject& object);
+    // The slots of m_objects that hold the object at `root` and its subtree, depth first.
+    bool SlotsOfSubtree(std::size_t root, std::vector<std::unique_ptr<GameObject>*>& out);
 
     EngineCore& m_engine;
     std::string m_name;
@@ -51,6 +54,11 @@ private:
     std::vector<std::unique_ptr<GameObject>> m_objects;
     std::vector<Ref<GameObject>> m_destroyQueue;
     std::vector<Ref<Component>> m_componentDestroyQueue;
+    // Scratch of a flush, kept between frames.
+    std::vector<Ref<GameObject>> m_flushing;
+    std::vector<GameObject*> m_doomed;
+    std::vector<GameObject*> m_subtree;
+    std::vector<std::unique_ptr<GameObject>*> m_keeping;
 };
 
 }  // namespace engine

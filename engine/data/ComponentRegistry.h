@@ -14,13 +14,13 @@
 
 #include <functional>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <optional>
+#include <span>
 #include <string>
 #include <typeindex>
 #include <unordered_map>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "engine/data/FieldCodec.h"
 
@@ -35,12 +35,87 @@ struct IntRange {
     bool Contains(long long v) const { return v >= min && v <= max; }
 };
 
+// Where the objects of a template's prototype are in a copy of it: `from[i]` is made again as
+// `to[i]` (the template pool's reset).
+struct CopyMap {
+    std::span<GameObject* const> from;
+    std::span<GameObject* const> to;
+
+    // Null for null and for an object outside the prototype.
+    GameObject* Object(const GameObject* object) const {
+        for (std::size_t i = 0; object && i < from.size(); ++i) {
+            if (from[i] == object) return to[i];
+        }
+        return nullptr;
+    }
+    Component* ComponentOf(const Component* component) const {
+        if (!component) return nullptr;
+        const GameObject& owner = component->GetGameObject();
+        GameObject* mine = Object(&owner);
+        if (!mine) return nullptr;
+        const auto& theirs = owner.Components();
+        for (std::size_t i = 0; i < theirs.size() && i < mine->Components().size(); ++i) {
+            if (theirs[i].get() == component) return mine->Components()[i].get();
+        }
+        return nullptr;
+    }
+};
+
 struct FieldInfo {
     std::string name;
     std::function<bool(Component&, const nlohmann::json&, FieldReader&)> read;
     std::function<nlohmann::json(const Component&)> write;
     // Checked on the configured value, so a default the data leaves in place is checked too.
     std::optional<IntRange> range;
+    // Sets the field to another component's value, a reference to an object of the prototype
+    // to the same object of the copy (the template pool's reset).
+    std::function<void(Component&, const Component&, const CopyMap&)> copy;
+    // Whether `copy` makes the field mean the same as on a new copy: plain data, or references
+    // that `copy` maps.
+    bool plain = false;
+};
+
+// Field types whose values hold no reference to an object; values of any trivially copyable
+// type without pointers (ranges, colours) are plain.
+template <class M>
+struct IsPlainField
+    : std::bool_constant<(std::is_trivially_copyable_v<M> && !std::is_pointer_v<M>) || std::is_same_v<M, std::string> ||
+                         std::is_same_v<M, SpriteRef> || std::is_same_v<M, ClipRef> || std::is_same_v<M, TemplateRef>> {
+};
+template <class T>
+struct IsPlainField<std::vector<T>> : IsPlainField<T> {};
+
+// How a field is copied from a prototype to a copy; `able` false for types it cannot map.
+template <class M>
+struct FieldCopy {
+    static constexpr bool able = IsPlainField<M>::value;
+    static void Copy(M& to, const M& from, const CopyMap&) { to = from; }
+};
+template <>
+struct FieldCopy<Ref<GameObject>> {
+    static constexpr bool able = true;
+    static void Copy(Ref<GameObject>& to, const Ref<GameObject>& from, const CopyMap& map) {
+        to = map.Object(from.Get());
+    }
+};
+template <class T>
+struct FieldCopy<Ref<T>> {
+    static constexpr bool able = std::is_base_of_v<Component, T>;
+    static void Copy(Ref<T>& to, const Ref<T>& from, const CopyMap& map) {
+        to = dynamic_cast<T*>(map.ComponentOf(from.Get()));
+    }
+};
+template <class T>
+struct FieldCopy<std::vector<T>> {
+    static constexpr bool able = FieldCopy<T>::able;
+    static void Copy(std::vector<T>& to, const std::vector<T>& from, const CopyMap& map) {
+        if constexpr (IsPlainField<T>::value) {
+            to = from;
+        } else {
+            to.resize(from.size());
+            for (std::size_t i = 0; i < from.size(); ++i) FieldCopy<T>::Copy(to[i], from[i], map);
+        }
+    }
 };
 
 // What a configuration check found: the field at fault and what is wrong with it.
@@ -88,14 +163,17 @@ public:
     template <class M, class Owner>
     TypeBuilder& Field(std::string name, M Owner::*member) {
         static_assert(std::is_base_of_v<Owner, T>);
-        m_info.fields.push_back({std::move(name),
-                                 [member](Component& c, const nlohmann::json& j, FieldReader& r) {
-                                     return FieldCodec<M>::Read(j, static_cast<T&>(c).*member, r);
-                                 },
-                                 [member](const Component& c) {
-                                     return FieldCodec<M>::Write(static_cast<const T&>(c).*member);
-                                 },
-                                 std::nullopt});
+        m_info.fields.push_back(
+            {std::move(name),
+             [member](Component& c, const nlohmann::json& j, FieldReader& r) {
+                 return FieldCodec<M>::Read(j, static_cast<T&>(c).*member, r);
+             },
+             [member](const Component& c) { return FieldCodec<M>::Write(static_cast<const T&>(c).*member); },
+             std::nullopt,
+             [member](Component& to, const Component& from, const CopyMap& map) {
+                 FieldCopy<M>::Copy(static_cast<T&>(to).*member, static_cast<const T&>(from).*member, map);
+             },
+             FieldCopy<M>::able});
         return *this;
     }
 

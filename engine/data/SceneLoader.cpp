@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <unordered_set>
 
-#include "engine/data/AssetLibrary.h"
 #include "engine/core/EngineCore.h"
+#include "engine/data/AssetLibrary.h"
 #include "engine/data/ComponentRegistry.h"
 
 namespace engine {
@@ -13,13 +13,20 @@ namespace {
 constexpr int MAX_TEMPLATE_DEPTH = 16;
 // A bound on templates whose fields name templates whose fields name templates...
 constexpr std::size_t MAX_TEMPLATE_CHECK_DEPTH = 16;
-const std::unordered_set<std::string> OBJECT_KEYS = {"name",     "id",    "tag",      "active",     "position",
-                                                     "scale",    "rotation", "components", "children", "template"};
+const std::unordered_set<std::string> OBJECT_KEYS = {"name",  "id",       "tag",        "active",   "position",
+                                                     "scale", "rotation", "components", "children", "template"};
 }  // namespace
+
+std::string SceneLoader::FileText(std::string_view file, FileKind kind) {
+    if (kind == FileKind::Template) return "templates/" + std::string(file) + ".json";
+    return std::string(file);
+}
 
 bool SceneLoader::Fail(int scope, const std::string& object, const std::string& field, const std::string& what) {
     if (!m_error.empty()) return false;
-    const std::string& file = scope >= 0 ? m_scopes[static_cast<std::size_t>(scope)].file : m_file;
+    const std::string file = scope >= 0 ? FileText(m_scopes[static_cast<std::size_t>(scope)].file,
+                                                   m_scopes[static_cast<std::size_t>(scope)].kind)
+                                        : FileText(m_file, m_kind);
     m_error = file + ": object \"" + object + "\"";
     if (!field.empty()) m_error += ", field \"" + field + "\"";
     m_error += ": " + what;
@@ -28,10 +35,10 @@ bool SceneLoader::Fail(int scope, const std::string& object, const std::string& 
 
 bool SceneLoader::BuildList(const nlohmann::json& list, Scene& scene, GameObject* parent) {
     if (!list.is_array()) {
-        m_error = m_file + ": \"objects\" must be an array";
+        m_error = FileText(m_file, m_kind) + ": \"objects\" must be an array";
         return false;
     }
-    m_scopes.push_back({m_file, -1, {}});
+    m_scopes.push_back({m_file, m_kind, -1, {}});
     for (const auto& entry : list) {
         if (!CreateEntry(entry, scene, parent, 0, 0)) return false;
     }
@@ -39,7 +46,7 @@ bool SceneLoader::BuildList(const nlohmann::json& list, Scene& scene, GameObject
 }
 
 GameObject* SceneLoader::BuildOne(const nlohmann::json& entry, Scene& scene, GameObject* parent) {
-    m_scopes.push_back({m_file, -1, {}});
+    m_scopes.push_back({m_file, m_kind, -1, {}});
     GameObject* root = CreateEntry(entry, scene, parent, 0, 0);
     if (!root || !ConfigureAll()) return nullptr;
     return root;
@@ -84,7 +91,7 @@ GameObject* SceneLoader::CreateEntry(const nlohmann::json& entry, Scene& scene, 
             Fail(scope, name, "template", "templates nested too deeply");
             return nullptr;
         }
-        m_scopes.push_back({"templates/" + t.get<std::string>() + ".json", scope, {}});
+        m_scopes.push_back({t.get_ref<const std::string&>(), FileKind::Template, scope, {}});
         const int inner = static_cast<int>(m_scopes.size()) - 1;
         object = CreateEntry(*data, scene, parent, inner, depth + 1);
         if (!object) return nullptr;
@@ -214,7 +221,7 @@ bool SceneLoader::CheckTemplate(std::string_view name, std::string& error) {
     if (!data) return false;
     // Built where nothing runs and nothing finds it, then taken apart without a hook.
     Scene scratch(m_engine, "template check", -1);
-    SceneLoader loader(m_context, "templates/" + std::string(name) + ".json");
+    SceneLoader loader(m_context, std::string(name), FileKind::Template);
     inCheck.emplace_back(name);
     bool built = false;
     {

@@ -6,11 +6,11 @@
 // wakes the created objects once the whole build has succeeded.
 
 #include <map>
+#include <nlohmann/json.hpp>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 namespace engine {
 
@@ -34,8 +34,11 @@ public:
         std::vector<std::string>& templatesInCheck;
     };
 
-    SceneLoader(Context context, std::string file)
-        : m_context(context), m_engine(context.engine), m_file(std::move(file)) {}
+    // What `file` names: a path as messages show it, or a template's plain name, which messages
+    // show as its path (built only when there is a message to write).
+    enum class FileKind { Path, Template };
+    SceneLoader(Context context, std::string file, FileKind kind = FileKind::Path)
+        : m_context(context), m_engine(context.engine), m_file(std::move(file)), m_kind(kind) {}
 
     // Creates the objects listed in `list` (an array of object entries) under `parent`.
     bool BuildList(const nlohmann::json& list, Scene& scene, GameObject* parent);
@@ -49,7 +52,9 @@ public:
 
 private:
     struct Scope {
-        std::string file;
+        // Viewed, not copied: the loader's own name or a template name in the asset data.
+        std::string_view file;
+        FileKind kind = FileKind::Path;
         int parent = -1;
         std::multimap<std::string, GameObject*, std::less<>> ids;
     };
@@ -69,11 +74,13 @@ private:
     bool CheckRanges(const PendingComponent& pending);
     bool CheckTemplate(std::string_view name, std::string& error);
     GameObject* Resolve(int scope, std::string_view id, std::string& error) const;
+    static std::string FileText(std::string_view file, FileKind kind);
     bool Fail(int scope, const std::string& object, const std::string& field, const std::string& what);
 
     Context m_context;
     EngineCore& m_engine;
     std::string m_file;
+    FileKind m_kind;
     std::vector<Scope> m_scopes;
     std::vector<PendingComponent> m_pending;
     std::vector<GameObject*> m_created;

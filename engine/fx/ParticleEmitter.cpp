@@ -5,9 +5,9 @@
 #include <cmath>
 #include <numbers>
 
-#include "engine/data/AssetLibrary.h"
 #include "engine/core/Camera.h"
 #include "engine/core/EngineCore.h"
+#include "engine/data/AssetLibrary.h"
 
 namespace engine {
 
@@ -41,6 +41,14 @@ void ParticleEmitter::Play() {
 void ParticleEmitter::Stop() { m_emitting = false; }
 
 void ParticleEmitter::Clear() { m_particles.clear(); }
+
+void ParticleEmitter::ResetForReuse() {
+    Clear();
+    m_random = Random();
+    m_emitting = false;
+    m_cycleTime = 0;
+    m_emittedInCycle = 0;
+}
 
 void ParticleEmitter::OnEnable() {
     if (playOnAwake) Play();

@@ -16,13 +16,14 @@
 // game's own draws (the board's fill) as they were. The pool holds `maxParticles`, set aside at
 // Play(); a full pool skips new particles, so a frame never allocates.
 
+#include <typeinfo>
 #include <vector>
 
 #include "engine/core/AssetRefs.h"
 #include "engine/core/Component.h"
 #include "engine/core/DrawList.h"
-#include "engine/data/FieldCodec.h"
 #include "engine/core/Random.h"
+#include "engine/data/FieldCodec.h"
 
 namespace engine {
 
@@ -97,6 +98,9 @@ public:
     void OnEnable() override;
     void OnDisable() override;
     void Update() override;
+    // Its particles and cycle are put back as never played (a pooled piece's glow).
+    bool IsReusable() const override { return typeid(*this) == typeid(ParticleEmitter); }
+    void ResetForReuse() override;
 
     Layer DrawLayer() const override { return overlay ? Layer::Ui : Layer::World; }
     int SortingOrder() const override { return sortingOrder; }
@@ -121,8 +125,8 @@ private:
     std::vector<Particle> m_particles;
     Random m_random;
     bool m_emitting = false;
-    double m_cycleTime = 0;   // seconds into the current cycle
-    int m_emittedInCycle = 0; // by `rate`, not counting the burst
+    double m_cycleTime = 0;    // seconds into the current cycle
+    int m_emittedInCycle = 0;  // by `rate`, not counting the burst
 };
 
 }  // namespace engine

@@ -2,10 +2,11 @@
 
 #include <algorithm>
 
-#include "engine/data/AssetLibrary.h"
 #include "engine/audio/AudioSystem.h"
-#include "engine/runtime/CoreComponents.h"
+#include "engine/data/AssetLibrary.h"
 #include "engine/data/SceneLoader.h"
+#include "engine/runtime/CoreComponents.h"
+#include "engine/runtime/TemplatePool.h"
 
 namespace engine {
 
@@ -13,7 +14,9 @@ Engine::Engine(EngineConfig config)
     : EngineCore(config.seed),
       m_config(std::move(config)),
       m_assets(std::make_unique<AssetLibrary>(m_config.assetsDir, GetLog())),
-      m_audio(std::make_unique<AudioSystem>(*m_assets, GetLog())) {
+      m_audio(std::make_unique<AudioSystem>(*m_assets, GetLog())),
+      m_pool(std::make_unique<TemplatePool>(*this)) {
+    SetKeeper(m_pool.get());
     GetLog().SetEcho(m_config.echoLog);
     // The rooms below the engine find the asset library and the audio among the services.
     SetService<AssetLibrary>(m_assets.get());
@@ -27,6 +30,9 @@ Engine::Engine(EngineConfig config)
 Engine::~Engine() {
     MakeCurrent();
     ClearScenes();
+    // Kept copies go while the routines and delayed calls their components leave are still here.
+    SetKeeper(nullptr);
+    m_pool.reset();
 }
 
 Engine* Engine::Current() { return static_cast<Engine*>(EngineCore::Current()); }
@@ -67,6 +73,15 @@ void Engine::LoadBuildList() {
 }
 
 GameObject* Engine::Instantiate(const std::string& templateName, Vec3 position, GameObject* parent) {
+    Scene& target = parent ? parent->GetScene() : ActiveScene();
+    if (GameObject* kept = m_pool->Take(templateName, target, parent)) {
+        kept->GetTransform().SetPosition(position);
+        // Moved out while they wake, so that a copy made by a wake does not write over the list.
+        std::vector<GameObject*> objects = m_pool->ReleaseTaken();
+        WakeAll(objects);
+        m_pool->ReturnTaken(std::move(objects));
+        return kept;
+    }
     std::string error;
     const nlohmann::json* data = m_assets->Template(templateName, error);
     if (!data) {
@@ -74,7 +89,7 @@ GameObject* Engine::Instantiate(const std::string& templateName, Vec3 position, 
         return nullptr;
     }
     Scene& scene = parent ? parent->GetScene() : ActiveScene();
-    SceneLoader loader(LoaderContext(), "templates/" + templateName + ".json");
+    SceneLoader loader(LoaderContext(), templateName, SceneLoader::FileKind::Template);
     GameObject* root = nullptr;
     {
         WakeBatch batch(*this);
@@ -86,6 +101,7 @@ GameObject* Engine::Instantiate(const std::string& templateName, Vec3 position, 
         }
         root->GetTransform().SetPosition(position);
     }
+    m_pool->MarkCopy(*root, templateName);
     WakeAll(loader.Created());
     return root;
 }

@@ -29,6 +29,7 @@ struct EngineConfig {
 
 class AssetLibrary;
 class AudioSystem;
+class TemplatePool;
 
 class Engine : public EngineCore {
 public:
@@ -48,6 +49,8 @@ public:
     // The data of the first component on a template's root that is a `typeName` or derives
     // from one, through templates that copy other templates; null when there is none.
     const nlohmann::json* TemplateComponentData(std::string_view templateName, std::string_view typeName) const;
+    // Destroyed copies of templates, kept for the next Instantiate (TemplatePool).
+    TemplatePool& Pool() { return *m_pool; }
 
     // Scene changes requested during a frame happen at its end.
     using EngineCore::LoadScene;
@@ -75,6 +78,8 @@ private:
     // Templates a load has built once and found sound; template data never change in a run.
     std::set<std::string, std::less<>> m_checkedTemplates;
     std::vector<std::string> m_templatesInCheck;
+    std::unique_ptr<TemplatePool> m_pool;
+    friend class TemplatePool;
 };
 
 }  // namespace engine

@@ -32,6 +32,7 @@ void Board::StartUp() {
     m_startedUp = true;
     m_allTiles = TileGrid(width, height);
     m_allGamePieces = PieceGrid(width, height);
+    m_snapshot.MarkStale();
     if (engine::GameObject* fx = GetEngine().FindWithTag("ParticleManager")) {
         m_particleManager = fx->GetComponent<ParticleManager>();
     }
@@ -83,15 +84,19 @@ void Board::SetupGamePieces() {
 
 void Board::MakeGamePiece(engine::GameObject* object, int x, int y, int falseYOffset, float moveTime) {
     if (!object || !IsWithinBounds(x, y)) return;
-    GamePiece* piece = object->GetComponent<GamePiece>();
+    MakeGamePiece(*object, object->GetComponent<GamePiece>(), x, y, falseYOffset, moveTime);
+}
+
+void Board::MakeGamePiece(engine::GameObject& object, GamePiece* piece, int x, int y, int falseYOffset,
+                          float moveTime) {
     if (piece) piece->Init(this);
     PlaceGamePiece(piece, x, y);
     if (!piece) return;
     if (falseYOffset != 0) {
-        object->GetTransform().SetPosition(CellPosition(x, y + falseYOffset));
+        object.GetTransform().SetPosition(CellPosition(x, y + falseYOffset));
         piece->Move(x, y, moveTime);
     }
-    Attach(*object);
+    Attach(object);
 }
 
 void Board::PlaceGamePiece(GamePiece* piece, int x, int y) {
@@ -104,6 +109,7 @@ void Board::PlaceGamePiece(GamePiece* piece, int x, int y) {
     ClearRotation(t);
     if (IsWithinBounds(x, y)) m_allGamePieces.At(x, y) = piece;
     piece->SetCoord(x, y);
+    if (IsWithinBounds(x, y)) m_snapshot.Set(m_allGamePieces.Index(x, y), piece);
 }
 
 void Board::SetupCamera() {
@@ -122,10 +128,21 @@ void Board::ClearPieceAt(int x, int y) {
     GamePiece* piece = PieceAt(x, y);
     if (!piece) return;
     m_allGamePieces.At(x, y).Reset();
+    m_snapshot.Set(m_allGamePieces.Index(x, y), nullptr);
     GetEngine().Destroy(&piece->GetGameObject());
 }
 
-void Board::Attach(engine::GameObject& object) { object.GetTransform().SetParent(&GetGameObject().GetTransform(), true); }
+void Board::NotePieceRecorded(GamePiece& piece) { m_snapshot.NoteRecorded(piece); }
+
+void Board::NotePieceValue(GamePiece& piece) { m_snapshot.NoteValue(piece); }
+
+void Board::NotePieceGone(GamePiece& piece) { m_snapshot.NoteGone(piece); }
+
+const GridSnapshot& Board::CurrentCells() { return m_snapshot.Current(m_allGamePieces); }
+
+void Board::Attach(engine::GameObject& object) {
+    object.GetTransform().SetParent(&GetGameObject().GetTransform(), true);
+}
 
 bool Board::IsObstacleAt(int x, int y) const {
     const Tile* tile = TileAt(x, y);

@@ -17,8 +17,8 @@
 
 #include "engine/core/AssetRefs.h"
 #include "engine/core/Component.h"
-#include "engine/data/ComponentRegistry.h"
 #include "engine/core/Math.h"
+#include "engine/data/ComponentRegistry.h"
 #include "game/board/CellMarks.h"
 #include "game/board/Grid.h"
 #include "game/board/GridSnapshot.h"
@@ -109,8 +109,9 @@ public:
     std::optional<PieceList> FindHorizontalMatches(int startX, int startY, int minLength = 3) const;
     PieceList FindMatchesAt(int x, int y, int minLength = 3) const;
     PieceList FindMatchesAt(const PieceList& gamePieces, int minLength = 3) const;
-    // The union of FindMatchesAt(x, y, 3) over every cell, x outer and y inner.
-    PieceList FindAllMatches();
+    // The union of FindMatchesAt(x, y, 3) over every cell, x outer and y inner. The list is the
+    // board's own, reused by the next call: copy it to keep it.
+    const PieceList& FindAllMatches();
     static MatchValue FindMatchValue(const PieceList& gamePieces);
     engine::TemplateRef FindGamePieceByMatchValue(const std::vector<engine::TemplateRef>& templates,
                                                   MatchValue matchValue);
@@ -171,7 +172,20 @@ public:
 
     // The grids, for the deadlock test, the runner and tests.
     const PieceGrid& AllGamePieces() const { return m_allGamePieces; }
-    PieceGrid& AllGamePieces() { return m_allGamePieces; }
+    // Whoever may write the grid through this gets a board that reads it afresh at its next walk.
+    PieceGrid& AllGamePieces() {
+        m_snapshot.MarkStale();
+        return m_allGamePieces;
+    }
+    // The kinds and pieces of the grid, one entry a cell, kept in step with every write the
+    // board makes; taken afresh after anything it could not follow.
+    const GridSnapshot& CurrentCells();
+    // The first cell where the kept kinds have lost step with the grid, or -1.
+    int CellOutOfStep() const { return m_snapshot.FirstDifference(m_allGamePieces); }
+    // A piece on this board records another cell, changed its kind, or is about to be deleted.
+    void NotePieceRecorded(GamePiece& piece);
+    void NotePieceValue(GamePiece& piece);
+    void NotePieceGone(GamePiece& piece);
     const TileGrid& AllTiles() const { return m_allTiles; }
     GamePiece* PieceAt(int x, int y) const { return IsWithinBounds(x, y) ? m_allGamePieces.At(x, y).Get() : nullptr; }
     Tile* TileAt(int x, int y) const { return m_allTiles.Contains(x, y) ? m_allTiles.At(x, y).Get() : nullptr; }
@@ -190,9 +204,11 @@ private:
     void StartUp();
     void Attach(engine::GameObject& object);
     bool IsObstacleAt(int x, int y) const;
+    void MakeGamePiece(engine::GameObject& object, GamePiece* piece, int x, int y, int falseYOffset, float moveTime);
     GamePiece* PlaceDrawnAt(const engine::TemplateRef& drawn, int x, int y, int falseYOffset, float moveTime);
     // Whether FindMatches(x, y, (dx, dy), minLength) yields a list; no allocation.
     bool RunReaches(int x, int y, int dx, int dy, int minLength) const;
+    bool KindsReach(int x, int y, int dx, int dy, int minLength) const;
     // On the snapshot: the cells of one directional walk, the cells of a cell's horizontal or
     // vertical run, and the cells of a cell's match list.
     void WalkCells(int x, int y, int dx, int dy, std::vector<int>& out);
@@ -200,6 +216,7 @@ private:
     void CellMatchCells(int x, int y, int minLength);
     bool MayStartRun(int x, int y) const;
     bool CellHasRun(int x, int y) const;
+    static bool HasAnyRun(const GridSnapshot& cells);
     std::optional<MatchValue> TemplateMatchValue(const engine::TemplateRef& pieceTemplate);
     bool IsObstacleTemplate(const engine::TemplateRef& tileTemplate) const;
     std::optional<engine::FieldError> CheckPieceKinds();
@@ -221,7 +238,8 @@ private:
     // the last one.
     int m_runningCascades = 0;
 
-    // Scratch of the whole-board match walk, kept so that a walk allocates nothing.
+    // The grid's kinds, kept current (CurrentCells); the walks read it. With the scratch below a
+    // walk allocates nothing.
     GridSnapshot m_snapshot;
     CellMarks m_resultMarks;
     CellMarks m_cellMarks;
@@ -231,6 +249,7 @@ private:
     std::vector<int> m_backward;
     std::vector<int> m_line;
     std::vector<int> m_cellList;
+    PieceList m_allMatches;
     // The matchValue each piece template carries, read once from its data.
     std::map<std::string, std::optional<MatchValue>, std::less<>> m_templateValues;
 };

@@ -16,7 +16,8 @@ engine::GameObject* Board::DropBomb(int x, int y, engine::Vec2 swapDirection, co
     const MatchValue value = FindMatchValue(gamePieces);
     engine::TemplateRef chosen;
     if (gamePieces.size() >= BIG_BOMB_MATCH && value != MatchValue::None) {
-        chosen = IsCornerMatch(gamePieces) ? FindGamePieceByMatchValue(adjacentBombTemplates, value) : colorBombTemplate;
+        chosen =
+            IsCornerMatch(gamePieces) ? FindGamePieceByMatchValue(adjacentBombTemplates, value) : colorBombTemplate;
     } else if (gamePieces.size() == LINE_BOMB_MATCH && value != MatchValue::None) {
         // The swap's direction decides, not the run's: a horizontal swap makes a row bomb.
         chosen = FindGamePieceByMatchValue(swapDirection.x != 0 ? rowBombTemplates : columnBombTemplates, value);
@@ -26,8 +27,8 @@ engine::GameObject* Board::DropBomb(int x, int y, engine::Vec2 swapDirection, co
 
 engine::GameObject* Board::MakeBomb(const engine::TemplateRef& bombTemplate, int x, int y) {
     if (!bombTemplate || !IsWithinBounds(x, y)) return nullptr;
-    engine::GameObject* object = GetEngine().Instantiate(
-        bombTemplate.name, {static_cast<float>(x), static_cast<float>(y), 0});
+    engine::GameObject* object =
+        GetEngine().Instantiate(bombTemplate.name, {static_cast<float>(x), static_cast<float>(y), 0});
     if (!object) return nullptr;
     object->GetTransform().SetLocalRotation(0);
     if (auto* piece = object->GetComponent<GamePiece>()) {
@@ -44,7 +45,10 @@ void Board::ActivateBomb(engine::GameObject* bomb) {
     const engine::Vec3 p = bomb->GetTransform().Position();
     const int x = static_cast<int>(p.x);
     const int y = static_cast<int>(p.y);
-    if (IsWithinBounds(x, y)) m_allGamePieces.At(x, y) = bomb->GetComponent<GamePiece>();
+    if (!IsWithinBounds(x, y)) return;
+    GamePiece* piece = bomb->GetComponent<GamePiece>();
+    m_allGamePieces.At(x, y) = piece;
+    m_snapshot.Set(m_allGamePieces.Index(x, y), piece);
 }
 
 void Board::MakeColorBombBooster(int x, int y) {
@@ -65,11 +69,18 @@ PieceList Board::GetBombedPieces(const PieceList& gamePieces) const {
         if (!bomb) continue;
         PieceList blast;
         switch (bomb->bombType) {
-            case BombType::Column: blast = GetColumnPieces(bomb->xIndex); break;
-            case BombType::Row: blast = GetRowPieces(bomb->yIndex); break;
-            case BombType::Adjacent: blast = GetAdjacentPieces(bomb->xIndex, bomb->yIndex, 1); break;
+            case BombType::Column:
+                blast = GetColumnPieces(bomb->xIndex);
+                break;
+            case BombType::Row:
+                blast = GetRowPieces(bomb->yIndex);
+                break;
+            case BombType::Adjacent:
+                blast = GetAdjacentPieces(bomb->xIndex, bomb->yIndex, 1);
+                break;
             case BombType::Color:
-            case BombType::None: break;
+            case BombType::None:
+                break;
         }
         // Bombs inside a blast do not go off here; the cascade asks a second time for that.
         bombed = RemoveCollectibles(Union(bombed, blast));

@@ -29,7 +29,9 @@ constexpr int MATCH_LENGTH = 3;
 
 // A listed piece that the grid does not hold at its recorded cell: clearing by that cell would
 // take another piece (or none) and leave this one standing.
-bool IsOutOfPlace(const Board& board, const GamePiece& piece) { return board.PieceAt(piece.xIndex, piece.yIndex) != &piece; }
+bool IsOutOfPlace(const Board& board, const GamePiece& piece) {
+    return board.PieceAt(piece.xIndex, piece.yIndex) != &piece;
+}
 }  // namespace
 
 engine::Routine Board::ClearAndRefillBoardRoutine(PieceList gamePieces) {
@@ -40,9 +42,8 @@ engine::Routine Board::ClearAndRefillBoardRoutine(PieceList gamePieces) {
     // A piece still gliding to the cell the grid gave it (the shuffle's glides) records that
     // cell on arrival; wait for those arrivals so that nothing is cleared by a stale cell. One
     // that is out of place with no glide to bring it in is left out.
-    while (std::any_of(gamePieces.begin(), gamePieces.end(), [&](const PieceRef& p) {
-        return p && p->IsMoving() && IsOutOfPlace(*this, *p);
-    })) {
+    while (std::any_of(gamePieces.begin(), gamePieces.end(),
+                       [&](const PieceRef& p) { return p && p->IsMoving() && IsOutOfPlace(*this, *p); })) {
         co_await engine::NextFrame{};
     }
     std::erase_if(gamePieces, [&](const PieceRef& p) { return p && IsOutOfPlace(*this, *p); });
@@ -90,8 +91,8 @@ engine::Routine Board::ClearAndCollapseRoutine(PieceList gamePieces) {
                 UnionInto(collected, {p});
             }
         }
-        collectibleCount -= static_cast<int>(std::count_if(collected.begin(), collected.end(),
-                                                           [](const PieceRef& p) { return static_cast<bool>(p); }));
+        collectibleCount -= static_cast<int>(
+            std::count_if(collected.begin(), collected.end(), [](const PieceRef& p) { return static_cast<bool>(p); }));
         UnionInto(gamePieces, collected);
 
         const std::vector<int> columnsToCollapse = GetColumns(gamePieces);
@@ -185,10 +186,13 @@ PieceList Board::CollapseColumn(int column, float collapseTime) {
             GamePiece* piece = PieceAt(column, j);
             if (!piece) continue;
             piece->Move(column, y, collapseTime * static_cast<float>(j - y));
+            // The kept cells follow a piece that leaves one cell before it records the next.
+            m_snapshot.Set(m_allGamePieces.Index(column, j), nullptr);
             m_allGamePieces.At(column, y) = piece;
             piece->SetCoord(column, y);
             if (!Contains(moved, piece)) moved.push_back(piece);
             m_allGamePieces.At(column, j).Reset();
+            m_snapshot.Set(m_allGamePieces.Index(column, y), piece);
             break;
         }
     }

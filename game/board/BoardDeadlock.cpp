@@ -2,19 +2,30 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 
+#include "game/board/Board.h"
 #include "game/board/GamePiece.h"
 
 namespace orbita {
 
 bool BoardDeadlock::IsDeadlocked(const PieceGrid& allPieces, int listLength) {
-    m_snapshot.Take(allPieces);
-    m_window.reserve(static_cast<std::size_t>(listLength > 0 ? listLength : 0));
+    // The board's own grid comes with its kinds kept current; any other is read here.
+    Board* board = GetGameObject().GetComponent<Board>();
+    if (board && &std::as_const(*board).AllGamePieces() == &allPieces) {
+        m_cells = &board->CurrentCells();
+    } else {
+        m_snapshot.Take(allPieces);
+        m_cells = &m_snapshot;
+    }
+    if (m_window.capacity() < static_cast<std::size_t>(std::max(listLength, 0))) {
+        m_window.reserve(static_cast<std::size_t>(listLength));
+    }
     bool found = false;
     for (int x = 0; x < allPieces.Width(); ++x) {
         for (int y = 0; y < allPieces.Height(); ++y) {
             // Non-short-circuit: both windows of every cell are looked at.
-            if (listLength == 3 && !m_snapshot.HasDuplicates()) {
+            if (listLength == 3 && !m_cells->HasDuplicates()) {
                 found |= HasMoveOfThree(x, y, true);
                 found |= HasMoveOfThree(x, y, false);
             } else {
@@ -29,7 +40,7 @@ bool BoardDeadlock::IsDeadlocked(const PieceGrid& allPieces, int listLength) {
 // The game's window of three on a grid where each piece has one cell, so a piece's identity is
 // its cell: the same answers as HasMoveInSnapshot, with the kinds alone.
 bool BoardDeadlock::HasMoveOfThree(int x, int y, bool checkRow) const {
-    const GridSnapshot& s = m_snapshot;
+    const GridSnapshot& s = *m_cells;
     const int dx = checkRow ? 1 : 0;
     const int dy = checkRow ? 0 : 1;
     if (!s.Contains(x + 2 * dx, y + 2 * dy)) return false;
@@ -68,7 +79,7 @@ bool BoardDeadlock::HasMoveOfThree(int x, int y, bool checkRow) const {
 }
 
 bool BoardDeadlock::HasMoveInSnapshot(int x, int y, int listLength, bool checkRow) {
-    const GridSnapshot& s = m_snapshot;
+    const GridSnapshot& s = *m_cells;
     m_window.clear();
     for (int i = 0; i < listLength; ++i) {
         const int cx = checkRow ? x + i : x;

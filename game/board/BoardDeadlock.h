@@ -35,6 +35,8 @@ private:
     bool HasMoveOfThree(int x, int y, bool checkRow) const;
 
     GridSnapshot m_snapshot;
+    // What the walk reads: the board's kept cells, or m_snapshot of another grid.
+    const GridSnapshot* m_cells = &m_snapshot;
     std::vector<int> m_window;
 };
 

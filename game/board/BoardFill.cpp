@@ -49,15 +49,21 @@ GamePiece* Board::PlaceDrawnAt(const engine::TemplateRef& drawn, int x, int y, i
     engine::GameObject* object = GetEngine().Instantiate(drawn.name, {});
     if (!object) return nullptr;
     object->GetTransform().SetLocalRotation(0);
-    MakeGamePiece(object, x, y, falseYOffset, moveTime);
-    return object->GetComponent<GamePiece>();
+    // Looked up once: a failed cast through the sprite drawer's two bases is dear.
+    GamePiece* piece = object->GetComponent<GamePiece>();
+    MakeGamePiece(*object, piece, x, y, falseYOffset, moveTime);
+    return piece;
 }
 
 void Board::FillBoard(int falseYOffset, float moveTime) {
     const int top = m_allGamePieces.Height() - 1;
+    // The fill reads the kept kinds, which follow each piece it places.
+    CurrentCells();
     for (int x = 0; x < m_allGamePieces.Width(); ++x) {
         for (int y = 0; y < m_allGamePieces.Height(); ++y) {
-            if (PieceAt(x, y) || IsObstacleAt(x, y)) continue;
+            const bool held = m_snapshot.IsCurrentPlain() ? !m_snapshot.IsEmpty(m_allGamePieces.Index(x, y))
+                                                          : PieceAt(x, y) != nullptr;
+            if (held || IsObstacleAt(x, y)) continue;
             if (y == top && CanAddCollectible()) {
                 // Collectibles are not tested for matches.
                 FillRandomCollectibleAt(x, y, falseYOffset, moveTime);
@@ -81,8 +87,10 @@ bool Board::HasMatchOnFill(int x, int y, int minLength) const {
 }
 
 bool Board::RunReaches(int x, int y, int dx, int dy, int minLength) const {
+    if (m_snapshot.IsCurrentPlain() && IsWithinBounds(x, y)) return KindsReach(x, y, dx, dy, minLength);
     constexpr int INLINE_LENGTH = 8;
-    if (minLength > INLINE_LENGTH) return FindMatches(x, y, {static_cast<float>(dx), static_cast<float>(dy)}, minLength).has_value();
+    if (minLength > INLINE_LENGTH)
+        return FindMatches(x, y, {static_cast<float>(dx), static_cast<float>(dy)}, minLength).has_value();
     const GamePiece* start = PieceAt(x, y);
     if (!start) return false;
     std::array<const GamePiece*, INLINE_LENGTH> listed{start};
@@ -93,6 +101,26 @@ bool Board::RunReaches(int x, int y, int dx, int dy, int minLength) const {
         if (!p || p->matchValue != start->matchValue || p->matchValue == MatchValue::None) break;
         if (std::find(listed.begin(), listed.begin() + count, p) != listed.begin() + count) break;
         listed[static_cast<std::size_t>(count++)] = p;
+    }
+    return count >= minLength;
+}
+
+// RunReaches on the kept kinds: with every piece in the one cell it records, a walk never meets
+// a piece twice, so equal kinds are all it needs.
+bool Board::KindsReach(int x, int y, int dx, int dy, int minLength) const {
+    const GridSnapshot& s = m_snapshot;
+    const int start = s.Index(x, y);
+    if (s.IsEmpty(start)) return false;
+    const MatchValue value = s.Value(start);
+    int count = 1;
+    const int longest = std::max(s.Width(), s.Height());
+    for (int i = 1; i < longest - 1 && count < minLength; ++i) {
+        const int cx = x + i * dx;
+        const int cy = y + i * dy;
+        if (!s.Contains(cx, cy)) break;
+        const int c = s.Index(cx, cy);
+        if (s.IsEmpty(c) || s.Value(c) != value || value == MatchValue::None) break;
+        ++count;
     }
     return count >= minLength;
 }
@@ -130,6 +158,8 @@ void Board::FillBoardFromList(const PieceList& pieces) {
             // Only the shuffle calls this, with exactly the pieces of such cells; a short list
             // leaves the remaining cells empty.
             if (queue.empty()) return;
+            // Only the grid changes here; the kept cells are taken again at the next walk.
+            m_snapshot.MarkStale();
             PieceRef& cell = m_allGamePieces.At(x, y);
             cell = queue.front();
             queue.pop_front();

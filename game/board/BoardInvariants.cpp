@@ -16,7 +16,6 @@ namespace {
 // Enough to see the pattern of a fault without burying it.
 constexpr int MAX_LISTED = 8;
 
-
 class Faults {
 public:
     void Add(std::string text) {
@@ -41,9 +40,7 @@ bool IsLive(const GamePiece& piece) {
 
 }  // namespace
 
-bool IsBoardStill(const Board& board) {
-    return !board.isRefilling && !board.isSwiping && board.IsPlayerInputEnabled();
-}
+bool IsBoardStill(const Board& board) { return !board.isRefilling && !board.isSwiping && board.IsPlayerInputEnabled(); }
 
 std::optional<std::string> CheckBoardInvariants(const Board& board) {
     Faults faults;
@@ -86,6 +83,10 @@ std::optional<std::string> CheckBoardInvariants(const Board& board) {
         const int h = grid.Height();
         faults.Add("one piece stands in " + CellText(held[i - 1].second / h, held[i - 1].second % h) + " and " +
                    CellText(held[i].second / h, held[i].second % h));
+    }
+
+    if (const int c = board.CellOutOfStep(); c >= 0) {
+        faults.Add("the board's kept kinds differ from its grid at " + CellText(c / grid.Height(), c % grid.Height()));
     }
 
     // A live piece on the board that no cell holds is drawn but can never be matched or cleared.

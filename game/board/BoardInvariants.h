@@ -1,9 +1,9 @@
 #pragma once
 // What must hold of the board whenever nothing moves its grid: every open cell holds one live
 // piece that records that cell, no piece stands in two cells, obstacles hold none, no piece
-// hangs on the board outside the grid, and the cascade flags are back (not refilling, input
-// on). The cascade checks this where it ends (debug builds); the runner's bot checks it in every
-// build each time the board comes to rest.
+// hangs on the board outside the grid, the board's kept kinds agree with its grid, and the cascade flags are back (not
+// refilling, input on). The cascade checks this where it ends (debug builds); the runner's bot checks it in every build
+// each time the board comes to rest.
 //
 //   if (auto broken = CheckBoardInvariants(board)) log.Warning(*broken + "\n" + DescribeBoard(board));
 //

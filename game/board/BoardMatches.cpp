@@ -20,8 +20,7 @@ int StepOf(float component) { return static_cast<int>(std::trunc(std::clamp(comp
 
 }  // namespace
 
-std::optional<PieceList> Board::FindMatches(int startX, int startY, engine::Vec2 searchDirection,
-                                            int minLength) const {
+std::optional<PieceList> Board::FindMatches(int startX, int startY, engine::Vec2 searchDirection, int minLength) const {
     GamePiece* start = PieceAt(startX, startY);
     if (!start) return std::nullopt;
     PieceList list{start};
@@ -147,21 +146,57 @@ bool Board::CellHasRun(int x, int y) const {
     return reach(1, 0) + reach(-1, 0) >= MATCH_LENGTH - 1 || reach(0, 1) + reach(0, -1) >= MATCH_LENGTH - 1;
 }
 
-PieceList Board::FindAllMatches() {
-    GridSnapshot& s = m_snapshot;
-    s.Take(m_allGamePieces);
+const PieceList& Board::FindAllMatches() {
+    const GridSnapshot& s = CurrentCells();
+    m_allMatches.clear();
+    // Most boards the cascade and the fill leave hold no match at all: one pass over the kinds
+    // says so. Where pieces are held twice a walk cannot stop at a piece it met before from the
+    // kinds alone, so that case takes the walks below whatever the kinds say.
+    if (!s.HasDuplicates() && !HasAnyRun(s)) return m_allMatches;
     m_resultMarks.Begin(s.Size());
-    PieceList all;
     for (int x = 0; x < s.Width(); ++x) {
         for (int y = 0; y < s.Height(); ++y) {
             if (!MayStartRun(x, y) || (!s.HasDuplicates() && !CellHasRun(x, y))) continue;
             CellMatchCells(x, y, MATCH_LENGTH);
             for (int c : m_cellList) {
-                if (m_resultMarks.Insert(s.Id(c))) all.push_back(m_allGamePieces[c]);
+                if (m_resultMarks.Insert(s.Id(c))) m_allMatches.push_back(m_allGamePieces[c]);
             }
         }
     }
-    return all;
+    return m_allMatches;
+}
+
+// Three equal kinds in a row or a column anywhere, None and empty cells excepted. Without pieces
+// held twice this is exactly whether some cell's list is not empty: a walk from inside a run
+// sees it whole.
+bool Board::HasAnyRun(const GridSnapshot& s) {
+    const int w = s.Width();
+    const int h = s.Height();
+    if (std::max(w, h) < MATCH_LENGTH) return false;
+    const std::uint8_t* v = s.Values();
+    constexpr auto NONE = static_cast<std::uint8_t>(MatchValue::None);
+    static_assert(static_cast<int>(MatchValue::None) + 1 == MATCH_VALUE_COUNT && GridSnapshot::EMPTY_VALUE > NONE,
+                  "None and the empty mark are the two values above every kind");
+    bool found = false;
+    // Columns are contiguous; rows step by the height. Branch-free within a column.
+    for (int x = 0; x < w && !found; ++x) {
+        const std::uint8_t* col = v + static_cast<std::ptrdiff_t>(x) * h;
+        const std::uint8_t* right = x + 2 < w ? col + h : nullptr;
+        bool any = false;
+        for (int y = 0; y + 2 < h; ++y) {
+            const std::uint8_t a = col[y];
+            any |= (a == col[y + 1]) & (a == col[y + 2]) & (a < NONE);
+        }
+        if (right) {
+            const std::uint8_t* right2 = right + h;
+            for (int y = 0; y < h; ++y) {
+                const std::uint8_t a = col[y];
+                any |= (a == right[y]) & (a == right2[y]) & (a < NONE);
+            }
+        }
+        found = any;
+    }
+    return found;
 }
 
 MatchValue Board::FindMatchValue(const PieceList& gamePieces) {

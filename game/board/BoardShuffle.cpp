@@ -27,6 +27,7 @@ engine::Routine Board::ShuffleBoardRoutine() {
     PieceList normal = shuffler->RemoveNormalPieces(m_allGamePieces);
     shuffler->ShuffleList(normal);
     FillBoardFromList(normal);
+    m_snapshot.MarkStale();
 
     // The pieces record their new cells only on arrival, and a piece still gliding ignores the
     // cascade's collapse. So the cascade starts once every glide has placed its piece, and no

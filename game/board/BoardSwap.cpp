@@ -20,7 +20,8 @@ void Board::DragToTile(Tile* tile) {
 }
 
 void Board::ReleaseTile() {
-    if (m_clickedTile && m_targetTile) StartRoutine(SwitchTilesRoutine(m_clickedTile, m_targetTile), "SwitchTilesRoutine");
+    if (m_clickedTile && m_targetTile)
+        StartRoutine(SwitchTilesRoutine(m_clickedTile, m_targetTile), "SwitchTilesRoutine");
     m_clickedTile.Reset();
     m_targetTile.Reset();
 }
@@ -76,9 +77,11 @@ engine::Routine Board::SwitchTilesRoutine(engine::Ref<Tile> clickedTile, engine:
         const bool targetIsColor = IsColorBomb(targetPiece.Get());
         if (clickedIsColor && !targetIsColor) {
             clickedPiece->matchValue = targetPiece->matchValue;
+            NotePieceValue(*clickedPiece);
             colorMatches = FindAllMatchValue(clickedPiece->matchValue);
         } else if (!clickedIsColor && targetIsColor) {
             targetPiece->matchValue = clickedPiece->matchValue;
+            NotePieceValue(*targetPiece);
             colorMatches = FindAllMatchValue(targetPiece->matchValue);
         } else if (clickedIsColor && targetIsColor) {
             for (int c = 0; c < m_allGamePieces.Size(); ++c) {
@@ -102,10 +105,12 @@ engine::Routine Board::SwitchTilesRoutine(engine::Ref<Tile> clickedTile, engine:
     m_targetTileBomb = DropBomb(tx, ty, direction, targetMatches);
     // Each bomb takes the tint and kind of the piece whose match made it.
     if (engine::GameObject* bomb = m_clickedTileBomb.Get(); bomb && targetPiece) {
-        if (auto* piece = bomb->GetComponent<GamePiece>(); piece && !IsColorBomb(piece)) piece->ChangeColor(targetPiece.Get());
+        if (auto* piece = bomb->GetComponent<GamePiece>(); piece && !IsColorBomb(piece))
+            piece->ChangeColor(targetPiece.Get());
     }
     if (engine::GameObject* bomb = m_targetTileBomb.Get(); bomb && clickedPiece) {
-        if (auto* piece = bomb->GetComponent<GamePiece>(); piece && !IsColorBomb(piece)) piece->ChangeColor(clickedPiece.Get());
+        if (auto* piece = bomb->GetComponent<GamePiece>(); piece && !IsColorBomb(piece))
+            piece->ChangeColor(clickedPiece.Get());
     }
 
     co_await ClearAndRefillBoardRoutine(Union(Union(clickedMatches, targetMatches), colorMatches));

@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <typeinfo>
 
-#include "engine/runtime/Engine.h"
 #include "engine/render/SpriteRenderer.h"
+#include "engine/runtime/Engine.h"
 #include "game/board/Board.h"
+#include "game/board/Bomb.h"
+#include "game/board/Collectible.h"
 
 namespace orbita {
 
@@ -17,11 +20,16 @@ constexpr float KEY_MOVE_TIME = 0.5f;
 
 float GamePiece::Shape(InterpType curve, float t) {
     switch (curve) {
-        case InterpType::Linear: return t;
-        case InterpType::EaseOut: return std::sin(t * PI / 2);
-        case InterpType::EaseIn: return 1 - std::cos(t * PI / 2);
-        case InterpType::EmoothStep: return t * t * (3 - 2 * t);
-        case InterpType::EmootherStep: return t * t * t * (t * (6 * t - 15) + 10);
+        case InterpType::Linear:
+            return t;
+        case InterpType::EaseOut:
+            return std::sin(t * PI / 2);
+        case InterpType::EaseIn:
+            return 1 - std::cos(t * PI / 2);
+        case InterpType::EmoothStep:
+            return t * t * (3 - 2 * t);
+        case InterpType::EmootherStep:
+            return t * t * t * (t * (6 * t - 15) + 10);
     }
     return t;
 }
@@ -44,8 +52,28 @@ void GamePiece::OnDisable() { m_isMoving = false; }
 void GamePiece::Init(Board* board) { m_board = board; }
 
 void GamePiece::SetCoord(int x, int y) {
+    const bool moved = x != xIndex || y != yIndex;
     xIndex = x;
     yIndex = y;
+    if (Board* board = m_board.Get(); board && moved) board->NotePieceRecorded(*this);
+}
+
+bool GamePiece::IsReusable() const {
+    const std::type_info& type = typeid(*this);
+    return type == typeid(GamePiece) || type == typeid(Bomb) || type == typeid(Collectible);
+}
+
+void GamePiece::ResetForReuse() {
+    m_board.Reset();
+    m_isMoving = false;
+    m_glide = {};
+    m_walkStamp = 0;
+    m_walkCell = -1;
+    m_heldStamp = 0;
+}
+
+void GamePiece::OnDestroy() {
+    if (Board* board = m_board.Get()) board->NotePieceGone(*this);
 }
 
 void GamePiece::Move(int destX, int destY, float timeToMove) {
@@ -84,6 +112,7 @@ void GamePiece::ChangeColor(const GamePiece* pieceToMatch) {
     const auto* theirs = pieceToMatch->GetGameObject().GetComponent<engine::SpriteRenderer>();
     if (mine && theirs) mine->color = theirs->color;
     matchValue = pieceToMatch->matchValue;
+    if (Board* board = m_board.Get()) board->NotePieceValue(*this);
 }
 
 }  // namespace orbita

@@ -30,6 +30,13 @@ public:
     // The development aid: the arrow keys glide every piece one cell sideways.
     void Update() override;
     void OnDisable() override;
+    // The board reads its grid afresh once a piece it holds is gone.
+    void OnDestroy() override;
+    // A cleared piece is handed out again by the template pool (docs/engine.md): GamePiece,
+    // Bomb and Collectible keep nothing beyond their fields but what ResetForReuse puts back.
+    // A subclass may keep more, so it is reusable only once it says so itself.
+    bool IsReusable() const override;
+    void ResetForReuse() override;
 
     void Init(Board* board);
     void SetCoord(int x, int y);
@@ -55,6 +62,8 @@ private:
     engine::RoutineHandle m_glide;
     // Scratch for whole-board walks: the walk that last saw this piece, and in which cell.
     std::uint64_t m_walkStamp = 0;
+    // The kept snapshot that holds this piece in its cell (GridSnapshot::Set).
+    std::uint64_t m_heldStamp = 0;
     int m_walkCell = -1;
 };
 

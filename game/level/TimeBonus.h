@@ -5,6 +5,7 @@
 //
 //   if (auto* bonus = object.GetComponent<TimeBonus>()) game->AddTime(bonus->bonusValue);
 
+#include <typeinfo>
 #include <vector>
 
 #include "engine/core/AssetRefs.h"
@@ -28,6 +29,9 @@ public:
     engine::Ref<engine::GameObject> ringGlow;
 
     void Start() override;
+    // Pieces are pooled (docs/engine.md): everything it keeps is in its fields, and its Start,
+    // with its draw, runs again for a reused piece.
+    bool IsReusable() const override { return typeid(*this) == typeid(TimeBonus); }
 
     void SetActive(bool state);
     void SetupMaterial(int value, engine::Ref<engine::GameObject> glow);

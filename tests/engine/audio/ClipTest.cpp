@@ -1,15 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <fstream>
 #include <thread>
 
-#include "engine/data/AssetLibrary.h"
 #include "engine/audio/ClipBank.h"
 #include "engine/audio/ClipSynth.h"
-#include "engine/core/Log.h"
 #include "engine/audio/WavFile.h"
+#include "engine/core/Log.h"
+#include "engine/data/AssetLibrary.h"
 #include "tests/support/TempAssets.h"
 
 using namespace engine;
@@ -90,11 +91,11 @@ TEST(ClipSynthTest, MusicIsAStereoLoopWithoutASeamAsLongAsItsBars) {
 }
 
 TEST(ClipSynthTest, NotesAreReadByNameOrInHertz) {
-    const std::pair<json, double> good[] = {{"A4", 440},          {"A3", 220},   {"C4", 261.6256}, {"C#4", 277.1826},
-                                            {"Db4", 277.1826},    {"B0", 30.8677}, {"G9", 12543.854}, {55, 55}};
+    const std::pair<json, double> good[] = {{"A4", 440},       {"A3", 220},     {"C4", 261.6256},  {"C#4", 277.1826},
+                                            {"Db4", 277.1826}, {"B0", 30.8677}, {"G9", 12543.854}, {55, 55}};
     for (const auto& [name, hz] : good) EXPECT_NEAR(NoteFrequency(name).value_or(0), hz, 1e-3) << name;
-    for (const json& bad : {json("H4"), json("A"), json("a4"), json("C##4"), json("A123"), json(10), json(25000),
-                           json(nullptr)}) {
+    for (const json& bad :
+         {json("H4"), json("A"), json("a4"), json("C##4"), json("A123"), json(10), json(25000), json(nullptr)}) {
         EXPECT_FALSE(NoteFrequency(bad)) << bad;
     }
 }
@@ -229,6 +230,26 @@ TEST_F(ClipBankTest, AWorkerFillsTheBankAndIsWaitedForWhenTheBankGoes) {
     bank.StartLoading();
     while (!bank.IsDone()) std::this_thread::yield();
     EXPECT_NE(bank.Get(library.FindClip("hum")), nullptr);
+}
+
+// The loader's worker is asked to stop when the game closes: the music, the one long clip, gives
+// up within a few thousand samples instead of being made to its end. A flag set before the
+// start stops it at its first look, and nothing is reported for it.
+TEST(ClipSynthTest, AClipAskedToStopGivesUpAndSaysSo) {
+    Log log;
+    AssetLibrary library(ORBITA_ASSETS_DIR, log);
+    const ClipDesc* music = nullptr;
+    for (const ClipDesc& d : library.Clips()) {
+        if (d.name == "music1") music = &d;
+    }
+    ASSERT_NE(music, nullptr);
+    std::atomic<bool> stop{true};
+    std::string error;
+    EXPECT_FALSE(MakeClip(*music, library.Root(), error, &stop));
+    EXPECT_NE(error.find("stopped"), std::string::npos) << error;
+    std::atomic<bool> go{false};
+    error.clear();
+    EXPECT_TRUE(MakeClip(*music, library.Root(), error, &go)) << error;
 }
 
 // The game's own table: every clip is made, none clips, and each effect starts and ends on

@@ -1,11 +1,12 @@
 // Match finding: runs from a cell, through a cell, over the whole board, and the small queries.
 
+#include <functional>
 #include <random>
+#include <utility>
 
 #include "tests/game/board/BoardFixture.h"
 
 using namespace orbita;
-
 
 class BoardMatchesTest : public BoardFixture {};
 
@@ -17,14 +18,16 @@ TEST_F(BoardMatchesTest, AFullLineIsSeenWholeOnlyFromInside) {
         std::size_t listed;
     };
     const Case cases[] = {
-        {8, 6, true, 0, 7}, {8, 6, true, 7, 7}, {8, 6, true, 3, 8}, {8, 6, true, 1, 8},
-        {8, 8, true, 0, 7}, {8, 8, true, 4, 8}, {8, 8, false, 0, 7}, {8, 8, false, 7, 7}, {8, 8, false, 5, 8},
+        {8, 6, true, 0, 7}, {8, 6, true, 7, 7},  {8, 6, true, 3, 8},  {8, 6, true, 1, 8},  {8, 8, true, 0, 7},
+        {8, 8, true, 4, 8}, {8, 8, false, 0, 7}, {8, 8, false, 7, 7}, {8, 8, false, 5, 8},
     };
     for (const Case& c : cases) {
         auto rows = ShapeRows(c.w, c.h);
         for (int i = 0; i < (c.row ? c.w : c.h); ++i) {
-            if (c.row) rows[static_cast<std::size_t>(c.h - 1 - 2)][static_cast<std::size_t>(i)] = 'A';
-            else rows[static_cast<std::size_t>(c.h - 1 - i)][2] = 'A';
+            if (c.row)
+                rows[static_cast<std::size_t>(c.h - 1 - 2)][static_cast<std::size_t>(i)] = 'A';
+            else
+                rows[static_cast<std::size_t>(c.h - 1 - i)][2] = 'A';
         }
         MakeBoard(c.w, c.h);
         Lay(rows);
@@ -38,14 +41,9 @@ TEST_F(BoardMatchesTest, AFullLineIsSeenWholeOnlyFromInside) {
 
 TEST_F(BoardMatchesTest, ACellListIsItsPieceThenRightLeftUpDownOutward) {
     MakeBoard(5, 5);
-    Lay({"BCADE",
-         "DEAFB",
-         "AAAAB",
-         "CBAEF",
-         "EFBCD"});
+    Lay({"BCADE", "DEAFB", "AAAAB", "CBAEF", "EFBCD"});
     EXPECT_EQ(CellsOf(board->FindMatchesAt(1, 2, 3)), (Cells{{1, 2}, {2, 2}, {3, 2}, {0, 2}}));
-    EXPECT_EQ(CellsOf(board->FindMatchesAt(2, 2, 3)),
-              (Cells{{2, 2}, {3, 2}, {1, 2}, {0, 2}, {2, 3}, {2, 4}, {2, 1}}))
+    EXPECT_EQ(CellsOf(board->FindMatchesAt(2, 2, 3)), (Cells{{2, 2}, {3, 2}, {1, 2}, {0, 2}, {2, 3}, {2, 4}, {2, 1}}))
         << "a cross: both runs, the shared piece once";
     EXPECT_TRUE(Board::IsCornerMatch(board->FindMatchesAt(2, 2, 3)));
     EXPECT_FALSE(Board::IsCornerMatch(board->FindMatchesAt(1, 2, 3)));
@@ -161,4 +159,86 @@ TEST_F(BoardMatchesTest, ValueQueries) {
     EXPECT_FALSE(board->FindGamePieceByMatchValue(templates, MatchValue::None));
     EXPECT_EQ(board->FindGamePieceByMatchValue(templates, MatchValue::B).name, "ColumnB") << "the first in array order";
     EXPECT_FALSE(board->FindGamePieceByMatchValue(templates, MatchValue::C));
+}
+
+// The board keeps the kinds of its grid cell by cell instead of reading every piece per walk.
+// Whatever changes the grid or a piece on it, the walks must answer as a fresh read would.
+TEST_F(BoardMatchesTest, TheKeptKindsFollowEveryChangeToTheGridAndItsPieces) {
+    std::mt19937 rng(2024);
+    MakeBoard(6, 6, "", "ABC");
+    board->SetupBoard();
+    Frames(40);
+    const auto cell = [&] { return std::pair{static_cast<int>(rng() % 6), static_cast<int>(rng() % 6)}; };
+    const std::vector<std::pair<const char*, std::function<void()>>> changes = {
+        {"clear",
+         [&] {
+             auto [x, y] = cell();
+             board->ClearPieceAt(x, y);
+         }},
+        {"collapse", [&] { board->CollapseColumn(static_cast<int>(rng() % 6)); }},
+        {"refill", [&] { board->FillBoard(0, 0); }},
+        {"recolour",
+         [&] {
+             auto [x, y] = cell();
+             auto [a, b] = cell();
+             if (GamePiece* p = board->PieceAt(x, y)) p->ChangeColor(board->PieceAt(a, b));
+         }},
+        {"record another cell",
+         [&] {
+             auto [x, y] = cell();
+             auto [a, b] = cell();
+             if (GamePiece* p = board->PieceAt(x, y)) p->SetCoord(a, b);
+         }},
+        {"place into a second cell",
+         [&] {
+             auto [x, y] = cell();
+             auto [a, b] = cell();
+             if (GamePiece* p = board->PieceAt(x, y)) board->PlaceGamePiece(p, a, b);
+         }},
+        {"destroy in place",
+         [&] {
+             auto [x, y] = cell();
+             if (GamePiece* p = board->PieceAt(x, y)) engine->Destroy(&p->GetGameObject());
+         }},
+        {"write the grid",
+         [&] {
+             auto [x, y] = cell();
+             board->AllGamePieces().At(x, y).Reset();
+         }},
+        {"colour bomb",
+         [&] {
+             auto [x, y] = cell();
+             board->MakeColorBombBooster(x, y);
+         }},
+        {"next frame", [&] { Frames(1); }},
+    };
+    for (int step = 0; step < 600; ++step) {
+        const auto& [name, change] = changes[rng() % changes.size()];
+        change();
+        // Put every piece back into the cell it records now and then, so that the plain case
+        // (each piece in the one cell it records) comes back and is followed again.
+        if (step % 25 == 24) {
+            Frames(1);
+            for (int c = 0; c < board->AllGamePieces().Size(); ++c) {
+                if (GamePiece* p = board->AllGamePieces()[c].Get()) board->PlaceGamePiece(p, p->xIndex, p->yIndex);
+            }
+        }
+        ASSERT_EQ(board->CellOutOfStep(), -1) << "after " << name << " at step " << step;
+        PieceList expected;
+        for (int x = 0; x < 6; ++x) {
+            for (int y = 0; y < 6; ++y) UnionInto(expected, board->FindMatchesAt(x, y, 3));
+        }
+        const PieceList all = board->FindAllMatches();
+        ASSERT_EQ(CellsOf(all), CellsOf(expected)) << "after " << name << " at step " << step;
+        bool anyMove = false;
+        BoardDeadlock& d = *board->GetBoardDeadlock();
+        for (int x = 0; x < 6; ++x) {
+            for (int y = 0; y < 6; ++y) {
+                anyMove = d.HasMoveAt(std::as_const(*board).AllGamePieces(), x, y, 3, true) || anyMove;
+                anyMove = d.HasMoveAt(std::as_const(*board).AllGamePieces(), x, y, 3, false) || anyMove;
+            }
+        }
+        ASSERT_EQ(d.IsDeadlocked(std::as_const(*board).AllGamePieces(), 3), !anyMove)
+            << "after " << name << " at step " << step;
+    }
 }

@@ -107,3 +107,24 @@ TEST_F(TimeBonusTest, WithChanceZeroAlmostNoPieceCarriesOne) {
     for (engine::GameObject* piece : Pieces(40)) carried += Bonus(piece).bonusValue != 0 ? 1 : 0;
     EXPECT_EQ(carried, 0) << "only a draw of exactly 0 keeps it";
 }
+
+TEST_F(TimeBonusTest, AClearedPieceHandedOutAgainDrawsAndShowsItsBonusAsANewOne) {
+    WritePiece(1, 2, R"(["m1","m2","m3"])");
+    Launch(Level(TIMED_GOAL));
+    Frames(1);
+    engine::GameObject* first = Pieces(1)[0];
+    TimeBonus& bonus = Bonus(first);
+    bonus.bonusValue = 0;
+    bonus.SetActive(false);
+    bonus.bonusGlow->GetComponent<engine::ParticleEmitter>()->material = engine->Assets().FindSprite("m1");
+    engine::GameObject* glow = bonus.bonusGlow.Get();
+    engine->Destroy(first);
+    Frames(1);
+
+    engine::GameObject* again = Pieces(1)[0];
+    ASSERT_EQ(again, first) << "the cleared piece comes from the pool";
+    EXPECT_EQ(Bonus(again).bonusValue, 2) << "its Start ran again";
+    EXPECT_TRUE(Glows(again));
+    EXPECT_EQ(Bonus(again).bonusGlow.Get(), glow) << "its own glow";
+    EXPECT_EQ(Material(again), engine->Assets().FindSprite("m2"));
+}

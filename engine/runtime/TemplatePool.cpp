@@ -1,0 +1,167 @@
+#include "engine/runtime/TemplatePool.h"
+
+#include <typeinfo>
+
+#include "engine/data/AssetLibrary.h"
+#include "engine/data/SceneLoader.h"
+#include "engine/runtime/Engine.h"
+
+namespace engine {
+
+TemplatePool::TemplatePool(Engine& engine)
+    : m_engine(engine), m_scene(std::make_unique<Scene>(engine, "TemplatePool", -1)) {}
+
+TemplatePool::~TemplatePool() {
+    // Kept objects go first, while the scene they name as theirs is still there.
+    m_shapes.clear();
+    m_scene.reset();
+}
+
+std::size_t TemplatePool::KeptCount() const {
+    std::size_t n = 0;
+    for (const auto& shape : m_shapes) n += shape->kept.size();
+    return n;
+}
+
+TemplatePool::Entry* TemplatePool::EntryFor(std::string_view templateName) {
+    if (auto it = m_entries.find(templateName); it != m_entries.end()) return &it->second;
+    Entry& entry = m_entries[std::string(templateName)];
+    entry.name = std::string(templateName);
+    std::string error;
+    const nlohmann::json* data = m_engine.Assets().Template(templateName, error);
+    if (!data) return &entry;
+    SceneLoader loader(m_engine.LoaderContext(), std::string(templateName), SceneLoader::FileKind::Template);
+    WakeBatch batch(m_engine);
+    GameObject* prototype = loader.BuildOne(*data, *m_scene, nullptr);
+    if (!prototype) {
+        loader.Discard(*m_scene);
+        return &entry;
+    }
+    entry.prototype = prototype;
+    Collect(*prototype, entry.objects);
+    bool reusable = true;
+    auto shape = std::make_unique<Shape>();
+    for (GameObject* o : entry.objects) {
+        shape->children.push_back(o->GetTransform().Children().size());
+        auto& types = shape->types.emplace_back();
+        auto& infos = entry.types.emplace_back();
+        for (const auto& c : o->Components()) {
+            const TypeInfo* type = m_engine.Registry().Find(std::type_index(typeid(*c)));
+            reusable = reusable && type && c->IsReusable();
+            types.emplace_back(typeid(*c));
+            infos.push_back(type);
+            if (!type) continue;
+            for (const FieldInfo& f : type->fields) reusable = reusable && f.plain;
+        }
+    }
+    entry.reusable = reusable;
+    if (!reusable) return &entry;
+    for (const auto& kept : m_shapes) {
+        if (kept->children == shape->children && kept->types == shape->types) entry.shape = kept.get();
+    }
+    if (!entry.shape) {
+        m_shapes.push_back(std::move(shape));
+        entry.shape = m_shapes.back().get();
+    }
+    return &entry;
+}
+
+void TemplatePool::Collect(GameObject& object, std::vector<GameObject*>& out) {
+    out.push_back(&object);
+    for (Transform* child : object.GetTransform().Children()) Collect(child->GetGameObject(), out);
+}
+
+void TemplatePool::MarkCopy(GameObject& object, std::string_view templateName) {
+    Entry* entry = EntryFor(templateName);
+    object.m_templateName = entry->reusable ? &entry->name : nullptr;
+}
+
+bool TemplatePool::Fits(std::span<std::unique_ptr<GameObject>* const> subtree, const Shape& shape) {
+    if (subtree.size() != shape.types.size()) return false;
+    for (std::size_t k = 0; k < subtree.size(); ++k) {
+        const GameObject& o = **subtree[k];
+        if (o.GetTransform().Children().size() != shape.children[k]) return false;
+        const auto& mine = o.Components();
+        const auto& types = shape.types[k];
+        if (mine.size() != types.size()) return false;
+        for (std::size_t i = 0; i < mine.size(); ++i) {
+            const Component& c = *mine[i];
+            if (std::type_index(typeid(c)) != types[i]) return false;
+        }
+    }
+    return true;
+}
+
+bool TemplatePool::Keep(std::span<std::unique_ptr<GameObject>* const> subtree) {
+    if (subtree.empty() || !*subtree[0] || !(*subtree[0])->m_templateName) return false;
+    const auto it = m_entries.find(*(*subtree[0])->m_templateName);
+    if (it == m_entries.end() || !it->second.shape || !Fits(subtree, *it->second.shape)) return false;
+    Shape& shape = *it->second.shape;
+    Copy copy;
+    if (!shape.spare.empty()) {
+        copy = std::move(shape.spare.back());
+        shape.spare.pop_back();
+    }
+    for (std::unique_ptr<GameObject>* slot : subtree) {
+        GameObject& object = **slot;
+        for (const auto& c : object.Components()) {
+            m_engine.Routines().StopAll(c.get());
+            m_engine.Invokes().CancelAll(c.get());
+            c->Renew();
+        }
+        object.Renew();
+        object.m_scene = m_scene.get();
+        copy.push_back(std::move(*slot));
+    }
+    copy.front()->GetTransform().SetParent(nullptr, false);
+    shape.kept.push_back(std::move(copy));
+    return true;
+}
+
+GameObject* TemplatePool::Take(std::string_view templateName, Scene& scene, GameObject* parent) {
+    // The entry is made on first use, so that a template's first copy may already be a kept
+    // copy of another template of the same components.
+    Entry& entry = *EntryFor(templateName);
+    m_taken.clear();
+    if (!entry.shape || entry.shape->kept.empty()) return nullptr;
+    Copy copy = std::move(entry.shape->kept.back());
+    entry.shape->kept.pop_back();
+    for (const auto& o : copy) m_taken.push_back(o.get());
+    const CopyMap map{entry.objects, m_taken};
+    for (std::size_t k = 0; k < copy.size(); ++k) Reset(*copy[k], *entry.objects[k], entry.types[k], map);
+    GameObject* root = m_taken.front();
+    root->m_templateName = &entry.name;
+    for (auto& o : copy) scene.Adopt(std::move(o));
+    copy.clear();
+    entry.shape->spare.push_back(std::move(copy));
+    if (parent) root->GetTransform().SetParent(&parent->GetTransform(), false);
+    return root;
+}
+
+void TemplatePool::Reset(GameObject& object, const GameObject& prototype, const std::vector<const TypeInfo*>& types,
+                         const CopyMap& map) {
+    object.m_name = prototype.m_name;
+    object.m_tag = prototype.m_tag;
+    object.m_activeSelf = prototype.m_activeSelf;
+    object.m_destroyed = false;
+    object.m_doomed = false;
+    Transform& t = object.GetTransform();
+    const Transform& p = prototype.GetTransform();
+    t.SetLocalPosition(p.LocalPosition());
+    t.SetLocalRotation(p.LocalRotation());
+    t.SetLocalScale(p.LocalScale());
+    const auto& mine = object.Components();
+    const auto& theirs = prototype.Components();
+    for (std::size_t i = 0; i < mine.size(); ++i) {
+        Component& c = *mine[i];
+        const Component& from = *theirs[i];
+        for (const FieldInfo& f : types[i]->fields) f.copy(c, from, map);
+        c.m_enabled = from.m_enabled;
+        c.m_awoken = false;
+        c.m_started = false;
+        c.m_onEnableCalled = false;
+        c.ResetForReuse();
+    }
+}
+
+}  // namespace engine
