@@ -275,6 +275,25 @@ void BM_IsDeadlocked(benchmark::State& state) {
     Report(state, static_cast<double>(side) * side, Allocations() - before, state.iterations());
 }
 
+// Times the fill alone: `prepare` (untimed) gives the board to fill, its landing is untimed too.
+// Returns the allocations the fills made.
+template <typename Prepare>
+long long TimeFills(benchmark::State& state, BoardBench& bench, Prepare prepare) {
+    long long allocations = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        orbita::Board& board = prepare();
+        const long long before = Allocations();
+        state.ResumeTiming();
+        board.FillBoard(board.fillYOffset, board.fillMoveTime);
+        state.PauseTiming();
+        allocations += Allocations() - before;
+        bench.Land();
+        state.ResumeTiming();
+    }
+    return allocations;
+}
+
 // A full fill of a board just set up: the start of a level after the first, whose pieces the
 // template pool holds from the level before (a level played to its end, torn down).
 void BM_FillBoard(benchmark::State& state) {
@@ -285,18 +304,7 @@ void BM_FillBoard(benchmark::State& state) {
         board.FillBoard(board.fillYOffset, board.fillMoveTime);
         bench.Land();
     }
-    long long allocations = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        orbita::Board& board = bench.FreshBoard();
-        const long long before = Allocations();
-        state.ResumeTiming();
-        board.FillBoard(board.fillYOffset, board.fillMoveTime);
-        state.PauseTiming();
-        allocations += Allocations() - before;
-        bench.Land();
-        state.ResumeTiming();
-    }
+    const long long allocations = TimeFills(state, bench, [&]() -> orbita::Board& { return bench.FreshBoard(); });
     Report(state, static_cast<double>(side) * side, allocations, state.iterations());
 }
 
@@ -320,18 +328,10 @@ void BM_Refill(benchmark::State& state) {
         board.FillBoard(board.fillYOffset, board.fillMoveTime);
         bench.Land();
     }
-    long long allocations = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
+    const long long allocations = TimeFills(state, bench, [&]() -> orbita::Board& {
         clearTop();
-        const long long before = Allocations();
-        state.ResumeTiming();
-        board.FillBoard(board.fillYOffset, board.fillMoveTime);
-        state.PauseTiming();
-        allocations += Allocations() - before;
-        bench.Land();
-        state.ResumeTiming();
-    }
+        return board;
+    });
     Report(state, static_cast<double>(side) * rows, allocations, state.iterations());
 }
 

@@ -55,6 +55,12 @@ protected:
         Manager().BeginGame();
         Frames(1);
     }
+    // From a level's first frame to its play phase: the press, the fade and the half-second wait.
+    void IntoPlay() {
+        Frames(1);
+        Begin();
+        Frames(31);
+    }
 };
 
 TEST_F(GameManagerTest, MovesLevelShowsItsMovesAndSpendsOnePerMatchingSwap) {
@@ -146,9 +152,7 @@ protected:
     // Plays the level at build index 4 to a win with `score` points.
     void WinWith(int score) {
         Launch(Level(MOVES_GOAL));
-        Frames(1);
-        Begin();
-        Frames(31);
+        IntoPlay();
         store->SetInt("scoreStars", score >= 300 ? 3 : 2);
         Manager().ScorePoints(Piece(score), 1, 0);
         Frames(40);
@@ -162,9 +166,7 @@ TEST_F(LevelEndTest, AWinHandsTheNewTotalToTheAchievementLadder) {
     store->SetInt("HighScore", 14000);
     Launch(Level(MOVES_GOAL));
     engine->SetService<engine::GameServicesClient>(&services);
-    Frames(1);
-    Begin();
-    Frames(31);
+    IntoPlay();
     Manager().ScorePoints(Piece(1000), 1, 0);
     Frames(40);
     ASSERT_TRUE(Manager().IsWinner());
@@ -179,9 +181,7 @@ TEST_F(LevelEndTest, ARunsFirstWinKeepsItsAchievementOnTheDesktop) {
     store->SetInt("HighScore", 14000);
     Launch(Level(MOVES_GOAL));
     engine->SetService<engine::GameServicesClient>(&local);
-    Frames(1);
-    Begin();
-    Frames(31);
+    IntoPlay();
     Manager().ScorePoints(Piece(1000), 1, 0);
     Frames(40);
     ASSERT_TRUE(Manager().IsWinner());
@@ -219,9 +219,7 @@ TEST_F(LevelEndTest, FirstWinThenRepeatWinKeepTheLatestScoreInTheTotal) {
 
 TEST_F(LevelEndTest, ALossReloadsTheSameLevelAfterThePress) {
     Launch(Level(R"({"type":"LevelGoalScored","scoreGoals":[100,200,300],"movesLeft":1})"));
-    Frames(1);
-    Begin();
-    Frames(31);
+    IntoPlay();
     Manager().UpdateMoves();
     Frames(40);
     ASSERT_EQ(Manager().CurrentPhase(), GameManager::Phase::End);
@@ -236,9 +234,7 @@ TEST_F(LevelEndTest, ALossReloadsTheSameLevelAfterThePress) {
 
 TEST_F(LevelEndTest, ALossThenFiveMoreMovesThenAWinStoresOnceAndLeavesAfterOnePress) {
     Launch(Level(R"({"type":"LevelGoalScored","scoreGoals":[100,200,300],"movesLeft":1})"));
-    Frames(1);
-    Begin();
-    Frames(31);
+    IntoPlay();
     Manager().UpdateMoves();
     Frames(100);  // settle, the lose window, its second and the fade
     ASSERT_EQ(Manager().CurrentPhase(), GameManager::Phase::End);
@@ -267,9 +263,7 @@ TEST_F(LevelEndTest, ALossThenFiveMoreMovesThenAWinStoresOnceAndLeavesAfterOnePr
 
 TEST_F(LevelEndTest, FiveMoreMovesBoughtInTheLoseWindowsFirstSecondNeverFadeTheResumedPlay) {
     Launch(LevelWithFader(R"({"type":"LevelGoalScored","scoreGoals":[100,200,300],"movesLeft":1})"));
-    Frames(1);
-    Begin();
-    Frames(31);
+    IntoPlay();
     Manager().UpdateMoves();
     while (Manager().CurrentPhase() != GameManager::Phase::End) Frames(1);
     Frames(10);  // the lose window is still sliding in; its fade is due in under a second
@@ -345,9 +339,7 @@ std::string LevelWithMeter(bool withMeter) {
 TEST_F(LevelEndTest, EachWonLevelStoresTheStarsOfItsOwnGame) {
     assets.Write("scenes/Second.json", R"({"objects":[)" + LevelWithMeter(true) + "]}");
     Launch(LevelWithMeter(true));
-    Frames(1);
-    Begin();
-    Frames(31);
+    IntoPlay();
     Manager().ScorePoints(Piece(350), 1, 0);
     Frames(40);
     ASSERT_TRUE(Manager().IsWinner());
@@ -370,9 +362,7 @@ TEST_F(LevelEndTest, EachWonLevelStoresTheStarsOfItsOwnGame) {
 TEST_F(LevelEndTest, ALevelWithoutAScoreBarNeverStoresAnEarlierLevelsStars) {
     store->SetInt("scoreStars", 3);  // left by a level played before
     Launch(LevelWithMeter(false));
-    Frames(1);
-    Begin();
-    Frames(31);
+    IntoPlay();
     Manager().ScorePoints(Piece(350), 1, 0);
     Frames(40);
     ASSERT_TRUE(Manager().IsWinner());
