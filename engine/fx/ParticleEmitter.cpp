@@ -30,8 +30,8 @@ Color LerpColor(Color a, Color b, float t) {
 
 void ParticleEmitter::Play() {
     Clear();
-    m_random.Seed(static_cast<std::uint64_t>(GetCore().GetRandom().Range(0, INT_MAX)));
-    if (maxParticles > 0) m_particles.reserve(static_cast<std::size_t>(maxParticles));
+    m_seed = static_cast<std::uint64_t>(GetCore().GetRandom().Range(0, INT_MAX));
+    m_seedPending = true;
     m_emitting = true;
     m_cycleTime = 0;
     m_emittedInCycle = 0;
@@ -44,7 +44,8 @@ void ParticleEmitter::Clear() { m_particles.clear(); }
 
 void ParticleEmitter::ResetForReuse() {
     Clear();
-    m_random = Random();
+    m_seed = 1;
+    m_seedPending = true;
     m_emitting = false;
     m_cycleTime = 0;
     m_emittedInCycle = 0;
@@ -108,24 +109,37 @@ void ParticleEmitter::Emit(int count) {
     const Vec3 origin = t.Position();
     const float baseAngle = angle + t.Rotation();
     const auto limit = static_cast<std::size_t>(std::max(maxParticles, 0));
+    if (count <= 0 || m_particles.size() >= limit) return;
+    m_particles.reserve(limit);
+    Random& random = Generator();
     for (int n = 0; n < count && m_particles.size() < limit; ++n) {
         // A fixed number of draws per particle, in a fixed order, whatever the settings.
         Particle p;
-        p.lifetime = lifetime.Lerp(m_random.Value());
-        const float sizeAt = m_random.Value();
+        p.lifetime = lifetime.Lerp(random.Value());
+        const float sizeAt = random.Value();
         p.startSize = startSize.Lerp(sizeAt);
         p.endSize = endSize.Lerp(sizeAt);
-        const float direction = (baseAngle + spread * (m_random.Value() - 0.5f)) * DEG_TO_RAD;
-        const float v = speed.Lerp(m_random.Value());
+        const float direction = (baseAngle + spread * (random.Value() - 0.5f)) * DEG_TO_RAD;
+        const float v = speed.Lerp(random.Value());
         p.velocity = {std::cos(direction) * v, std::sin(direction) * v};
         // The square root spreads the starts evenly over the disc rather than at its centre.
-        const float r = radius * std::sqrt(m_random.Value());
-        const float around = m_random.Value() * 2 * std::numbers::pi_v<float>;
+        const float r = radius * std::sqrt(random.Value());
+        const float around = random.Value() * 2 * std::numbers::pi_v<float>;
         p.position = {origin.x + r * std::cos(around), origin.y + r * std::sin(around)};
-        p.rotation = startRotation.Lerp(m_random.Value());
-        p.spin = spin.Lerp(m_random.Value());
+        p.rotation = startRotation.Lerp(random.Value());
+        p.spin = spin.Lerp(random.Value());
         m_particles.push_back(p);
     }
+}
+
+Random& ParticleEmitter::Generator() {
+    if (!m_random) {
+        m_random = std::make_unique<Random>(m_seed);
+    } else if (m_seedPending) {
+        m_random->Seed(m_seed);
+    }
+    m_seedPending = false;
+    return *m_random;
 }
 
 void ParticleEmitter::Draw(DrawList& out) const {

@@ -13,9 +13,13 @@
 //
 // Each Play() draws one seed from the engine's random source and the particles draw from their
 // own generator: a run stays replayable, and an effect with more or fewer particles leaves the
-// game's own draws (the board's fill) as they were. The pool holds `maxParticles`, set aside at
-// Play(); a full pool skips new particles, so a frame never allocates.
+// game's own draws (the board's fill) as they were. The generator and a pool of `maxParticles`
+// are set aside at the first emission and kept; a full pool skips new particles, so after its
+// first particle an emitter never allocates. Most emitters on the board (the glow of a piece
+// without a bonus) never emit, so they never pay for a generator.
 
+#include <cstdint>
+#include <memory>
 #include <typeinfo>
 #include <vector>
 
@@ -121,9 +125,14 @@ private:
     void Advance(double dt);
     void Emit(int count);
     void Clear();
+    // The particles' generator, seeded with the last seed taken.
+    Random& Generator();
 
     std::vector<Particle> m_particles;
-    Random m_random;
+    // Seeding walks the generator's whole state, so it waits for a draw.
+    std::unique_ptr<Random> m_random;
+    std::uint64_t m_seed = 1;
+    bool m_seedPending = true;
     bool m_emitting = false;
     double m_cycleTime = 0;    // seconds into the current cycle
     int m_emittedInCycle = 0;  // by `rate`, not counting the burst
