@@ -199,7 +199,7 @@ void EngineCore::CollectDrawables(std::vector<const Drawable*>& world, std::vect
         scene->VisitHierarchy([&](GameObject& o) {
             if (!o.ActiveInHierarchy()) return;
             for (const auto& c : o.Components()) {
-                auto* d = dynamic_cast<const Drawable*>(c.get());
+                auto* d = ComponentCast<const Drawable>(c.get());
                 if (!d || !c->IsEnabled()) continue;
                 if (d->DrawLayer() == Drawable::Layer::World) {
                     sorted.push_back({d->SortingOrder(), seq++, d});
