@@ -12,12 +12,14 @@
 // and a type may add a check of its configuration as a whole (`.Check(&Board::CheckData)`);
 // both run when scene data is loaded, so bad data is refused before anything wakes.
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <span>
 #include <string>
+#include <type_traits>
 #include <typeindex>
 #include <unordered_map>
 #include <vector>
@@ -73,6 +75,11 @@ struct FieldInfo {
     // Whether `copy` makes the field mean the same as on a new copy: plain data, or references
     // that `copy` maps.
     bool plain = false;
+    // For a field of plain bytes (numbers, colours, ranges, asset ids): where it lies from the
+    // start of the Component, so that a reset can copy a run of such fields in one go. -1 for
+    // any other field, whose `copy` is the only way.
+    std::ptrdiff_t offset = -1;
+    std::size_t size = 0;
 };
 
 // Field types whose values hold no reference to an object; values of any trivially copyable
@@ -174,6 +181,14 @@ public:
                  FieldCopy<M>::Copy(static_cast<T&>(to).*member, static_cast<const T&>(from).*member, map);
              },
              FieldCopy<M>::able});
+        if constexpr (std::is_trivially_copyable_v<M> && IsPlainField<M>::value) {
+            if (const Component* probe = Probe()) {
+                const auto& field = static_cast<const T&>(*probe).*member;
+                m_info.fields.back().offset =
+                    reinterpret_cast<const char*>(&field) - reinterpret_cast<const char*>(probe);
+                m_info.fields.back().size = sizeof(M);
+            }
+        }
         return *this;
     }
 
@@ -210,11 +225,17 @@ public:
     }
 
 private:
+    // One instance to read the fields' places from; none for a type that cannot be made.
+    const Component* Probe() {
+        if (!m_probe && m_info.create) m_probe = m_info.create();
+        return m_probe.get();
+    }
     void AddAction(std::string name, ArgKind kind, std::function<void(Component&, const nlohmann::json&)> call) {
         std::erase_if(m_info.actions, [&](const ActionInfo& a) { return a.name == name; });
         m_info.actions.push_back({std::move(name), kind, std::move(call)});
     }
     TypeInfo& m_info;
+    std::unique_ptr<Component> m_probe;
 };
 
 class ComponentRegistry {

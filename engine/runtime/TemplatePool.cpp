@@ -1,5 +1,7 @@
 #include "engine/runtime/TemplatePool.h"
 
+#include <algorithm>
+#include <cstring>
 #include <typeinfo>
 
 #include "engine/data/AssetLibrary.h"
@@ -23,6 +25,35 @@ std::size_t TemplatePool::KeptCount() const {
     return n;
 }
 
+std::size_t TemplatePool::KeptCount(std::string_view templateName) {
+    const Entry& entry = *EntryFor(templateName);
+    return entry.shape ? entry.shape->kept.size() : 0;
+}
+
+void TemplatePool::Prewarm(std::string_view templateName, std::size_t count) {
+    Entry& entry = *EntryFor(templateName);
+    if (!entry.shape) return;
+    std::string error;
+    const nlohmann::json* data = m_engine.Assets().Template(templateName, error);
+    if (!data) return;
+    std::vector<GameObject*> objects;
+    while (entry.shape->kept.size() < count) {
+        SceneLoader loader(m_engine.LoaderContext(), entry.name, SceneLoader::FileKind::Template);
+        WakeBatch batch(m_engine);
+        GameObject* root = loader.BuildOne(*data, *m_scene, nullptr);
+        if (!root) {
+            loader.Discard(*m_scene);
+            return;
+        }
+        objects.clear();
+        Collect(*root, objects);
+        Copy copy;
+        for (GameObject* o : objects) copy.push_back(m_scene->Release(o));
+        root->m_templateName = &entry.name;
+        entry.shape->kept.push_back(std::move(copy));
+    }
+}
+
 TemplatePool::Entry* TemplatePool::EntryFor(std::string_view templateName) {
     if (auto it = m_entries.find(templateName); it != m_entries.end()) return &it->second;
     Entry& entry = m_entries[std::string(templateName)];
@@ -44,12 +75,12 @@ TemplatePool::Entry* TemplatePool::EntryFor(std::string_view templateName) {
     for (GameObject* o : entry.objects) {
         shape->children.push_back(o->GetTransform().Children().size());
         auto& types = shape->types.emplace_back();
-        auto& infos = entry.types.emplace_back();
+        auto& plans = entry.plans.emplace_back();
         for (const auto& c : o->Components()) {
             const TypeInfo* type = m_engine.Registry().Find(std::type_index(typeid(*c)));
             reusable = reusable && type && c->IsReusable();
             types.emplace_back(typeid(*c));
-            infos.push_back(type);
+            plans.push_back(type ? PlanFor(*type) : ComponentPlan{});
             if (!type) continue;
             for (const FieldInfo& f : type->fields) reusable = reusable && f.plain;
         }
@@ -128,7 +159,7 @@ GameObject* TemplatePool::Take(std::string_view templateName, Scene& scene, Game
     entry.shape->kept.pop_back();
     for (const auto& o : copy) m_taken.push_back(o.get());
     const CopyMap map{entry.objects, m_taken};
-    for (std::size_t k = 0; k < copy.size(); ++k) Reset(*copy[k], *entry.objects[k], entry.types[k], map);
+    for (std::size_t k = 0; k < copy.size(); ++k) Reset(*copy[k], *entry.objects[k], entry.plans[k], map);
     GameObject* root = m_taken.front();
     root->m_templateName = &entry.name;
     for (auto& o : copy) scene.Adopt(std::move(o));
@@ -138,7 +169,34 @@ GameObject* TemplatePool::Take(std::string_view templateName, Scene& scene, Game
     return root;
 }
 
-void TemplatePool::Reset(GameObject& object, const GameObject& prototype, const std::vector<const TypeInfo*>& types,
+TemplatePool::ComponentPlan TemplatePool::PlanFor(const TypeInfo& type) {
+    ComponentPlan plan;
+    std::vector<Block> plainFields;
+    for (const FieldInfo& f : type.fields) {
+        if (f.offset >= 0) {
+            plainFields.push_back({f.offset, f.size});
+        } else {
+            plan.fields.push_back(&f);
+        }
+    }
+    // Neighbouring fields make one run; a gap may hold state of the class's own and is left.
+    std::sort(plainFields.begin(), plainFields.end(), [](Block a, Block b) { return a.offset < b.offset; });
+    for (const Block& f : plainFields) {
+        if (!plan.blocks.empty()) {
+            Block& last = plan.blocks.back();
+            const std::ptrdiff_t end = last.offset + static_cast<std::ptrdiff_t>(last.size);
+            if (f.offset <= end) {
+                last.size = static_cast<std::size_t>(std::max(end, f.offset + static_cast<std::ptrdiff_t>(f.size)) -
+                                                     last.offset);
+                continue;
+            }
+        }
+        plan.blocks.push_back(f);
+    }
+    return plan;
+}
+
+void TemplatePool::Reset(GameObject& object, const GameObject& prototype, const std::vector<ComponentPlan>& plans,
                          const CopyMap& map) {
     object.m_name = prototype.m_name;
     object.m_tag = prototype.m_tag;
@@ -155,7 +213,13 @@ void TemplatePool::Reset(GameObject& object, const GameObject& prototype, const 
     for (std::size_t i = 0; i < mine.size(); ++i) {
         Component& c = *mine[i];
         const Component& from = *theirs[i];
-        for (const FieldInfo& f : types[i]->fields) f.copy(c, from, map);
+        const ComponentPlan& plan = plans[i];
+        // The bytes of plain fields only: what lies between them stays as it is.
+        for (const Block& b : plan.blocks) {
+            std::memcpy(reinterpret_cast<char*>(&c) + b.offset, reinterpret_cast<const char*>(&from) + b.offset,
+                        b.size);
+        }
+        for (const FieldInfo* f : plan.fields) f->copy(c, from, map);
         c.m_enabled = from.m_enabled;
         c.m_awoken = false;
         c.m_started = false;

@@ -18,12 +18,13 @@
 //   GameObject* piece = engine.Instantiate("PieceRed", {});   // kept one if there is one
 //   engine.Destroy(piece);                                     // kept at the end of the frame
 
-#include <map>
+#include <cstddef>
 #include <memory>
 #include <span>
 #include <string>
 #include <string_view>
 #include <typeindex>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -36,6 +37,7 @@ class Engine;
 class GameObject;
 class Scene;
 struct CopyMap;
+struct FieldInfo;
 struct TypeInfo;
 
 class TemplatePool : public ObjectKeeper {
@@ -58,8 +60,15 @@ public:
         if (objects.capacity() > m_taken.capacity()) m_taken = std::move(objects);
     }
 
+    // Builds copies of the template, never woken, until `count` copies of its kind are kept, so
+    // that a scene's own copies (a board's first fill, a refill after the biggest cascade yet)
+    // need no allocation. Does nothing for a template whose copies cannot be kept.
+    void Prewarm(std::string_view templateName, std::size_t count);
+
     // Objects kept, over all templates.
     std::size_t KeptCount() const;
+    // Copies of the template's kind kept, ready to be handed out.
+    std::size_t KeptCount(std::string_view templateName);
 
 private:
     // Templates whose copies have the same component types share one list of kept copies: a
@@ -74,6 +83,16 @@ private:
         // Emptied lists of handed-out copies, so that keeping one does not reach the heap.
         std::vector<Copy> spare;
     };
+    // How one component of a copy is put back to its prototype's configuration: runs of plain
+    // bytes copied in one go, the other fields one by one.
+    struct Block {
+        std::ptrdiff_t offset = 0;
+        std::size_t size = 0;
+    };
+    struct ComponentPlan {
+        std::vector<Block> blocks;
+        std::vector<const FieldInfo*> fields;
+    };
     struct Entry {
         std::string name;
         // The template as built, never woken: what a handed-out copy is reset to; its objects
@@ -81,20 +100,27 @@ private:
         GameObject* prototype = nullptr;
         std::vector<GameObject*> objects;
         bool reusable = false;
-        // The registered type of each component of each of the prototype's objects, looked up once.
-        std::vector<std::vector<const TypeInfo*>> types;
+        // Per object of the prototype, per component: how a copy's is reset, worked out once.
+        std::vector<std::vector<ComponentPlan>> plans;
         Shape* shape = nullptr;
     };
     Entry* EntryFor(std::string_view templateName);
     static void Collect(GameObject& object, std::vector<GameObject*>& out);
     static bool Fits(std::span<std::unique_ptr<GameObject>* const> subtree, const Shape& shape);
-    static void Reset(GameObject& object, const GameObject& prototype, const std::vector<const TypeInfo*>& types,
+    static ComponentPlan PlanFor(const TypeInfo& type);
+    static void Reset(GameObject& object, const GameObject& prototype, const std::vector<ComponentPlan>& plans,
                       const CopyMap& map);
 
     Engine& m_engine;
     // Where prototypes and kept objects belong, so that their scene outlives them.
     std::unique_ptr<Scene> m_scene;
-    std::map<std::string, Entry, std::less<>> m_entries;
+    // Looked up at every copy, by the caller's name without making a string of it.
+    struct NameHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
+    };
+    // Entries stay where they are as the table grows: copies point at their names.
+    std::unordered_map<std::string, Entry, NameHash, std::equal_to<>> m_entries;
     std::vector<std::unique_ptr<Shape>> m_shapes;
     std::vector<GameObject*> m_taken;
 };

@@ -38,6 +38,7 @@ void Board::StartUp() {
     }
     m_boardDeadlock = GetGameObject().GetComponent<BoardDeadlock>();
     m_boardShuffler = GetGameObject().GetComponent<BoardShuffler>();
+    KeepPiecesReady();
 }
 
 void Board::SetupBoard() {

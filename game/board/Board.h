@@ -202,6 +202,8 @@ public:
 private:
     // Start-up; SetupBoard runs it when it is called before the scene's first frame.
     void StartUp();
+    // Has the template pool make, before play, the copies a level in play draws on.
+    void KeepPiecesReady();
     void Attach(engine::GameObject& object);
     bool IsObstacleAt(int x, int y) const;
     void MakeGamePiece(engine::GameObject& object, GamePiece* piece, int x, int y, int falseYOffset, float moveTime);

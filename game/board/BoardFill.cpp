@@ -5,6 +5,7 @@
 #include <deque>
 
 #include "engine/runtime/Engine.h"
+#include "engine/runtime/TemplatePool.h"
 #include "game/board/Board.h"
 #include "game/board/Collectible.h"
 #include "game/board/GamePiece.h"
@@ -53,6 +54,27 @@ GamePiece* Board::PlaceDrawnAt(const engine::TemplateRef& drawn, int x, int y, i
     GamePiece* piece = object->GetComponent<GamePiece>();
     MakeGamePiece(*object, piece, x, y, falseYOffset, moveTime);
     return piece;
+}
+
+void Board::KeepPiecesReady() {
+    // A whole board, and as many again: a fill redraws cells, and pieces cleared in a frame come
+    // back to the pool only at its end. Bombs and collectibles come a few at a time.
+    constexpr std::size_t BOMBS_READY = 4;
+    const std::size_t cells =
+        static_cast<std::size_t>(std::max(width, 0)) * static_cast<std::size_t>(std::max(height, 0));
+    engine::TemplatePool& pool = GetEngine().Pool();
+    for (const engine::TemplateRef& piece : gamePieceTemplates) {
+        if (piece) pool.Prewarm(piece.name, 2 * cells);
+    }
+    for (const engine::TemplateRef& collectible : collectibleTemplates) {
+        if (collectible) pool.Prewarm(collectible.name, static_cast<std::size_t>(std::max(maxCollectibles, 0)));
+    }
+    for (const auto* bombs : {&adjacentBombTemplates, &columnBombTemplates, &rowBombTemplates}) {
+        for (const engine::TemplateRef& bomb : *bombs) {
+            if (bomb) pool.Prewarm(bomb.name, BOMBS_READY);
+        }
+    }
+    if (colorBombTemplate) pool.Prewarm(colorBombTemplate.name, BOMBS_READY);
 }
 
 void Board::FillBoard(int falseYOffset, float moveTime) {

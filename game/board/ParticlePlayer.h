@@ -8,6 +8,7 @@
 // Of two scheduled removals the earlier one wins: an effect played by the spawner right after
 // its creation lives `lifetime` seconds from then.
 
+#include <typeinfo>
 #include <vector>
 
 #include "engine/core/Component.h"
@@ -25,6 +26,8 @@ public:
 
     void Play();
     void Start() override;
+    // Everything it keeps is a field, so a played effect can be handed out again.
+    bool IsReusable() const override { return typeid(*this) == typeid(ParticlePlayer); }
 };
 
 }  // namespace orbita

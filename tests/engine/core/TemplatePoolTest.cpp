@@ -43,6 +43,16 @@ public:
     bool IsReusable() const override { return true; }
 };
 
+// Plain fields with state of the class's own between them, and a field of a registered base.
+class Spaced : public Keepable {
+public:
+    int first = 1;
+    int own = 0;  // not a field, and left alone by ResetForReuse
+    float second = 2;
+    Color tint{1, 1, 1, 1};
+    bool IsReusable() const override { return true; }
+};
+
 }  // namespace
 
 class TemplatePoolTest : public CoreFixture {
@@ -54,6 +64,8 @@ protected:
             "templates/Blue.json",
             R"({"name":"Blue","tag":"Piece","scale":[2,2,1],"components":[{"type":"Keepable","label":"blue"}]})");
         assets.Write("templates/Probed.json", R"({"name":"Probed","components":[{"type":"Probe","label":"p"}]})");
+        assets.Write("templates/Spaced.json", R"({"name":"Spaced","components":[
+            {"type":"Spaced","label":"s","value":3,"first":10,"second":20,"tint":"#FF000080"}]})");
         assets.Write("templates/Lit.json", R"({"name":"Lit","components":[
             {"type":"Pointing","label":"lit","glow":"Glow","glowKeep":"Glow","all":["Glow","Ring"]}],
             "children":[{"name":"Glow","position":[0,1,0],"components":[{"type":"Keepable","label":"glow"}]},
@@ -66,6 +78,12 @@ protected:
             .Field("glow", &Pointing::glow)
             .Field("glowKeep", &Pointing::glowKeep)
             .Field("all", &Pointing::all);
+        e.Registry()
+            .Add<Spaced>("Spaced")
+            .Base(e.Registry().Get("Keepable"))
+            .Field("first", &Spaced::first)
+            .Field("second", &Spaced::second)
+            .Field("tint", &Spaced::tint);
         return e;
     }
 };
@@ -210,5 +228,50 @@ TEST_F(TemplatePoolTest, CopiesGoneWithTheirSceneServeTheNextOne) {
     EXPECT_EQ(e.Pool().KeptCount(), 3u);
     GameObject* o = e.Instantiate("Blue", {});
     EXPECT_EQ(&o->GetScene(), &e.ActiveScene());
+    EXPECT_EQ(e.Pool().KeptCount(), 2u);
+}
+
+TEST_F(TemplatePoolTest, PlainFieldsComeBackWithoutTouchingTheStateBetweenThem) {
+    Engine& e = Make();
+    GameObject* o = e.Instantiate("Spaced", {});
+    auto* spaced = o->GetComponent<Spaced>();
+    Frames(1);
+    spaced->label = "changed";
+    spaced->value = -1;
+    spaced->first = -2;
+    spaced->own = 42;
+    spaced->second = -3;
+    spaced->tint = {0, 0, 0, 0};
+    e.Destroy(o);
+    Frames(1);
+    ASSERT_EQ(e.Instantiate("Spaced", {}), o);
+    EXPECT_EQ(spaced->label, "s");
+    EXPECT_EQ(spaced->value, 3) << "a field taken over from the base";
+    EXPECT_EQ(spaced->first, 10);
+    EXPECT_FLOAT_EQ(spaced->second, 20);
+    EXPECT_FLOAT_EQ(spaced->tint.r, 1);
+    EXPECT_FLOAT_EQ(spaced->tint.a, 128.0f / 255.0f);
+    EXPECT_EQ(spaced->own, 42) << "what lies between fields is the class's to reset";
+}
+
+TEST_F(TemplatePoolTest, PrewarmedCopiesAreNeverWokenUntilHandedOutAsNewOnes) {
+    Engine& e = Make();
+    Journal().clear();
+    e.Pool().Prewarm("Red", 3);
+    e.Pool().Prewarm("Blue", 2);
+    EXPECT_EQ(e.Pool().KeptCount("Red"), 3u) << "Blue shares Red's kept copies, which are enough";
+    EXPECT_TRUE(Journal().empty()) << "built, never woken";
+    EXPECT_EQ(e.FindWithTag("Piece"), nullptr);
+
+    GameObject* blue = e.Instantiate("Blue", {1, 0, 0});
+    EXPECT_EQ(e.Pool().KeptCount("Blue"), 2u);
+    EXPECT_EQ(blue->GetComponent<Keepable>()->label, "blue");
+    EXPECT_EQ(e.FindWithTag("Piece"), blue);
+    Frames(1);
+    EXPECT_EQ(Journal(), (std::vector<std::string>{"blue.Awake", "blue.OnEnable", "blue.Start"}));
+
+    e.Pool().Prewarm("Probed", 2);
+    e.Pool().Prewarm("Missing", 2);
+    EXPECT_EQ(e.Pool().KeptCount("Probed"), 0u) << "copies that cannot be put back are not made";
     EXPECT_EQ(e.Pool().KeptCount(), 2u);
 }
