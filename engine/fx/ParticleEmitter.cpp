@@ -105,11 +105,11 @@ void ParticleEmitter::Advance(double dt) {
 }
 
 void ParticleEmitter::Emit(int count) {
+    const auto limit = static_cast<std::size_t>(std::max(maxParticles, 0));
+    if (count <= 0 || m_particles.size() >= limit) return;
     const Transform& t = GetGameObject().GetTransform();
     const Vec3 origin = t.Position();
     const float baseAngle = angle + t.Rotation();
-    const auto limit = static_cast<std::size_t>(std::max(maxParticles, 0));
-    if (count <= 0 || m_particles.size() >= limit) return;
     m_particles.reserve(limit);
     Random& random = Generator();
     for (int n = 0; n < count && m_particles.size() < limit; ++n) {
