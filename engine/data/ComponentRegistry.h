@@ -141,6 +141,7 @@ struct TypeInfo {
     std::string name;
     std::type_index type = std::type_index(typeid(void));
     std::function<std::unique_ptr<Component>()> create;
+    std::size_t size = 0;            // of the whole object
     std::vector<std::string> bases;  // registered base classes, nearest first
     std::vector<FieldInfo> fields;
     std::vector<ActionInfo> actions;
@@ -245,6 +246,7 @@ public:
         auto info = std::make_unique<TypeInfo>();
         info->name = name;
         info->type = std::type_index(typeid(T));
+        info->size = sizeof(T);
         if constexpr (std::is_default_constructible_v<T> && !std::is_abstract_v<T>) {
             info->create = [] { return std::unique_ptr<Component>(std::make_unique<T>()); };
         }

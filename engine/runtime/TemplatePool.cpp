@@ -8,6 +8,10 @@
 #include "engine/data/SceneLoader.h"
 #include "engine/runtime/Engine.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#endif
+
 namespace engine {
 
 TemplatePool::TemplatePool(Engine& engine)
@@ -15,6 +19,9 @@ TemplatePool::TemplatePool(Engine& engine)
 
 TemplatePool::~TemplatePool() {
     // Kept objects go first, while the scene they name as theirs is still there.
+    for (const auto& shape : m_shapes) {
+        for (const Copy& copy : shape->kept) Poison(copy, false);
+    }
     m_shapes.clear();
     m_scene.reset();
 }
@@ -50,8 +57,33 @@ void TemplatePool::Prewarm(std::string_view templateName, std::size_t count) {
         Copy copy;
         for (GameObject* o : objects) copy.push_back(m_scene->Release(o));
         root->m_templateName = &entry.name;
+        Poison(copy, true);
         entry.shape->kept.push_back(std::move(copy));
     }
+}
+
+void TemplatePool::Poison([[maybe_unused]] const Copy& copy, [[maybe_unused]] bool poisoned) {
+#if defined(__SANITIZE_ADDRESS__)
+    const GameObject* root = copy.front().get();
+    if (!poisoned) {
+        // Read from the side: a poisoned object cannot tell its own components.
+        const auto it = m_poisoned.find(root);
+        if (it == m_poisoned.end()) return;
+        for (const PoisonedRegion& r : it->second) ASAN_UNPOISON_MEMORY_REGION(r.at, r.size);
+        m_poisoned.erase(it);
+        return;
+    }
+    std::vector<PoisonedRegion>& regions = m_poisoned[root];
+    for (const auto& object : copy) {
+        for (const auto& c : object->Components()) {
+            if (const TypeInfo* type = m_engine.Registry().Find(std::type_index(typeid(*c)))) {
+                regions.push_back({dynamic_cast<const void*>(c.get()), type->size});
+            }
+        }
+        regions.push_back({object.get(), sizeof(GameObject)});
+    }
+    for (const PoisonedRegion& r : regions) ASAN_POISON_MEMORY_REGION(r.at, r.size);
+#endif
 }
 
 TemplatePool::Entry* TemplatePool::EntryFor(std::string_view templateName) {
@@ -145,6 +177,7 @@ bool TemplatePool::Keep(std::span<std::unique_ptr<GameObject>* const> subtree) {
         copy.push_back(std::move(*slot));
     }
     copy.front()->GetTransform().SetParent(nullptr, false);
+    Poison(copy, true);
     shape.kept.push_back(std::move(copy));
     return true;
 }
@@ -157,6 +190,7 @@ GameObject* TemplatePool::Take(std::string_view templateName, Scene& scene, Game
     if (!entry.shape || entry.shape->kept.empty()) return nullptr;
     Copy copy = std::move(entry.shape->kept.back());
     entry.shape->kept.pop_back();
+    Poison(copy, false);
     for (const auto& o : copy) m_taken.push_back(o.get());
     const CopyMap map{entry.objects, m_taken};
     for (std::size_t k = 0; k < copy.size(); ++k) Reset(*copy[k], *entry.objects[k], entry.plans[k], map);

@@ -15,10 +15,14 @@
 // ResetForReuse), and every field plain data or a reference that the reset maps from the
 // template's object to the copy's own (a piece's glow). Anything else is deleted as before.
 //
+// Under AddressSanitizer a kept copy's objects and components are poisoned until handed out, so
+// that a pointer kept past a destruction is still caught when it is used.
+//
 //   GameObject* piece = engine.Instantiate("PieceRed", {});   // kept one if there is one
 //   engine.Destroy(piece);                                     // kept at the end of the frame
 
 #include <cstddef>
+#include <map>
 #include <memory>
 #include <span>
 #include <string>
@@ -108,6 +112,9 @@ private:
     static void Collect(GameObject& object, std::vector<GameObject*>& out);
     static bool Fits(std::span<std::unique_ptr<GameObject>* const> subtree, const Shape& shape);
     static ComponentPlan PlanFor(const TypeInfo& type);
+    // Marks a kept copy's objects and components out of bounds, or back in; only under
+    // AddressSanitizer.
+    void Poison(const Copy& copy, bool poisoned);
     static void Reset(GameObject& object, const GameObject& prototype, const std::vector<ComponentPlan>& plans,
                       const CopyMap& map);
 
@@ -123,6 +130,14 @@ private:
     std::unordered_map<std::string, Entry, NameHash, std::equal_to<>> m_entries;
     std::vector<std::unique_ptr<Shape>> m_shapes;
     std::vector<GameObject*> m_taken;
+#if defined(__SANITIZE_ADDRESS__)
+    struct PoisonedRegion {
+        const void* at;
+        std::size_t size;
+    };
+    // By the copy's root: what Poison marked, to be given back without reading the copy.
+    std::map<const GameObject*, std::vector<PoisonedRegion>> m_poisoned;
+#endif
 };
 
 }  // namespace engine

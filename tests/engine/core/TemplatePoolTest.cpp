@@ -275,3 +275,26 @@ TEST_F(TemplatePoolTest, PrewarmedCopiesAreNeverWokenUntilHandedOutAsNewOnes) {
     EXPECT_EQ(e.Pool().KeptCount("Probed"), 0u) << "copies that cannot be put back are not made";
     EXPECT_EQ(e.Pool().KeptCount(), 2u);
 }
+
+TEST_F(TemplatePoolTest, UnderAddressSanitizerAPointerKeptPastTheDestructionIsCaught) {
+#if !defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "a kept copy is poisoned only under AddressSanitizer";
+#else
+    Engine& e = Make();
+    GameObject* o = e.Instantiate("Red", {});
+    Keepable* keep = o->GetComponent<Keepable>();
+    Frames(1);
+    e.Destroy(o);
+    Frames(1);
+    ASSERT_EQ(e.Pool().KeptCount(), 1u);
+    EXPECT_DEATH(
+        {
+            volatile int value = keep->value;
+            (void)value;
+        },
+        "use-after-poison");
+    GameObject* again = e.Instantiate("Red", {});
+    ASSERT_EQ(again, o);
+    EXPECT_EQ(keep->value, 1) << "handed out, it is readable again";
+#endif
+}
