@@ -75,9 +75,10 @@ void TemplatePool::Poison([[maybe_unused]] const Copy& copy, [[maybe_unused]] bo
     }
     std::vector<PoisonedRegion>& regions = m_poisoned[root];
     for (const auto& object : copy) {
-        for (const auto& c : object->Components()) {
-            if (const TypeInfo* type = m_engine.Registry().Find(std::type_index(typeid(*c)))) {
-                regions.push_back({dynamic_cast<const void*>(c.get()), type->size});
+        for (const auto& owned : object->Components()) {
+            const Component& c = *owned;
+            if (const TypeInfo* type = m_engine.Registry().Find(std::type_index(typeid(c)))) {
+                regions.push_back({dynamic_cast<const void*>(&c), type->size});
             }
         }
         regions.push_back({object.get(), sizeof(GameObject)});
@@ -108,10 +109,11 @@ TemplatePool::Entry* TemplatePool::EntryFor(std::string_view templateName) {
         shape->children.push_back(o->GetTransform().Children().size());
         auto& types = shape->types.emplace_back();
         auto& plans = entry.plans.emplace_back();
-        for (const auto& c : o->Components()) {
-            const TypeInfo* type = m_engine.Registry().Find(std::type_index(typeid(*c)));
-            reusable = reusable && type && c->IsReusable();
-            types.emplace_back(typeid(*c));
+        for (const auto& owned : o->Components()) {
+            const Component& c = *owned;
+            const TypeInfo* type = m_engine.Registry().Find(std::type_index(typeid(c)));
+            reusable = reusable && type && c.IsReusable();
+            types.emplace_back(typeid(c));
             plans.push_back(type ? PlanFor(*type) : ComponentPlan{});
             if (!type) continue;
             for (const FieldInfo& f : type->fields) reusable = reusable && f.plain;
