@@ -40,18 +40,10 @@ std::size_t TemplatePool::KeptCount(std::string_view templateName) {
 void TemplatePool::Prewarm(std::string_view templateName, std::size_t count) {
     Entry& entry = *EntryFor(templateName);
     if (!entry.shape) return;
-    std::string error;
-    const nlohmann::json* data = m_engine.Assets().Template(templateName, error);
-    if (!data) return;
     std::vector<GameObject*> objects;
     while (entry.shape->kept.size() < count) {
-        SceneLoader loader(m_engine.LoaderContext(), entry.name, SceneLoader::FileKind::Template);
-        WakeBatch batch(m_engine);
-        GameObject* root = loader.BuildOne(*data, *m_scene, nullptr);
-        if (!root) {
-            loader.Discard(*m_scene);
-            return;
-        }
+        GameObject* root = BuildUnwoken(entry.name);
+        if (!root) return;
         objects.clear();
         Collect(*root, objects);
         Copy copy;
@@ -87,20 +79,23 @@ void TemplatePool::Poison([[maybe_unused]] const Copy& copy, [[maybe_unused]] bo
 #endif
 }
 
+GameObject* TemplatePool::BuildUnwoken(const std::string& templateName) {
+    std::string error;
+    const nlohmann::json* data = m_engine.Assets().Template(templateName, error);
+    if (!data) return nullptr;
+    SceneLoader loader(m_engine.LoaderContext(), templateName, SceneLoader::FileKind::Template);
+    WakeBatch batch(m_engine);
+    GameObject* root = loader.BuildOne(*data, *m_scene, nullptr);
+    if (!root) loader.Discard(*m_scene);
+    return root;
+}
+
 TemplatePool::Entry* TemplatePool::EntryFor(std::string_view templateName) {
     if (auto it = m_entries.find(templateName); it != m_entries.end()) return &it->second;
     Entry& entry = m_entries[std::string(templateName)];
     entry.name = std::string(templateName);
-    std::string error;
-    const nlohmann::json* data = m_engine.Assets().Template(templateName, error);
-    if (!data) return &entry;
-    SceneLoader loader(m_engine.LoaderContext(), std::string(templateName), SceneLoader::FileKind::Template);
-    WakeBatch batch(m_engine);
-    GameObject* prototype = loader.BuildOne(*data, *m_scene, nullptr);
-    if (!prototype) {
-        loader.Discard(*m_scene);
-        return &entry;
-    }
+    GameObject* prototype = BuildUnwoken(entry.name);
+    if (!prototype) return &entry;
     entry.prototype = prototype;
     Collect(*prototype, entry.objects);
     bool reusable = true;

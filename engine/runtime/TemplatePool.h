@@ -109,6 +109,8 @@ private:
         Shape* shape = nullptr;
     };
     Entry* EntryFor(std::string_view templateName);
+    // A copy of the template in the pool's scene, never woken; null when it cannot be built.
+    GameObject* BuildUnwoken(const std::string& templateName);
     static void Collect(GameObject& object, std::vector<GameObject*>& out);
     static bool Fits(std::span<std::unique_ptr<GameObject>* const> subtree, const Shape& shape);
     static ComponentPlan PlanFor(const TypeInfo& type);
