@@ -1,10 +1,8 @@
 #include "game/boosters/ShopWindow.h"
 
-#include <limits>
-
 #include "engine/data/ComponentRegistry.h"
-#include "engine/runtime/Engine.h"
 #include "engine/platform/SettingsStore.h"
+#include "engine/runtime/Engine.h"
 #include "game/level/GameManager.h"
 #include "game/level/MessageWindow.h"
 #include "game/level/RectXformMover.h"
@@ -112,9 +110,7 @@ void ShopWindow::AddBoosterThree() { BuyBooster(PRICE_BOOSTER_THREE, keys::BOOST
 
 void ShopWindow::AddCoinFree() {
     auto& store = Store();
-    const int coins = Prefs::Get(store, keys::COIN_VALUE);
-    constexpr int MOST = std::numeric_limits<int>::max();
-    Prefs::Set(store, keys::COIN_VALUE, coins > MOST - FREE_COINS ? MOST : coins + FREE_COINS);
+    Prefs::Add(store, keys::COIN_VALUE, FREE_COINS);
     ShowCoins();
 }
 

@@ -20,7 +20,7 @@ public:
     static bool handleFreeGiftCollected() { return Timer().handleFreeGiftCollected(); }
     static std::int64_t TotalTimeInSeconds() { return Timer().TotalTimeInSeconds(); }
 
-private:
+    // The one timer behind the calls above, for the gift's screen.
     static GiftTimer& Timer();
 };
 

@@ -1,11 +1,10 @@
 #include "game/lives/GiftScreen.h"
 
 #include <cstdio>
-#include <limits>
 
 #include "engine/data/ComponentRegistry.h"
-#include "engine/runtime/Engine.h"
 #include "engine/platform/Clock.h"
+#include "engine/runtime/Engine.h"
 #include "game/progress/Prefs.h"
 
 namespace orbita {
@@ -16,31 +15,27 @@ constexpr engine::Vec3 PRESENT_POSITION{0, 0, 15};
 constexpr int MIN_PRIZE_TENS = 3;
 constexpr int MAX_PRIZE_TENS = 10;
 
-int AddWithoutOverflow(int total, int amount) {
-    return total > std::numeric_limits<int>::max() - amount ? std::numeric_limits<int>::max() : total + amount;
-}
-
 }  // namespace
 
 void GiftScreen::Start() {
-    TimerInitialization(hours, minutes, seconds);
+    Timer().initialization(hours, minutes, seconds);
     updateStatusOfButtons();
     updateNumberOfGoldCubesUIText();
     StartPerSecondUpdate();
 }
 
 void GiftScreen::updateStatusOfButtons() {
-    const bool available = TimerAvailable();
+    const bool available = Timer().checkFreeGiftsStatus();
     Show(freeGiftButton, available);
     Show(remainingTimeUIText, !available);
 }
 
 void GiftScreen::UpdateTimeRemaining() {
-    if (TimerAvailable()) {
+    if (Timer().checkFreeGiftsStatus()) {
         updateStatusOfButtons();
         return;
     }
-    SetCountdownText(CountdownText(TimerRemaining()));
+    SetCountdownText(CountdownText(Timer().remainigTimeForFreeGift()));
 }
 
 std::string GiftScreen::CountdownText(GiftTimer::TimeSpan left) {
@@ -59,7 +54,7 @@ void GiftScreen::onFreeGiftButtonClicked() {
         StartPerSecondUpdate();
         return;
     }
-    if (!TimerCollect()) {
+    if (!Timer().handleFreeGiftCollected()) {
         StartRoutine(animateWrongDateAndTimeEntered(), "animateWrongDateAndTimeEntered");
         return;
     }
@@ -71,11 +66,11 @@ void GiftScreen::onFreeGiftButtonClicked() {
 }
 
 bool GiftScreen::DueLater() {
-    if (TimerAvailable()) return false;
+    if (Timer().checkFreeGiftsStatus()) return false;
     // More than the whole interval left means the clock is behind the last collection: that is
     // the collection's refusal, answered with the date message.
-    const GiftTimer::TimeSpan interval(TimerIntervalSeconds() * engine::Clock::TICKS_PER_SECOND);
-    return TimerRemaining() < interval;
+    const GiftTimer::TimeSpan interval(Timer().TotalTimeInSeconds() * engine::Clock::TICKS_PER_SECOND);
+    return Timer().remainigTimeForFreeGift() < interval;
 }
 
 engine::Routine GiftScreen::onPrizeGranted(int numberOfGems) {
@@ -89,7 +84,7 @@ engine::Routine GiftScreen::onPrizeGranted(int numberOfGems) {
     if (presentExplosion) burst = engine.Instantiate(presentExplosion.name, PRESENT_POSITION);
     if (prizeMenu) prizeMenu->SetActive(true);
     engine::SettingsStore& store = Prefs::Of(*this);
-    Prefs::Set(store, PickUpsKey(), AddWithoutOverflow(Prefs::Get(store, PickUpsKey()), numberOfGems));
+    Prefs::Add(store, PickUpsKey(), numberOfGems);
     GrantPrize(numberOfGems);
     co_await engine::WaitForRealSeconds{BURST_REAL_SECONDS};
 

@@ -63,12 +63,8 @@ public:
     static void Register(engine::ComponentRegistry& registry);
 
 protected:
-    // The screen's own timer class and prize.
-    virtual void TimerInitialization(int hrs, int mins, int secs) = 0;
-    virtual bool TimerAvailable() = 0;
-    virtual GiftTimer::TimeSpan TimerRemaining() = 0;
-    virtual std::int64_t TimerIntervalSeconds() = 0;
-    virtual bool TimerCollect() = 0;
+    // The screen's own timer class's timer, and its prize.
+    virtual GiftTimer& Timer() = 0;
     virtual IntKey PickUpsKey() const = 0;
     virtual void PerSecondUpdate() = 0;
     virtual void GrantPrize(int numberOfGems) = 0;

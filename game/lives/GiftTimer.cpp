@@ -3,10 +3,10 @@
 #include <charconv>
 #include <limits>
 
-#include "engine/runtime/Engine.h"
 #include "engine/platform/Clock.h"
 #include "engine/platform/NotificationScheduler.h"
 #include "engine/platform/SettingsStore.h"
+#include "engine/runtime/Engine.h"
 #include "game/progress/Prefs.h"
 
 namespace orbita {
@@ -69,8 +69,7 @@ bool GiftTimer::handleFreeGiftCollected() {
             return false;
         }
     }
-    const int count = Prefs::Get(store, m_countKey);
-    Prefs::Set(store, m_countKey, count == std::numeric_limits<int>::max() ? count : count + 1);
+    Prefs::Add(store, m_countKey, 1);
     Prefs::Set(store, m_momentKey, std::to_string(engine::Clock::ToBinaryLocal(clock->UtcTicks())));
     m_warnedText.reset();
     receiveNotificationWhenFreeGift();

@@ -6,13 +6,7 @@
 
 namespace orbita {
 
-void LifeController::TimerInitialization(int hrs, int mins, int secs) {
-    FreeLifeController::initialization(hrs, mins, secs);
-}
-bool LifeController::TimerAvailable() { return FreeLifeController::checkFreeGiftsStatus(); }
-GiftTimer::TimeSpan LifeController::TimerRemaining() { return FreeLifeController::remainigTimeForFreeGift(); }
-std::int64_t LifeController::TimerIntervalSeconds() { return FreeLifeController::TotalTimeInSeconds(); }
-bool LifeController::TimerCollect() { return FreeLifeController::handleFreeGiftCollected(); }
+GiftTimer& LifeController::Timer() { return FreeLifeController::Timer(); }
 
 void LifeController::updateNumberOfLife() {
     if (ScoreManager* score = ScoreManager::Instance()) score->UpdateScoreHearthText(0);

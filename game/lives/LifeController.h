@@ -14,11 +14,7 @@ public:
     static void Register(engine::ComponentRegistry& registry);
 
 protected:
-    void TimerInitialization(int hrs, int mins, int secs) override;
-    bool TimerAvailable() override;
-    GiftTimer::TimeSpan TimerRemaining() override;
-    std::int64_t TimerIntervalSeconds() override;
-    bool TimerCollect() override;
+    GiftTimer& Timer() override;
     IntKey PickUpsKey() const override { return keys::NUMBER_OF_PICK_UPS_LIFE; }
     void PerSecondUpdate() override { updateTimeRemainingUITextLife(); }
     void GrantPrize(int) override { updateNumberOfLife(); }

@@ -6,13 +6,7 @@
 
 namespace orbita {
 
-void UIController::TimerInitialization(int hrs, int mins, int secs) {
-    FreeGiftController::initialization(hrs, mins, secs);
-}
-bool UIController::TimerAvailable() { return FreeGiftController::checkFreeGiftsStatus(); }
-GiftTimer::TimeSpan UIController::TimerRemaining() { return FreeGiftController::remainigTimeForFreeGift(); }
-std::int64_t UIController::TimerIntervalSeconds() { return FreeGiftController::TotalTimeInSeconds(); }
-bool UIController::TimerCollect() { return FreeGiftController::handleFreeGiftCollected(); }
+GiftTimer& UIController::Timer() { return FreeGiftController::Timer(); }
 
 void UIController::GrantPrize(int numberOfGems) {
     if (newGemsText) newGemsText->SetText("+" + std::to_string(numberOfGems));
