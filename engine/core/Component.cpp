@@ -1,6 +1,7 @@
 #include "engine/core/Component.h"
 
 #include "engine/core/EngineCore.h"
+#include "engine/core/UpdateList.h"
 
 namespace engine {
 
@@ -9,6 +10,7 @@ const std::string NO_TYPE_NAME;
 }
 
 Component::~Component() {
+    if (m_updateList) m_updateList->Remove(*this);
     if (m_gameObject) {
         EngineCore& e = m_gameObject->GetCore();
         e.Routines().StopAll(this);
@@ -27,14 +29,25 @@ bool Component::IsActiveAndEnabled() const {
 void Component::SetEnabled(bool enabled) {
     if (enabled == m_enabled) return;
     m_enabled = enabled;
+    if (m_gameObject) GetCore().NoteSceneChange();
     if (!m_gameObject || !m_awoken || !m_gameObject->ActiveInHierarchy()) return;
     if (enabled && !m_onEnableCalled) {
-        m_onEnableCalled = true;
+        SetLive(true);
         OnEnable();
     } else if (!enabled && m_onEnableCalled) {
-        m_onEnableCalled = false;
+        SetLive(false);
         OnDisable();
     }
+}
+
+void Component::SetLive(bool live) {
+    m_onEnableCalled = live;
+    if (!live) {
+        if (m_updateList) m_updateList->Remove(*this);
+        return;
+    }
+    if (m_hasUpdate) m_gameObject->GetScene().Updates().Add(*this);
+    if (m_awoken && !m_started && !m_startQueued) GetCore().QueueStart(*this);
 }
 
 RoutineHandle Component::StartRoutine(Routine routine, std::string name) {

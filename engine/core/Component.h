@@ -3,6 +3,7 @@
 // points: Awake when it is created (for a loaded scene, after every object is configured),
 // Start once before its first Update, Update every frame while its object is active.
 
+#include <cstdint>
 #include <string>
 
 #include "engine/core/Math.h"
@@ -14,6 +15,7 @@ namespace engine {
 class Engine;
 class EngineCore;
 class GameObject;
+class UpdateList;
 struct PointerEvent;
 
 class Component : public Object {
@@ -49,7 +51,9 @@ public:
     virtual void Awake() {}
     virtual void OnEnable() {}
     virtual void Start() {}
-    virtual void Update() {}
+    // The base one does nothing and notes so, and the frame stops calling it; an override of
+    // a class that has none of its own must not call Component::Update.
+    virtual void Update() { m_hasUpdate = false; }
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
 
@@ -79,6 +83,9 @@ private:
     friend class EngineCore;
     friend class TemplatePool;
     friend class RoutineScheduler;
+    friend class UpdateList;
+    // Going live (OnEnable is due) or stopping (OnDisable is due): the frame's list follows.
+    void SetLive(bool live);
 
     GameObject* m_gameObject = nullptr;
     const std::string* m_typeName = nullptr;
@@ -86,6 +93,14 @@ private:
     bool m_awoken = false;
     bool m_started = false;
     bool m_onEnableCalled = false;
+    // In the engine's list of components waiting for Start.
+    bool m_startQueued = false;
+    // Cleared by the base Update, at its first call.
+    bool m_hasUpdate = true;
+    // Update order within its object: the order components were added.
+    std::uint64_t m_order = 0;
+    // The list whose frame updates it, while it is live; null otherwise.
+    UpdateList* m_updateList = nullptr;
     // Routines of this component not yet ended or stopped, so that stopping them all costs
     // nothing when there are none (the scheduler's list is long on a full board).
     int m_liveRoutines = 0;

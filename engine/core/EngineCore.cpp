@@ -28,6 +28,7 @@ EngineCore* EngineCore::Current() { return t_current; }
 void EngineCore::MakeCurrent() { t_current = this; }
 
 void EngineCore::ClearScenes() {
+    NoteSceneChange();
     m_activeScene->Clear();
     m_persistentScene->Clear();
 }
@@ -37,6 +38,7 @@ void EngineCore::InstallScene(std::unique_ptr<Scene> scene, const std::vector<Ga
     m_activeScene->Clear();
     m_pendingStart.clear();
     m_activeScene = std::move(scene);
+    NoteSceneChange();
     WakeAll(created);
 }
 
@@ -58,16 +60,20 @@ void EngineCore::Step(double realSeconds) {
     for (auto& hook : m_endOfFrameHooks) hook();
 }
 
+void EngineCore::QueueStart(Component& component) {
+    component.m_startQueued = true;
+    m_pendingStart.emplace_back(&component);
+}
+
 void EngineCore::RunStarts() {
     // Swapped with a list kept between frames, so that neither reaches the heap once grown.
     std::swap(m_pendingStart, m_starting);
     for (auto& ref : m_starting) {
         Component* c = ref.Get();
         if (!c || c->m_started) continue;
-        if (!c->IsActiveAndEnabled()) {
-            m_pendingStart.push_back(ref);  // starts once it is on
-            continue;
-        }
+        c->m_startQueued = false;
+        // One that is off waits out of the list; going live queues it again.
+        if (!c->IsActiveAndEnabled()) continue;
         c->m_started = true;
         c->Start();
     }
@@ -75,19 +81,8 @@ void EngineCore::RunStarts() {
 }
 
 void EngineCore::RunUpdates() {
-    for (Scene* scene : {m_persistentScene.get(), m_activeScene.get()}) {
-        // Index walks: updates may create objects and components, which wait for the next frame.
-        const auto& objects = scene->Objects();
-        for (std::size_t i = 0; i < objects.size(); ++i) {
-            GameObject* o = objects[i].get();
-            if (o->IsDestroyed() || !o->ActiveInHierarchy()) continue;
-            for (std::size_t k = 0; k < o->Components().size(); ++k) {
-                Component* c = o->Components()[k].get();
-                if (c->m_started && c->IsActiveAndEnabled()) c->Update();
-                if (!o->ActiveInHierarchy()) break;
-            }
-        }
-    }
+    m_persistentScene->Updates().Run();
+    m_activeScene->Updates().Run();
 }
 
 void EngineCore::ForEachActiveObject(const std::function<void(GameObject&)>& visit) const {
@@ -164,6 +159,8 @@ void EngineCore::DontDestroyOnLoad(GameObject* object) {
 }
 
 void EngineCore::WakeAll(const std::vector<GameObject*>& objects) {
+    // A build sets fields without telling anyone; what it made is searched from here on.
+    NoteSceneChange();
     for (GameObject* o : objects) WakeOne(*o);
 }
 
@@ -181,10 +178,16 @@ void EngineCore::ApplySceneRequest() {
 }
 
 Camera* EngineCore::MainCamera() const {
+    // Asked for by every sprite drawn, so searched again only once the scenes have changed.
+    if (m_cameraVersion == m_sceneVersion) return m_mainCamera;
+    m_mainCamera = nullptr;
     for (Camera* c : FindObjectsOfType<Camera>()) {
-        if (c->IsEnabled()) return c;
+        if (!c->IsEnabled()) continue;
+        m_mainCamera = c;
+        break;
     }
-    return nullptr;
+    m_cameraVersion = m_sceneVersion;
+    return m_mainCamera;
 }
 
 void EngineCore::CollectDrawables(std::vector<const Drawable*>& world, std::vector<const Drawable*>& ui) const {
@@ -195,19 +198,21 @@ void EngineCore::CollectDrawables(std::vector<const Drawable*>& world, std::vect
     };
     std::vector<WorldItem> sorted;
     std::size_t seq = 0;
-    for (const Scene* scene : {m_activeScene.get(), m_persistentScene.get()}) {
-        scene->VisitHierarchy([&](GameObject& o) {
-            if (!o.ActiveInHierarchy()) return;
-            for (const auto& c : o.Components()) {
-                auto* d = ComponentCast<const Drawable>(c.get());
-                if (!d || !c->IsEnabled()) continue;
-                if (d->DrawLayer() == Drawable::Layer::World) {
-                    sorted.push_back({d->SortingOrder(), seq++, d});
-                } else {
-                    ui.push_back(d);
-                }
+    auto collect = [&](const GameObject& o) {
+        for (const auto& c : o.Components()) {
+            auto* d = ComponentCast<const Drawable>(c.get());
+            if (!d || !c->IsEnabled()) continue;
+            if (d->DrawLayer() == Drawable::Layer::World) {
+                sorted.push_back({d->SortingOrder(), seq++, d});
+            } else {
+                ui.push_back(d);
             }
-        });
+        }
+    };
+    for (const Scene* scene : {m_activeScene.get(), m_persistentScene.get()}) {
+        for (const auto& o : scene->Objects()) {
+            if (!o->GetTransform().Parent()) VisitActive(*o, collect);
+        }
     }
     std::stable_sort(sorted.begin(), sorted.end(), [](const WorldItem& a, const WorldItem& b) {
         return a.order != b.order ? a.order < b.order : a.seq < b.seq;

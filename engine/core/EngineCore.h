@@ -114,10 +114,15 @@ public:
 
     // Wakes are held back while a scene or template is being built, then run in order.
     bool IsWakeDeferred() const { return m_deferWake > 0; }
-    void QueueStart(Component* component) { m_pendingStart.emplace_back(component); }
+    void QueueStart(Component& component);
     // Wakes the objects a build created, once the whole build has succeeded.
     void WakeAll(const std::vector<GameObject*>& objects);
     void WakeOne(GameObject& object);
+    // Called whenever what a search of the loaded scenes finds may have changed: an object's
+    // activity, a component added, removed or switched, an object joining or leaving a scene.
+    void NoteSceneChange() { ++m_sceneVersion; }
+    // A number larger than every one handed out before: the update order of what joins a scene.
+    std::uint64_t NextOrder() { return ++m_lastOrder; }
     // Where scenes hand destroyed objects before deleting them; null when nothing keeps them.
     ObjectKeeper* Keeper() const { return m_keeper; }
 
@@ -131,6 +136,13 @@ protected:
     void SetKeeper(ObjectKeeper* keeper) { m_keeper = keeper; }
 
 private:
+    // Depth first over the object and what lies below it, skipping what is switched off.
+    template <class F>
+    static void VisitActive(const GameObject& object, F& visit) {
+        if (!object.ActiveInHierarchy()) return;
+        visit(object);
+        for (const Transform* child : object.GetTransform().Children()) VisitActive(child->GetGameObject(), visit);
+    }
     void RunStarts();
     void RunUpdates();
     void RunTimedDestroys();
@@ -158,6 +170,11 @@ private:
     std::vector<std::function<void()>> m_endOfFrameHooks;
     std::vector<std::function<void()>> m_inputActions;
     int m_deferWake = 0;
+    std::uint64_t m_lastOrder = 0;
+    // The camera MainCamera found, and the scene version it was found at.
+    std::uint64_t m_sceneVersion = 1;
+    mutable std::uint64_t m_cameraVersion = 0;
+    mutable Camera* m_mainCamera = nullptr;
     friend class WakeBatch;
 };
 

@@ -11,24 +11,36 @@ GameObject::GameObject(Scene& scene, std::string name) : m_scene(&scene), m_name
 GameObject::~GameObject() {
     // Components go first, while their object is still whole.
     while (!m_components.empty()) m_components.pop_back();
-    for (Transform* child : m_transform.m_children) child->m_parent = nullptr;
+    for (Transform* child : m_transform.m_children) {
+        child->m_parent = nullptr;
+        child->GetGameObject().RefreshActivity();
+    }
     if (m_transform.m_parent) std::erase(m_transform.m_parent->m_children, &m_transform);
 }
 
 EngineCore& GameObject::GetCore() const { return m_scene->GetCore(); }
 
-bool GameObject::ActiveInHierarchy() const {
-    for (const Transform* t = &m_transform; t; t = t->Parent()) {
-        if (!t->GetGameObject().m_activeSelf) return false;
-    }
-    return true;
+void GameObject::RefreshActivity() {
+    const Transform* parent = m_transform.Parent();
+    const bool active = m_activeSelf && (!parent || parent->GetGameObject().m_activeInHierarchy);
+    if (active == m_activeInHierarchy) return;
+    m_activeInHierarchy = active;
+    GetCore().NoteSceneChange();
+    for (Transform* child : m_transform.Children()) child->GetGameObject().RefreshActivity();
+}
+
+void GameObject::SetActiveFlag(bool active) {
+    m_activeSelf = active;
+    RefreshActivity();
 }
 
 Component* GameObject::Attach(std::unique_ptr<Component> component) {
     Component* raw = component.get();
     raw->m_gameObject = this;
+    raw->m_order = GetCore().NextOrder();
     if (const std::string* name = GetCore().TypeNameOf(*raw)) raw->m_typeName = name;
     m_components.push_back(std::move(component));
+    GetCore().NoteSceneChange();
     if (!GetCore().IsWakeDeferred() && ActiveInHierarchy()) Wake(*raw);
     return raw;
 }
@@ -37,11 +49,11 @@ void GameObject::Wake(Component& c) {
     if (m_destroyed) return;
     if (!c.m_awoken) {
         c.m_awoken = true;
-        GetCore().QueueStart(&c);
+        GetCore().QueueStart(c);
         c.Awake();
     }
     if (c.m_enabled && !c.m_onEnableCalled && ActiveInHierarchy() && !m_destroyed) {
-        c.m_onEnableCalled = true;
+        c.SetLive(true);
         c.OnEnable();
     }
 }
@@ -79,7 +91,7 @@ void GameObject::CallEnableOwn(bool enable) {
             Wake(c);
         } else {
             if (c.m_onEnableCalled) {
-                c.m_onEnableCalled = false;
+                c.SetLive(false);
                 c.OnDisable();
             }
             // A routine dies when its object is switched off.
@@ -92,15 +104,16 @@ void GameObject::SetActive(bool active) {
     if (active == m_activeSelf) return;
     const bool parentActive = !m_transform.Parent() || m_transform.Parent()->GetGameObject().ActiveInHierarchy();
     if (!parentActive) {
-        m_activeSelf = active;
+        SetActiveFlag(active);
         return;
     }
     if (active) {
-        m_activeSelf = true;
+        SetActiveFlag(true);
         if (!GetCore().IsWakeDeferred()) CallEnable(true);
     } else {
+        // The hooks below still see the object as active, as they did before it went off.
         CallEnable(false);
-        m_activeSelf = false;
+        SetActiveFlag(false);
     }
 }
 
@@ -116,13 +129,14 @@ void GameObject::RemoveComponent(Component* c) {
     auto it = std::find_if(m_components.begin(), m_components.end(), [&](const auto& p) { return p.get() == c; });
     if (it == m_components.end()) return;
     if (c->m_onEnableCalled) {
-        c->m_onEnableCalled = false;
+        c->SetLive(false);
         c->OnDisable();
     }
     if (c->m_awoken) c->OnDestroy();
     // The hooks may have changed the list.
     it = std::find_if(m_components.begin(), m_components.end(), [&](const auto& p) { return p.get() == c; });
     if (it != m_components.end()) m_components.erase(it);
+    GetCore().NoteSceneChange();
 }
 
 }  // namespace engine

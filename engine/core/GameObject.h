@@ -2,6 +2,7 @@
 // GameObject: a named scene object with a tag, an active flag, a transform and the components
 // that give it behaviour. The scene owns it; everything else holds a Ref.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,7 +26,8 @@ public:
     void SetTag(std::string tag) { m_tag = std::move(tag); }
 
     bool ActiveSelf() const { return m_activeSelf; }
-    bool ActiveInHierarchy() const;
+    // Kept up to date as this object or one above it is switched or moved, not walked.
+    bool ActiveInHierarchy() const { return m_activeInHierarchy; }
     // Deactivating stops the routines of every component below; activating wakes components
     // that were created while inactive.
     void SetActive(bool active);
@@ -100,6 +102,12 @@ private:
     friend class SceneLoader;
     friend class Component;
     friend class TemplatePool;
+    friend class Transform;
+    friend class UpdateList;
+    // Sets the flag without hooks (a build, a reset) and brings the hierarchy's activity up to date.
+    void SetActiveFlag(bool active);
+    // Works out this object's activity from its flag and its parent's, and its subtree's when it changed.
+    void RefreshActivity();
     void Wake(Component& c);
     void WakeTree();
     static void CollectActive(GameObject& o, std::vector<GameObject*>& out);
@@ -111,6 +119,9 @@ private:
     std::string m_name;
     std::string m_tag = "Untagged";
     bool m_activeSelf = true;
+    bool m_activeInHierarchy = true;
+    // Update order within the scene: the order objects joined it.
+    std::uint64_t m_order = 0;
     bool m_destroyed = false;
     // Set while the end of the frame deletes it and its subtree.
     bool m_doomed = false;

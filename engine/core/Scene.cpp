@@ -16,6 +16,7 @@ Scene::~Scene() { Clear(); }
 GameObject* Scene::CreateObject(std::string name, GameObject* parent) {
     auto object = std::make_unique<GameObject>(*this, std::move(name));
     GameObject* raw = object.get();
+    raw->m_order = m_engine.NextOrder();
     m_objects.push_back(std::move(object));
     if (parent) raw->GetTransform().SetParent(&parent->GetTransform(), false);
     return raw;
@@ -79,6 +80,7 @@ void Scene::FlushDestroyed() {
         }
     }
     std::erase_if(m_objects, [&](const auto& o) { return !o || o->m_doomed; });
+    m_engine.NoteSceneChange();
     m_doomed.clear();
 }
 
@@ -127,11 +129,19 @@ std::unique_ptr<GameObject> Scene::Release(GameObject* object) {
     if (it == m_objects.end()) return nullptr;
     auto owned = std::move(*it);
     m_objects.erase(it);
+    m_engine.NoteSceneChange();
+    for (const auto& c : owned->m_components) m_updates.Remove(*c);
     return owned;
 }
 
 void Scene::Adopt(std::unique_ptr<GameObject> object) {
     object->m_scene = this;
+    m_engine.NoteSceneChange();
+    // It joins at the end of the scene's order, as a new object would.
+    object->m_order = m_engine.NextOrder();
+    for (const auto& c : object->m_components) {
+        if (c->m_onEnableCalled) c->SetLive(true);
+    }
     m_objects.push_back(std::move(object));
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/core/GameObject.h"
+#include "engine/core/UpdateList.h"
 
 namespace engine {
 
@@ -39,6 +40,9 @@ public:
     // Depth-first over the hierarchy, roots in creation order.
     void VisitHierarchy(const std::function<void(GameObject&)>& visit) const;
 
+    // The live components whose Update the frame calls.
+    UpdateList& Updates() { return m_updates; }
+
     std::unique_ptr<GameObject> Release(GameObject* object);
     void Adopt(std::unique_ptr<GameObject> object);
 
@@ -51,6 +55,8 @@ private:
     EngineCore& m_engine;
     std::string m_name;
     int m_buildIndex;
+    // Before the objects, so that it outlives them.
+    UpdateList m_updates;
     std::vector<std::unique_ptr<GameObject>> m_objects;
     std::vector<Ref<GameObject>> m_destroyQueue;
     std::vector<Ref<Component>> m_componentDestroyQueue;

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <numbers>
 
+#include "engine/core/EngineCore.h"
+#include "engine/core/GameObject.h"
+
 namespace engine {
 
 namespace {
@@ -48,9 +51,15 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
         if (p == this) return;  // would make a cycle
     }
     const Vec3 world = Position();
+    // A move that switches the object on or off tells its components, as SetActive would.
+    const bool wasActive = m_owner.ActiveInHierarchy();
+    const bool willBeActive = m_owner.ActiveSelf() && (!parent || parent->m_owner.ActiveInHierarchy());
+    if (wasActive && !willBeActive) m_owner.CallEnable(false);
     if (m_parent) std::erase(m_parent->m_children, this);
     m_parent = parent;
     if (m_parent) m_parent->m_children.push_back(this);
+    m_owner.RefreshActivity();
+    if (!wasActive && willBeActive && !m_owner.GetCore().IsWakeDeferred()) m_owner.CallEnable(true);
     if (worldPositionStays) SetPosition(world);
 }
 

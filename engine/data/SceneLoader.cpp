@@ -128,7 +128,7 @@ bool SceneLoader::ApplyPlacement(const nlohmann::json& entry, GameObject& object
     if (entry.contains("active")) {
         bool active = true;
         if (!FieldCodec<bool>::Read(entry["active"], active, r)) return Fail(scope, object.Name(), "active", r.error);
-        object.m_activeSelf = active;
+        object.SetActiveFlag(active);
     }
     if (entry.contains("position")) {
         Vec3 p;

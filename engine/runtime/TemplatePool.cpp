@@ -231,7 +231,7 @@ void TemplatePool::Reset(GameObject& object, const GameObject& prototype, const 
                          const CopyMap& map) {
     object.m_name = prototype.m_name;
     object.m_tag = prototype.m_tag;
-    object.m_activeSelf = prototype.m_activeSelf;
+    object.SetActiveFlag(prototype.m_activeSelf);
     object.m_destroyed = false;
     object.m_doomed = false;
     Transform& t = object.GetTransform();
@@ -255,6 +255,7 @@ void TemplatePool::Reset(GameObject& object, const GameObject& prototype, const 
         c.m_awoken = false;
         c.m_started = false;
         c.m_onEnableCalled = false;
+        c.m_startQueued = false;
         c.ResetForReuse();
     }
 }
