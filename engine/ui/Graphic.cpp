@@ -69,6 +69,8 @@ void Graphic::CrossFadeColor(Color target, float duration, bool ignoreTimeScale)
 }
 
 void Graphic::Update() {
+    // Most graphics are still; the frame asks every one of them.
+    if (!m_fading && !m_tinting) return;
     const Time& time = GetEngine().GetTime();
     if (m_fading) AdvanceAlphaFade(m_fadeIgnoresTimeScale ? time.UnscaledDeltaSeconds() : time.DeltaSeconds());
     if (m_tinting) AdvanceColorFade(m_tintIgnoresTimeScale ? time.UnscaledDeltaSeconds() : time.DeltaSeconds());

@@ -36,14 +36,13 @@ float GamePiece::Shape(InterpType curve, float t) {
 
 void GamePiece::Update() {
     const engine::Input& input = GetEngine().GetInput();
+    const bool right = input.GetKeyDown(engine::Key::Right);
+    // Every piece asks every frame, so the place is worked out only when a key is down.
+    if (!right && !input.GetKeyDown(engine::Key::Left)) return;
     const engine::Vec3 p = GetGameObject().GetTransform().Position();
     const int x = static_cast<int>(p.x);
     const int y = static_cast<int>(p.y);
-    if (input.GetKeyDown(engine::Key::Right)) {
-        Move(x + 1, y, KEY_MOVE_TIME);
-    } else if (input.GetKeyDown(engine::Key::Left)) {
-        Move(x - 1, y, KEY_MOVE_TIME);
-    }
+    Move(right ? x + 1 : x - 1, y, KEY_MOVE_TIME);
 }
 
 // Switching the object off ends its glide; without this the piece would never move again.

@@ -34,7 +34,11 @@ void ScoreMeter::UpdateScoreMeter(int score, int starCount) {
         ScoreStar* star = scoreStars[static_cast<std::size_t>(i)].Get();
         if (!star) continue;
         star->Activate();
-        Prefs::Set(Prefs::Of(*this), keys::SCORE_STARS, starCount);
+        // Every score change lands here; only a new count is worth a commit to disk.
+        engine::SettingsStore& store = Prefs::Of(*this);
+        if (!Prefs::Has(store, keys::SCORE_STARS) || Prefs::Get(store, keys::SCORE_STARS) != starCount) {
+            Prefs::Set(store, keys::SCORE_STARS, starCount);
+        }
     }
 }
 
