@@ -1,13 +1,19 @@
-// Orbita: the desktop game, and with --headless the runner that plays scripts and bots.
+// Orbita: the desktop game, and with --headless the runner that plays scripts and bots. Built
+// twice: `orbita`, which runs the runner and hands a window's run to `orbita-desktop`, and
+// `orbita-desktop` (ORBITA_WINDOW), which has the window.
 
 #include <fstream>
 #include <iostream>
 
 #include "app/Autoplay.h"
-#include "app/Desktop.h"
 #include "app/GameHost.h"
 #include "app/Options.h"
 #include "app/ScriptRunner.h"
+#if defined(ORBITA_WINDOW)
+#include "app/Desktop.h"
+#else
+#include "app/WindowLauncher.h"
+#endif
 #include "engine/backend/headless/HeadlessBackend.h"
 #include "engine/platform/DirectoryLock.h"
 
@@ -74,5 +80,9 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (options->headless) return RunHeadless(*options);
+#if defined(ORBITA_WINDOW)
     return RunDesktop(*options, FramesToRun(*options));
+#else
+    return RunWindowProgram(argv);
+#endif
 }
