@@ -1,8 +1,5 @@
 #include "engine/platform/DesktopNotifications.h"
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -15,9 +12,8 @@
 
 #include "engine/core/Log.h"
 #include "engine/platform/Clock.h"
+#include "engine/platform/ProgramLauncher.h"
 #include "engine/platform/SettingsStore.h"
-
-extern char** environ;
 
 namespace engine {
 
@@ -43,67 +39,6 @@ std::optional<std::string> FindOnPath(std::string_view program) {
         if (colon == std::string_view::npos) return std::nullopt;
         dirs.remove_prefix(colon + 1);
     }
-}
-
-std::vector<char*> ArgvOf(std::vector<std::string>& args) {
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    return argv;
-}
-
-// Runs a program to its end with its output thrown away; its exit status, or -1.
-int RunAndWait(std::vector<std::string> args) {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    std::vector<char*> argv = ArgvOf(args);
-    pid_t pid = 0;
-    const int failed = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (failed != 0) return -1;
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0) {
-        if (errno != EINTR) return -1;
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-// Starts `args` after `delaySeconds` in a process of its own session that outlives ours. The
-// middle process exits at once, so the sleeper is adopted by init and never left a zombie. Only
-// async-signal-safe calls follow the fork: the game may run other threads.
-bool RunDetachedAfter(std::int64_t delaySeconds, std::vector<std::string> args) {
-    std::vector<char*> argv = ArgvOf(args);
-    const long maxFd = std::clamp(sysconf(_SC_OPEN_MAX), 256L, 65536L);
-    timespec wait{static_cast<time_t>(std::max<std::int64_t>(0, delaySeconds)), 0};
-    const pid_t middle = fork();
-    if (middle < 0) return false;
-    if (middle == 0) {
-        setsid();
-        if (fork() != 0) _exit(0);
-        const int null = open("/dev/null", O_RDWR);
-        for (int fd = 0; fd <= 2; ++fd) dup2(null, fd);
-        // Our open files (the settings store among them) are no business of the sleeper.
-        // close_range is glibc's; elsewhere they are closed one by one.
-        bool closed = false;
-#if defined(__GLIBC__)
-        closed = close_range(3, ~0U, 0) == 0;
-#endif
-        if (!closed) {
-            for (long fd = 3; fd < maxFd; ++fd) close(static_cast<int>(fd));
-        }
-        while (nanosleep(&wait, &wait) != 0 && errno == EINTR) {
-        }
-        execve(argv[0], argv.data(), environ);
-        _exit(127);
-    }
-    int status = 0;
-    while (waitpid(middle, &status, 0) < 0) {
-        if (errno != EINTR) return false;
-    }
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 std::string ReadLine(const char* file) {
@@ -147,11 +82,12 @@ std::optional<DesktopNotifications::Kept> FromJson(const nlohmann::json& j) {
 }  // namespace
 
 DesktopNotifications::DesktopNotifications(SettingsStore& store, Log& log, const Clock& clock,
-                                           std::filesystem::path iconDir)
+                                           std::filesystem::path iconDir, ProgramLauncher& launcher)
     : m_store(store),
       m_log(log),
       m_clock(clock),
       m_iconDir(std::move(iconDir)),
+      m_launcher(launcher),
       m_boot(ReadLine("/proc/sys/kernel/random/boot_id")) {}
 
 std::int64_t DesktopNotifications::NowSeconds() const {
@@ -199,7 +135,7 @@ bool DesktopNotifications::Carry(const Kept& kept, std::int64_t delaySeconds) {
     std::optional<std::vector<std::string>> command = NotifierCommand(kept);
     if (!command) return false;
     if (delaySeconds > 0 && StartTimer(*command, kept, delaySeconds)) return true;
-    if (RunDetachedAfter(delaySeconds, *command)) return true;
+    if (m_launcher.StartDetached(*command, delaySeconds)) return true;
     m_log.Warning("Notifications: could not start " + command->front() + "; kept for the next start");
     return false;
 }
@@ -239,7 +175,7 @@ bool DesktopNotifications::StartTimer(const std::vector<std::string>& command, c
         }
         args.insert(args.end(), command.begin(), command.end());
     }
-    if (tool && RunAndWait(args) == 0) return true;
+    if (tool && m_launcher.Run(args) == 0) return true;
     if (!m_toldNoTimers) {
         m_log.Line("Notifications: no user service manager for timers; a detached process waits instead");
         m_toldNoTimers = true;

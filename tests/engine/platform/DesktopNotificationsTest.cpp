@@ -11,6 +11,7 @@
 #include "engine/core/Log.h"
 #include "engine/platform/DesktopNotifications.h"
 #include "engine/platform/FakeClock.h"
+#include "engine/platform/PosixProgramLauncher.h"
 #include "engine/platform/SettingsStore.h"
 #include "engine/platform/SystemClock.h"
 #include "tests/engine/platform/ScopedEnv.h"
@@ -70,6 +71,7 @@ protected:
     std::filesystem::path shown;
     engine::Log log;
     engine::SystemClock clock;
+    engine::PosixProgramLauncher launcher;
 };
 
 TEST_F(DesktopNotificationsTest, ScheduledNotificationShowsAfterItsDelayWhenTheGameHasExited) {
@@ -82,7 +84,7 @@ TEST_F(DesktopNotificationsTest, ScheduledNotificationShowsAfterItsDelayWhenTheG
         engine::Log childLog;
         childLog.SetEcho(false);
         auto store = engine::SettingsStore::OpenInMemory(childLog);
-        DesktopNotifications notifications(*store, childLog, clock, dir.Path());
+        DesktopNotifications notifications(*store, childLog, clock, dir.Path(), launcher);
         notifications.Schedule(Gift(2));
         _exit(0);  // the game is gone long before the delay has passed
     }
@@ -103,7 +105,7 @@ TEST_F(DesktopNotificationsTest, WithoutANotifierOneLineAndTheNextStartShowsWhat
     engine::FakeClock later(clock.UtcTicks() + 3600 * engine::Clock::TICKS_PER_SECOND);
     {
         engine::test::ScopedEnv path("PATH", NoNotifierPath().c_str());
-        DesktopNotifications notifications(*store, log, clock, dir.Path());
+        DesktopNotifications notifications(*store, log, clock, dir.Path(), launcher);
         notifications.Schedule(Gift(60));
         notifications.Schedule(Gift(120));
         int lines = 0;
@@ -115,7 +117,7 @@ TEST_F(DesktopNotificationsTest, WithoutANotifierOneLineAndTheNextStartShowsWhat
     }
     InstallRecorder();
     engine::test::ScopedEnv path("PATH", SearchPath().c_str());
-    DesktopNotifications nextStart(*store, log, later, dir.Path());
+    DesktopNotifications nextStart(*store, log, later, dir.Path(), launcher);
     nextStart.ShowMissed();
     EXPECT_FALSE(store->HasKey(DesktopNotifications::NOTIFICATIONS_KEY)) << "both were due and are shown";
     EXPECT_FALSE(WaitForShown(std::chrono::seconds(30)).empty());
@@ -138,7 +140,7 @@ TEST_F(DesktopNotificationsTest, NextStartKeepsRunningTimersAndCarriesThoseOfAnE
                                             entry(1, true, "an-earlier-boot"),         // old news
                                             entry(now + 2, true, "an-earlier-boot")})  // its timer is gone
                          .dump());
-    DesktopNotifications nextStart(*store, log, clock, dir.Path());
+    DesktopNotifications nextStart(*store, log, clock, dir.Path(), launcher);
     nextStart.ShowMissed();
     const nlohmann::json kept = Kept(*store);
     ASSERT_EQ(kept.size(), 2u) << kept.dump();
@@ -152,7 +154,7 @@ TEST_F(DesktopNotificationsTest, DamagedScheduleIsDroppedWithAWarning) {
     auto store = engine::SettingsStore::OpenInMemory(log);
     store->SetString(DesktopNotifications::NOTIFICATIONS_KEY, "{not json");
     engine::test::ScopedEnv path("PATH", NoNotifierPath().c_str());
-    DesktopNotifications notifications(*store, log, clock, dir.Path());
+    DesktopNotifications notifications(*store, log, clock, dir.Path(), launcher);
     notifications.ShowMissed();
     EXPECT_TRUE(log.Contains("is not a list"));
     EXPECT_FALSE(store->HasKey(DesktopNotifications::NOTIFICATIONS_KEY));
