@@ -8,6 +8,9 @@
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
+#include <set>
+#include <type_traits>
+#include <utility>
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Log.h"
@@ -62,18 +65,55 @@ nlohmann::json ToJson(const DesktopNotifications::Kept& k) {
             {"icon", k.icon}, {"sound", k.sound},    {"carried", k.carried}, {"boot", k.boot}};
 }
 
+// Due moments the clock can name (years 1 to 9999), so that no sum or difference of two of
+// them overflows, and no timer is handed a delay of ages.
+constexpr std::int64_t EARLIEST_DUE = -62135596800;
+constexpr std::int64_t LATEST_DUE = 253402300799;
+
+// A whole number from `low` to `high` (with low <= 0 <= high); a float such as 1e300 is none.
+std::optional<std::int64_t> IntegerIn(const nlohmann::json& value, std::int64_t low, std::int64_t high) {
+    if (value.is_number_unsigned()) {
+        const std::uint64_t n = value.get<std::uint64_t>();
+        if (n > static_cast<std::uint64_t>(high)) return std::nullopt;
+        return static_cast<std::int64_t>(n);
+    }
+    if (!value.is_number_integer()) return std::nullopt;
+    const std::int64_t n = value.get<std::int64_t>();
+    if (n < low || n > high) return std::nullopt;
+    return n;
+}
+
+template <typename T>
+bool ReadOptional(const nlohmann::json& j, const char* name, T& out) {
+    const auto found = j.find(name);
+    if (found == j.end()) return true;
+    if constexpr (std::is_same_v<T, bool>) {
+        if (!found->is_boolean()) return false;
+    } else {
+        if (!found->is_string()) return false;
+    }
+    out = found->get<T>();
+    return true;
+}
+
+// The stored list is anyone's to edit: every member is checked before it is read, never cast.
 std::optional<DesktopNotifications::Kept> FromJson(const nlohmann::json& j) {
+    if (!j.is_object()) return std::nullopt;
+    const auto id = j.find("id");
+    const auto due = j.find("due");
+    const auto title = j.find("title");
+    const auto message = j.find("message");
+    if (id == j.end() || due == j.end() || title == j.end() || message == j.end()) return std::nullopt;
+    const std::optional<std::int64_t> idValue = IntegerIn(*id, INT32_MIN, INT32_MAX);
+    const std::optional<std::int64_t> dueValue = IntegerIn(*due, EARLIEST_DUE, LATEST_DUE);
+    if (!idValue || !dueValue || !title->is_string() || !message->is_string()) return std::nullopt;
     DesktopNotifications::Kept k;
-    try {
-        k.id = j.at("id").get<int>();
-        k.dueSeconds = j.at("due").get<std::int64_t>();
-        k.title = j.at("title").get<std::string>();
-        k.message = j.at("message").get<std::string>();
-        k.icon = j.value("icon", std::string());
-        k.sound = j.value("sound", true);
-        k.carried = j.value("carried", false);
-        k.boot = j.value("boot", std::string());
-    } catch (const nlohmann::json::exception&) {
+    k.id = static_cast<int>(*idValue);
+    k.dueSeconds = *dueValue;
+    k.title = title->get<std::string>();
+    k.message = message->get<std::string>();
+    if (!ReadOptional(j, "icon", k.icon) || !ReadOptional(j, "sound", k.sound) ||
+        !ReadOptional(j, "carried", k.carried) || !ReadOptional(j, "boot", k.boot)) {
         return std::nullopt;
     }
     return k;
@@ -91,19 +131,20 @@ DesktopNotifications::DesktopNotifications(SettingsStore& store, Log& log, const
       m_boot(ReadLine("/proc/sys/kernel/random/boot_id")) {}
 
 std::int64_t DesktopNotifications::NowSeconds() const {
-    return static_cast<std::int64_t>(std::floor(m_clock.UtcSecondsSince1970()));
+    return std::clamp(static_cast<std::int64_t>(std::floor(m_clock.UtcSecondsSince1970())), EARLIEST_DUE, LATEST_DUE);
 }
 
 void DesktopNotifications::Schedule(const Notification& n) {
+    const std::int64_t now = NowSeconds();
     Kept kept{.id = n.id,
-              .dueSeconds = NowSeconds() + std::max<std::int64_t>(0, n.delaySeconds),
+              .dueSeconds = now + std::clamp<std::int64_t>(n.delaySeconds, 0, LATEST_DUE - now),
               .title = n.title,
               .message = n.message,
               .icon = n.largeIcon,
               .sound = n.sound,
               .carried = false,
               .boot = m_boot};
-    kept.carried = Carry(kept, kept.dueSeconds - NowSeconds());
+    kept.carried = Carry(kept, kept.dueSeconds - now);
     std::vector<Kept> all = Load();
     all.push_back(std::move(kept));
     Store(all);
@@ -202,8 +243,20 @@ std::vector<DesktopNotifications::Kept> DesktopNotifications::Load() const {
         m_log.Warning(std::string("Notifications: \"") + NOTIFICATIONS_KEY + "\" is not a list; dropped");
         return all;
     }
+    // The same checks as a write: whatever was stored, no more than MAX_KEPT come back, so no
+    // more programs than that start.
+    std::set<std::pair<int, std::int64_t>> seen;
     for (const auto& item : list) {
-        if (std::optional<Kept> k = FromJson(item)) all.push_back(std::move(*k));
+        std::optional<Kept> k = FromJson(item);
+        if (k && seen.emplace(k->id, k->dueSeconds).second) all.push_back(std::move(*k));
+    }
+    const std::size_t dropped = list.size() - std::min(all.size(), MAX_KEPT);
+    // The newest are kept, as Store keeps them.
+    if (all.size() > MAX_KEPT) all.erase(all.begin(), all.end() - static_cast<std::ptrdiff_t>(MAX_KEPT));
+    if (dropped > 0) {
+        m_log.Warning("Notifications: dropped " + std::to_string(dropped) + " of the " + std::to_string(list.size()) +
+                      " stored in \"" + NOTIFICATIONS_KEY + "\" (damaged, out of range, repeated or past the " +
+                      std::to_string(MAX_KEPT) + " kept)");
     }
     return all;
 }

@@ -4,6 +4,8 @@
 
 #include <chrono>
 #include <fstream>
+#include <functional>
+#include <limits>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <thread>
@@ -15,6 +17,7 @@
 #include "engine/platform/SettingsStore.h"
 #include "engine/platform/SystemClock.h"
 #include "tests/engine/platform/ScopedEnv.h"
+#include "tests/support/RecordingProgramLauncher.h"
 #include "tests/support/TempAssets.h"
 
 namespace {
@@ -158,6 +161,68 @@ TEST_F(DesktopNotificationsTest, DamagedScheduleIsDroppedWithAWarning) {
     notifications.ShowMissed();
     EXPECT_TRUE(log.Contains("is not a list"));
     EXPECT_FALSE(store->HasKey(DesktopNotifications::NOTIFICATIONS_KEY));
+}
+
+TEST_F(DesktopNotificationsTest, AStoredListIsCheckedAsAWriteIsAndStartsNoMoreProgramsThanTheCap) {
+    // Stand-ins on PATH, never run: the recording launcher starts nothing.
+    for (const char* tool : {"notify-send", "systemd-run"}) {
+        std::ofstream(bin / tool) << "#!/bin/sh\n";
+        std::filesystem::permissions(bin / tool, std::filesystem::perms::owner_all);
+    }
+    engine::test::ScopedEnv path("PATH", NoNotifierPath().c_str());
+    const std::int64_t now = static_cast<std::int64_t>(clock.UtcSecondsSince1970());
+    auto entry = [](nlohmann::json id, nlohmann::json due) {
+        return nlohmann::json{{"id", id}, {"due", due}, {"title", "t"}, {"message", "m"}};
+    };
+    auto many = [](const std::function<nlohmann::json(int)>& make) {
+        nlohmann::json list = nlohmann::json::array();
+        for (int n = 0; n < 400; ++n) list.push_back(make(n));
+        return list;
+    };
+    struct Case {
+        const char* name;
+        nlohmann::json stored;
+        std::size_t starts;
+    };
+    const Case cases[] = {
+        {"400 due", many([&](int n) { return entry(n, now - 60); }), DesktopNotifications::MAX_KEPT},
+        {"400 to come", many([&](int n) { return entry(n, now + 3600 + n); }), DesktopNotifications::MAX_KEPT},
+        {"400 copies of one", many([&](int) { return entry(7, now + 60); }), 1},
+        {"400 out of range or of the wrong type", many([&](int n) {
+             const nlohmann::json bad[] = {entry(1, std::numeric_limits<std::int64_t>::min()),
+                                           entry(2, std::numeric_limits<std::int64_t>::max()),
+                                           entry(3, 1e300),
+                                           entry(4, std::numeric_limits<std::uint64_t>::max()),
+                                           entry(5, "soon"),
+                                           entry(4294967296LL, now),
+                                           entry(1.5, now),
+                                           entry(nullptr, now),
+                                           {{"id", 9}, {"due", now}, {"title", 5}, {"message", "m"}},
+                                           {{"id", 9}, {"due", now}, {"title", "t"}, {"message", "m"}, {"sound", "yes"}},
+                                           "not an entry"};
+             return bad[n % std::size(bad)];
+         }), 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        log.Clear();
+        auto store = engine::SettingsStore::OpenInMemory(log);
+        store->SetString(DesktopNotifications::NOTIFICATIONS_KEY, c.stored.dump());
+        testing_support::RecordingProgramLauncher recording;
+        DesktopNotifications nextStart(*store, log, clock, dir.Path(), recording);
+        nextStart.ShowMissed();
+        EXPECT_EQ(recording.Starts().size(), c.starts);
+        for (const auto& start : recording.Starts()) {
+            EXPECT_LE(start.delaySeconds, 0) << "only the due ones start at once";
+            for (const std::string& arg : start.command) {
+                if (arg.rfind("--on-active=", 0) == 0) EXPECT_LE(std::stoll(arg.substr(12)), 3600 + 400) << arg;
+            }
+        }
+        EXPECT_LE(Kept(*store).size(), DesktopNotifications::MAX_KEPT);
+        int warnings = 0;
+        for (const auto& e : log.Entries()) warnings += e.text.find("Notifications: dropped") != std::string::npos;
+        EXPECT_EQ(warnings, 1);
+    }
 }
 
 }  // namespace
