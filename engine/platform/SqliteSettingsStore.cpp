@@ -23,6 +23,9 @@ constexpr int SCHEMA_VERSION = 1;
 // Compared with the stored schema text, so it must never change within one schema version.
 constexpr const char* CREATE_TABLE =
     "CREATE TABLE settings(key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value)";
+// SQLite keeps the text above for it (the condition is not stored).
+constexpr const char* CREATE_TABLE_IF_NEW =
+    "CREATE TABLE IF NOT EXISTS settings(key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value)";
 // A write waits this long for another connection's transaction rather than being dropped. Two
 // games never compete (each holds its data folder's lock), but a SQLite shell or a backup may
 // hold the file for longer than a frame.
@@ -105,6 +108,38 @@ Verdict JudgeContents(sqlite3* db, std::string& reason) {
     return Verdict::Usable;
 }
 
+// Makes a new file ours, inside the caller's write transaction. Every step may be repeated.
+int CreateSchema(sqlite3* db) {
+    std::string create = "PRAGMA application_id = " + std::to_string(APPLICATION_ID) +
+                         "; PRAGMA user_version = " + std::to_string(SCHEMA_VERSION) + "; " + CREATE_TABLE_IF_NEW;
+    return sqlite3_exec(db, create.c_str(), nullptr, nullptr, nullptr);
+}
+
+// Judges the file in one transaction and, when it is new, makes it ours in the same one: a second
+// store opened at the same moment waits for it (the busy timeout), so it never sees a file half
+// made and takes it for another program's. Without the write lock (a file that cannot be written,
+// or one another connection keeps busy) it is only judged.
+Verdict JudgeAndClaim(sqlite3* db, std::string& reason) {
+    const bool writing = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
+    if (!writing) {
+        const int code = sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+        if (code != SQLITE_OK) {
+            reason = DescribeError(db, code);
+            return Verdict::Unreadable;
+        }
+    }
+    Verdict verdict = JudgeContents(db, reason);
+    if (verdict == Verdict::Fresh && writing) {
+        if (CreateSchema(db) == SQLITE_OK && sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK) {
+            return Verdict::Usable;
+        }
+        reason = sqlite3_errmsg(db);
+        verdict = Verdict::Unreadable;
+    }
+    sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    return verdict;
+}
+
 OpenedFile OpenAndJudge(const fs::path& file) {
     OpenedFile result;
     int code = sqlite3_open_v2(file.c_str(), &result.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
@@ -119,7 +154,7 @@ OpenedFile OpenAndJudge(const fs::path& file) {
         result.reason = "the file is read-only";
         return result;
     }
-    result.verdict = JudgeContents(result.db, result.reason);
+    result.verdict = JudgeAndClaim(result.db, result.reason);
     return result;
 }
 
@@ -149,7 +184,10 @@ bool Configure(sqlite3* db, bool onDisk, bool fresh, Log& log, std::string& reas
     if (onDisk) {
         sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
         std::string mode;
-        if (QueryText(db, "PRAGMA journal_mode=WAL", mode) != SQLITE_OK || mode != "wal") {
+        const int code = QueryText(db, "PRAGMA journal_mode=WAL", mode);
+        // Busy: another store opened at the same moment is switching the file, and this
+        // connection follows the file's mode once it is switched.
+        if (code != SQLITE_BUSY && (code != SQLITE_OK || mode != "wal")) {
             log.Warning("Settings store: write-ahead logging is not available (" + mode +
                         "); commits stay durable through the rollback journal");
         }
@@ -160,10 +198,8 @@ bool Configure(sqlite3* db, bool onDisk, bool fresh, Log& log, std::string& reas
         return false;
     }
     if (!fresh) return true;
-    std::string create = "BEGIN IMMEDIATE; PRAGMA application_id = " + std::to_string(APPLICATION_ID) +
-                         "; PRAGMA user_version = " + std::to_string(SCHEMA_VERSION) + "; " + CREATE_TABLE +
-                         "; COMMIT;";
-    if (sqlite3_exec(db, create.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) {
+    if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK || CreateSchema(db) != SQLITE_OK ||
+        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
         reason = sqlite3_errmsg(db);
         sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
         return false;

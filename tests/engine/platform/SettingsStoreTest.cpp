@@ -482,3 +482,60 @@ TEST_F(SettingsStoreTest, ACommittedFrameSurvivesSigkill) {
 
 }  // namespace
 }  // namespace engine
+
+namespace engine {
+namespace {
+
+// Two games started together on a fresh folder whose lock cannot be taken: the store's own
+// locking must keep both whole. Each round forks two writers that a pipe releases at once.
+TEST_F(SettingsStoreTest, TwoStoresCreatedAtOnceOnAFreshFolderKeepEveryWriteOfBoth) {
+    constexpr int ROUNDS = 20;
+    constexpr int KEYS = 10;
+    int kept = 0;
+    for (int round = 0; round < ROUNDS; ++round) {
+        const fs::path dir = m_dir / ("race-" + std::to_string(round));
+        int gate[2];
+        ASSERT_EQ(pipe(gate), 0);
+        pid_t writers[2];
+        for (int w = 0; w < 2; ++w) {
+            writers[w] = fork();
+            ASSERT_GE(writers[w], 0);
+            if (writers[w] != 0) continue;
+            close(gate[1]);
+            char released;
+            [[maybe_unused]] ssize_t got = read(gate[0], &released, 1);
+            Log log;
+            log.SetEcho(false);
+            auto store = SettingsStore::Open(dir, log, m_clock);
+            for (int k = 0; k < KEYS; ++k) store->SetInt(std::string(1, static_cast<char>('a' + w)) + std::to_string(k), k);
+            store->CommitFrame();
+            const bool whole = !store->Path().empty() && log.Entries().empty();
+            store.reset();
+            _exit(whole ? 0 : 1);
+        }
+        close(gate[0]);
+        close(gate[1]);  // both writers go
+        bool bothQuiet = true;
+        for (pid_t writer : writers) {
+            int status = 0;
+            ASSERT_EQ(waitpid(writer, &status, 0), writer);
+            bothQuiet = bothQuiet && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        }
+        Log log;
+        log.SetEcho(false);
+        auto store = SettingsStore::Open(dir, log, m_clock);
+        int keys = 0;
+        for (const char* writer : {"a", "b"}) {
+            for (int k = 0; k < KEYS; ++k) keys += store->GetInt(writer + std::to_string(k), -1) == k;
+        }
+        int files = 0;
+        for ([[maybe_unused]] const auto& item : fs::directory_iterator(dir)) ++files;
+        const bool whole = bothQuiet && keys == 2 * KEYS && log.Entries().empty();
+        EXPECT_TRUE(whole) << "round " << round << ": " << keys << " keys, " << files << " files";
+        kept += whole;
+    }
+    EXPECT_EQ(kept, ROUNDS);
+}
+
+}  // namespace
+}  // namespace engine
