@@ -39,6 +39,7 @@ struct OpenedFile {
     sqlite3* db = nullptr;
     Verdict verdict = Verdict::Unreadable;
     std::string reason;
+    bool readOnly = false;
 };
 
 fs::path WithSuffix(const fs::path& file, const std::string& suffix) { return fs::path(file.string() + suffix); }
@@ -150,11 +151,14 @@ OpenedFile OpenAndJudge(const fs::path& file) {
     // Closing must not fold a foreign file's log into it before it is moved aside.
     sqlite3_db_config(result.db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
     sqlite3_busy_timeout(result.db, BUSY_TIMEOUT_MS);
+    result.verdict = JudgeAndClaim(result.db, result.reason);
+    // Judged all the same, so that a store in memory can start from what it holds; a read-only
+    // file is never moved aside.
     if (sqlite3_db_readonly(result.db, "main") == 1) {
         result.reason = "the file is read-only";
-        return result;
+        result.readOnly = true;
+        if (result.verdict != Verdict::Usable) result.verdict = Verdict::Unreadable;
     }
-    result.verdict = JudgeAndClaim(result.db, result.reason);
     return result;
 }
 
@@ -242,9 +246,34 @@ bool CanWrite(sqlite3* db, const fs::path& file, std::string& reason) {
     return false;
 }
 
-std::unique_ptr<SettingsStore> FallBackToMemory(const std::string& problem, Log& log) {
-    log.Warning("Settings store: " + problem + "; settings will not be kept after this run");
-    return SettingsStore::OpenInMemory(log);
+// A copy of `source` in memory; null when it cannot be made.
+sqlite3* CopyToMemory(sqlite3* source) {
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
+        Close(db);
+        return nullptr;
+    }
+    sqlite3_backup* backup = sqlite3_backup_init(db, "main", source, "main");
+    const bool copied = backup != nullptr && sqlite3_backup_step(backup, -1) == SQLITE_DONE;
+    if (sqlite3_backup_finish(backup) != SQLITE_OK || !copied) {
+        Close(db);
+        return nullptr;
+    }
+    return db;
+}
+
+// `readable` is the file's connection when its contents were judged ours: the store in memory
+// then starts as a copy of them, so the player does not meet a fresh game for this run.
+std::unique_ptr<SettingsStore> FallBackToMemory(const std::string& problem, Log& log, sqlite3* readable = nullptr) {
+    sqlite3* copy = readable != nullptr ? CopyToMemory(readable) : nullptr;
+    std::string reason;
+    if (copy == nullptr || !Configure(copy, false, false, log, reason)) {
+        Close(copy);
+        log.Warning("Settings store: " + problem + "; settings will not be kept after this run");
+        return SettingsStore::OpenInMemory(log);
+    }
+    log.Warning("Settings store: " + problem + "; this run starts from what it holds, and settings will not be kept after this run");
+    return std::unique_ptr<SettingsStore>(new SqliteSettingsStore(copy, {}, log));
 }
 
 void BindText(sqlite3_stmt* statement, int index, std::string_view text) {
@@ -284,16 +313,19 @@ std::unique_ptr<SettingsStore> SettingsStore::Open(const fs::path& dir, Log& log
         found = OpenAndJudge(file);
     }
     std::string reason = found.reason;
-    bool usable = found.verdict == Verdict::Usable || found.verdict == Verdict::Fresh;
-    if (!usable) {
+    bool usable = (found.verdict == Verdict::Usable || found.verdict == Verdict::Fresh) && !found.readOnly;
+    if (!usable && !found.readOnly) {
         std::string companion = UnwritableCompanion(file);
         if (!companion.empty()) reason = companion;
     }
     // Tried before Configure, so that a file found unwritable is closed without folding its log.
     if (!usable || !CanWrite(found.db, file, reason) ||
         !Configure(found.db, true, found.verdict == Verdict::Fresh, log, reason)) {
+        std::unique_ptr<SettingsStore> store = FallBackToMemory(
+            "cannot use " + file.string() + " (" + reason + ")", log,
+            found.verdict == Verdict::Usable ? found.db : nullptr);
         Close(found.db);
-        return FallBackToMemory("cannot use " + file.string() + " (" + reason + ")", log);
+        return store;
     }
     return std::unique_ptr<SettingsStore>(new SqliteSettingsStore(found.db, file, log));
 }

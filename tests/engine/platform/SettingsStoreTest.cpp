@@ -354,15 +354,17 @@ TEST_F(SettingsStoreTest, AFileOrLogThatCannotBeWrittenLeavesAStoreInMemoryWithO
         bool logLeftBehind;
         std::function<void()> make;
         std::string named;
+        // What the store in memory starts from: the value the other user's files still give.
+        int readable;
     };
     const UnwritableCase cases[] = {
         {"a folder in place of the -shm", false, [&] { fs::create_directory(shm); },
-         shm.string() + " cannot be written"},
+         shm.string() + " cannot be written", 5},
         {"a folder in place of the -wal", false, [&] { fs::create_directory(wal); },
-         wal.string() + " cannot be written"},
-        {"another user's -wal", true, [&] { fs::permissions(wal, READ_ONLY); }, wal.string() + " cannot be written"},
-        {"another user's -shm", true, [&] { fs::permissions(shm, READ_ONLY); }, shm.string() + " cannot be written"},
-        {"another user's file", false, [&] { fs::permissions(File(), READ_ONLY); }, "the file is read-only"},
+         wal.string() + " cannot be written", 0},  // nothing reads through it
+        {"another user's -wal", true, [&] { fs::permissions(wal, READ_ONLY); }, wal.string() + " cannot be written", 7},
+        {"another user's -shm", true, [&] { fs::permissions(shm, READ_ONLY); }, shm.string() + " cannot be written", 7},
+        {"another user's file", false, [&] { fs::permissions(File(), READ_ONLY); }, "the file is read-only", 5},
     };
     for (const UnwritableCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -383,9 +385,10 @@ TEST_F(SettingsStoreTest, AFileOrLogThatCannotBeWrittenLeavesAStoreInMemoryWithO
             Log log;
             log.SetEcho(false);
             auto store = SettingsStore::Open(m_dir, log, m_clock);
+            std::string out = store->Path().empty() ? "memory " : "disk ";
+            out += std::to_string(store->GetInt("coinValue")) + " ";
             store->SetInt("coinValue", 9);
             store->CommitFrame();
-            std::string out = store->Path().empty() ? "memory " : "disk ";
             out += std::to_string(store->GetInt("coinValue"));
             for (const LogEntry& e : log.Entries()) out += "\n" + e.text;
             return out;
@@ -393,7 +396,7 @@ TEST_F(SettingsStoreTest, AFileOrLogThatCannotBeWrittenLeavesAStoreInMemoryWithO
         std::vector<std::string> lines;
         for (std::string line; std::getline(seen, line);) lines.push_back(line);
         lines.resize(std::max<std::size_t>(lines.size(), 2));
-        EXPECT_EQ(lines[0], "memory 9");
+        EXPECT_EQ(lines[0], "memory " + std::to_string(c.readable) + " 9");
         EXPECT_EQ(lines.size(), 2u) << "one warning, then quiet writes: " << seen.str();
         EXPECT_NE(lines[1].find("cannot use " + File().string() + " (" + c.named), std::string::npos) << lines[1];
         EXPECT_EQ(ReadBytes(File()), file);
