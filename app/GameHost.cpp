@@ -58,7 +58,7 @@ GameHost::GameHost(const HostConfig& config) {
     if (config.fakeClock) {
         m_browser = std::make_unique<engine::RecordingBrowserOpener>();
     } else {
-        m_browser = std::make_unique<engine::XdgBrowserOpener>(m_engine->GetLog());
+        m_browser = std::make_unique<engine::XdgBrowserOpener>(m_engine->GetLog(), m_launcher);
     }
     m_engine->SetService<engine::BrowserOpener>(m_browser.get());
     // The service answers at the end of the frame in which it was asked.
@@ -77,7 +77,7 @@ void GameHost::PlugInNotifications(bool record) {
         m_notifications = std::move(recording);
     } else {
         auto desktop = std::make_unique<engine::DesktopNotifications>(*m_store, m_engine->GetLog(), *m_clock,
-                                                                      AssetsDir() / "icons");
+                                                                      AssetsDir() / "icons", m_launcher);
         desktop->ShowMissed();
         m_notifications = std::move(desktop);
     }

@@ -13,6 +13,7 @@
 #include "engine/platform/FakeClock.h"
 #include "engine/platform/GameServicesClient.h"
 #include "engine/platform/NotificationScheduler.h"
+#include "engine/platform/PosixProgramLauncher.h"
 #include "engine/platform/RecordingNotifications.h"
 #include "engine/platform/RecordingGameServices.h"
 #include "engine/platform/SettingsStore.h"
@@ -55,6 +56,8 @@ public:
 
 private:
     std::unique_ptr<engine::Clock> m_clock;
+    // Before what starts programs through it, so that it outlives them.
+    engine::PosixProgramLauncher m_launcher;
     engine::FakeClock* m_fake = nullptr;
     std::unique_ptr<engine::Engine> m_engine;
     std::unique_ptr<engine::SettingsStore> m_store;

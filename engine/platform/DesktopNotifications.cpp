@@ -1,8 +1,5 @@
 #include "engine/platform/DesktopNotifications.h"
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -11,13 +8,15 @@
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
+#include <set>
+#include <type_traits>
+#include <utility>
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Log.h"
 #include "engine/platform/Clock.h"
+#include "engine/platform/ProgramLauncher.h"
 #include "engine/platform/SettingsStore.h"
-
-extern char** environ;
 
 namespace engine {
 
@@ -45,67 +44,6 @@ std::optional<std::string> FindOnPath(std::string_view program) {
     }
 }
 
-std::vector<char*> ArgvOf(std::vector<std::string>& args) {
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    return argv;
-}
-
-// Runs a program to its end with its output thrown away; its exit status, or -1.
-int RunAndWait(std::vector<std::string> args) {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    std::vector<char*> argv = ArgvOf(args);
-    pid_t pid = 0;
-    const int failed = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (failed != 0) return -1;
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0) {
-        if (errno != EINTR) return -1;
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-// Starts `args` after `delaySeconds` in a process of its own session that outlives ours. The
-// middle process exits at once, so the sleeper is adopted by init and never left a zombie. Only
-// async-signal-safe calls follow the fork: the game may run other threads.
-bool RunDetachedAfter(std::int64_t delaySeconds, std::vector<std::string> args) {
-    std::vector<char*> argv = ArgvOf(args);
-    const long maxFd = std::clamp(sysconf(_SC_OPEN_MAX), 256L, 65536L);
-    timespec wait{static_cast<time_t>(std::max<std::int64_t>(0, delaySeconds)), 0};
-    const pid_t middle = fork();
-    if (middle < 0) return false;
-    if (middle == 0) {
-        setsid();
-        if (fork() != 0) _exit(0);
-        const int null = open("/dev/null", O_RDWR);
-        for (int fd = 0; fd <= 2; ++fd) dup2(null, fd);
-        // Our open files (the settings store among them) are no business of the sleeper.
-        // close_range is glibc's; elsewhere they are closed one by one.
-        bool closed = false;
-#if defined(__GLIBC__)
-        closed = close_range(3, ~0U, 0) == 0;
-#endif
-        if (!closed) {
-            for (long fd = 3; fd < maxFd; ++fd) close(static_cast<int>(fd));
-        }
-        while (nanosleep(&wait, &wait) != 0 && errno == EINTR) {
-        }
-        execve(argv[0], argv.data(), environ);
-        _exit(127);
-    }
-    int status = 0;
-    while (waitpid(middle, &status, 0) < 0) {
-        if (errno != EINTR) return false;
-    }
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
 std::string ReadLine(const char* file) {
     std::ifstream in(file);
     std::string line;
@@ -127,18 +65,55 @@ nlohmann::json ToJson(const DesktopNotifications::Kept& k) {
             {"icon", k.icon}, {"sound", k.sound},    {"carried", k.carried}, {"boot", k.boot}};
 }
 
+// Due moments the clock can name (years 1 to 9999), so that no sum or difference of two of
+// them overflows, and no timer is handed a delay of ages.
+constexpr std::int64_t EARLIEST_DUE = -62135596800;
+constexpr std::int64_t LATEST_DUE = 253402300799;
+
+// A whole number from `low` to `high` (with low <= 0 <= high); a float such as 1e300 is none.
+std::optional<std::int64_t> IntegerIn(const nlohmann::json& value, std::int64_t low, std::int64_t high) {
+    if (value.is_number_unsigned()) {
+        const std::uint64_t n = value.get<std::uint64_t>();
+        if (n > static_cast<std::uint64_t>(high)) return std::nullopt;
+        return static_cast<std::int64_t>(n);
+    }
+    if (!value.is_number_integer()) return std::nullopt;
+    const std::int64_t n = value.get<std::int64_t>();
+    if (n < low || n > high) return std::nullopt;
+    return n;
+}
+
+template <typename T>
+bool ReadOptional(const nlohmann::json& j, const char* name, T& out) {
+    const auto found = j.find(name);
+    if (found == j.end()) return true;
+    if constexpr (std::is_same_v<T, bool>) {
+        if (!found->is_boolean()) return false;
+    } else {
+        if (!found->is_string()) return false;
+    }
+    out = found->get<T>();
+    return true;
+}
+
+// The stored list is anyone's to edit: every member is checked before it is read, never cast.
 std::optional<DesktopNotifications::Kept> FromJson(const nlohmann::json& j) {
+    if (!j.is_object()) return std::nullopt;
+    const auto id = j.find("id");
+    const auto due = j.find("due");
+    const auto title = j.find("title");
+    const auto message = j.find("message");
+    if (id == j.end() || due == j.end() || title == j.end() || message == j.end()) return std::nullopt;
+    const std::optional<std::int64_t> idValue = IntegerIn(*id, INT32_MIN, INT32_MAX);
+    const std::optional<std::int64_t> dueValue = IntegerIn(*due, EARLIEST_DUE, LATEST_DUE);
+    if (!idValue || !dueValue || !title->is_string() || !message->is_string()) return std::nullopt;
     DesktopNotifications::Kept k;
-    try {
-        k.id = j.at("id").get<int>();
-        k.dueSeconds = j.at("due").get<std::int64_t>();
-        k.title = j.at("title").get<std::string>();
-        k.message = j.at("message").get<std::string>();
-        k.icon = j.value("icon", std::string());
-        k.sound = j.value("sound", true);
-        k.carried = j.value("carried", false);
-        k.boot = j.value("boot", std::string());
-    } catch (const nlohmann::json::exception&) {
+    k.id = static_cast<int>(*idValue);
+    k.dueSeconds = *dueValue;
+    k.title = title->get<std::string>();
+    k.message = message->get<std::string>();
+    if (!ReadOptional(j, "icon", k.icon) || !ReadOptional(j, "sound", k.sound) ||
+        !ReadOptional(j, "carried", k.carried) || !ReadOptional(j, "boot", k.boot)) {
         return std::nullopt;
     }
     return k;
@@ -147,27 +122,29 @@ std::optional<DesktopNotifications::Kept> FromJson(const nlohmann::json& j) {
 }  // namespace
 
 DesktopNotifications::DesktopNotifications(SettingsStore& store, Log& log, const Clock& clock,
-                                           std::filesystem::path iconDir)
+                                           std::filesystem::path iconDir, ProgramLauncher& launcher)
     : m_store(store),
       m_log(log),
       m_clock(clock),
       m_iconDir(std::move(iconDir)),
+      m_launcher(launcher),
       m_boot(ReadLine("/proc/sys/kernel/random/boot_id")) {}
 
 std::int64_t DesktopNotifications::NowSeconds() const {
-    return static_cast<std::int64_t>(std::floor(m_clock.UtcSecondsSince1970()));
+    return std::clamp(static_cast<std::int64_t>(std::floor(m_clock.UtcSecondsSince1970())), EARLIEST_DUE, LATEST_DUE);
 }
 
 void DesktopNotifications::Schedule(const Notification& n) {
+    const std::int64_t now = NowSeconds();
     Kept kept{.id = n.id,
-              .dueSeconds = NowSeconds() + std::max<std::int64_t>(0, n.delaySeconds),
+              .dueSeconds = now + std::clamp<std::int64_t>(n.delaySeconds, 0, LATEST_DUE - now),
               .title = n.title,
               .message = n.message,
               .icon = n.largeIcon,
               .sound = n.sound,
               .carried = false,
               .boot = m_boot};
-    kept.carried = Carry(kept, kept.dueSeconds - NowSeconds());
+    kept.carried = Carry(kept, kept.dueSeconds - now);
     std::vector<Kept> all = Load();
     all.push_back(std::move(kept));
     Store(all);
@@ -199,7 +176,7 @@ bool DesktopNotifications::Carry(const Kept& kept, std::int64_t delaySeconds) {
     std::optional<std::vector<std::string>> command = NotifierCommand(kept);
     if (!command) return false;
     if (delaySeconds > 0 && StartTimer(*command, kept, delaySeconds)) return true;
-    if (RunDetachedAfter(delaySeconds, *command)) return true;
+    if (m_launcher.StartDetached(*command, delaySeconds)) return true;
     m_log.Warning("Notifications: could not start " + command->front() + "; kept for the next start");
     return false;
 }
@@ -239,7 +216,7 @@ bool DesktopNotifications::StartTimer(const std::vector<std::string>& command, c
         }
         args.insert(args.end(), command.begin(), command.end());
     }
-    if (tool && RunAndWait(args) == 0) return true;
+    if (tool && m_launcher.Run(args) == 0) return true;
     if (!m_toldNoTimers) {
         m_log.Line("Notifications: no user service manager for timers; a detached process waits instead");
         m_toldNoTimers = true;
@@ -266,8 +243,20 @@ std::vector<DesktopNotifications::Kept> DesktopNotifications::Load() const {
         m_log.Warning(std::string("Notifications: \"") + NOTIFICATIONS_KEY + "\" is not a list; dropped");
         return all;
     }
+    // The same checks as a write: whatever was stored, no more than MAX_KEPT come back, so no
+    // more programs than that start.
+    std::set<std::pair<int, std::int64_t>> seen;
     for (const auto& item : list) {
-        if (std::optional<Kept> k = FromJson(item)) all.push_back(std::move(*k));
+        std::optional<Kept> k = FromJson(item);
+        if (k && seen.emplace(k->id, k->dueSeconds).second) all.push_back(std::move(*k));
+    }
+    const std::size_t dropped = list.size() - std::min(all.size(), MAX_KEPT);
+    // The newest are kept, as Store keeps them.
+    if (all.size() > MAX_KEPT) all.erase(all.begin(), all.end() - static_cast<std::ptrdiff_t>(MAX_KEPT));
+    if (dropped > 0) {
+        m_log.Warning("Notifications: dropped " + std::to_string(dropped) + " of the " + std::to_string(list.size()) +
+                      " stored in \"" + NOTIFICATIONS_KEY + "\" (damaged, out of range, repeated or past the " +
+                      std::to_string(MAX_KEPT) + " kept)");
     }
     return all;
 }

@@ -31,6 +31,7 @@ namespace engine {
 
 class Clock;
 class Log;
+class ProgramLauncher;
 class SettingsStore;
 
 class DesktopNotifications final : public NotificationScheduler {
@@ -39,8 +40,10 @@ public:
     // Notifications that could not be shown wait for a notifier at most this many at a time.
     static constexpr std::size_t MAX_KEPT = 16;
 
-    // `iconDir` holds the large icons as NAME.svg or NAME.png; all references must outlive this.
-    DesktopNotifications(SettingsStore& store, Log& log, const Clock& clock, std::filesystem::path iconDir);
+    // `iconDir` holds the large icons as NAME.svg or NAME.png; the launcher starts the notifier
+    // and the timer tool. All references must outlive this.
+    DesktopNotifications(SettingsStore& store, Log& log, const Clock& clock, std::filesystem::path iconDir,
+                         ProgramLauncher& launcher);
 
     void Schedule(const Notification& notification) override;
     // Shows the kept notifications that fell due uncarried and carries anew those to come.
@@ -73,6 +76,7 @@ private:
     Log& m_log;
     const Clock& m_clock;
     std::filesystem::path m_iconDir;
+    ProgramLauncher& m_launcher;
     std::string m_boot;
     bool m_toldNoNotifier = false;
     bool m_toldNoTimers = false;

@@ -2,7 +2,7 @@
 // An exclusive lock on a folder, held while the object lives, so that one process at a time
 // writes the files in it. It is an flock on `orbita.lock` in the folder: the system drops it
 // when the process ends, so a crash never leaves a stale lock, and programs the holder starts
-// do not inherit it.
+// through PosixProgramLauncher never hold it.
 //
 //     DirectoryLock lock(dataDir);
 //     if (lock.GetState() == DirectoryLock::State::InUse) return Refuse(lock.Problem());

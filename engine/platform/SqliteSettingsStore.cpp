@@ -23,6 +23,9 @@ constexpr int SCHEMA_VERSION = 1;
 // Compared with the stored schema text, so it must never change within one schema version.
 constexpr const char* CREATE_TABLE =
     "CREATE TABLE settings(key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value)";
+// SQLite keeps the text above for it (the condition is not stored).
+constexpr const char* CREATE_TABLE_IF_NEW =
+    "CREATE TABLE IF NOT EXISTS settings(key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value)";
 // A write waits this long for another connection's transaction rather than being dropped. Two
 // games never compete (each holds its data folder's lock), but a SQLite shell or a backup may
 // hold the file for longer than a frame.
@@ -36,6 +39,7 @@ struct OpenedFile {
     sqlite3* db = nullptr;
     Verdict verdict = Verdict::Unreadable;
     std::string reason;
+    bool readOnly = false;
 };
 
 fs::path WithSuffix(const fs::path& file, const std::string& suffix) { return fs::path(file.string() + suffix); }
@@ -105,6 +109,38 @@ Verdict JudgeContents(sqlite3* db, std::string& reason) {
     return Verdict::Usable;
 }
 
+// Makes a new file ours, inside the caller's write transaction. Every step may be repeated.
+int CreateSchema(sqlite3* db) {
+    std::string create = "PRAGMA application_id = " + std::to_string(APPLICATION_ID) +
+                         "; PRAGMA user_version = " + std::to_string(SCHEMA_VERSION) + "; " + CREATE_TABLE_IF_NEW;
+    return sqlite3_exec(db, create.c_str(), nullptr, nullptr, nullptr);
+}
+
+// Judges the file in one transaction and, when it is new, makes it ours in the same one: a second
+// store opened at the same moment waits for it (the busy timeout), so it never sees a file half
+// made and takes it for another program's. Without the write lock (a file that cannot be written,
+// or one another connection keeps busy) it is only judged.
+Verdict JudgeAndClaim(sqlite3* db, std::string& reason) {
+    const bool writing = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
+    if (!writing) {
+        const int code = sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+        if (code != SQLITE_OK) {
+            reason = DescribeError(db, code);
+            return Verdict::Unreadable;
+        }
+    }
+    Verdict verdict = JudgeContents(db, reason);
+    if (verdict == Verdict::Fresh && writing) {
+        if (CreateSchema(db) == SQLITE_OK && sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK) {
+            return Verdict::Usable;
+        }
+        reason = sqlite3_errmsg(db);
+        verdict = Verdict::Unreadable;
+    }
+    sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    return verdict;
+}
+
 OpenedFile OpenAndJudge(const fs::path& file) {
     OpenedFile result;
     int code = sqlite3_open_v2(file.c_str(), &result.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
@@ -115,11 +151,14 @@ OpenedFile OpenAndJudge(const fs::path& file) {
     // Closing must not fold a foreign file's log into it before it is moved aside.
     sqlite3_db_config(result.db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
     sqlite3_busy_timeout(result.db, BUSY_TIMEOUT_MS);
+    result.verdict = JudgeAndClaim(result.db, result.reason);
+    // Judged all the same, so that a store in memory can start from what it holds; a read-only
+    // file is never moved aside.
     if (sqlite3_db_readonly(result.db, "main") == 1) {
         result.reason = "the file is read-only";
-        return result;
+        result.readOnly = true;
+        if (result.verdict != Verdict::Usable) result.verdict = Verdict::Unreadable;
     }
-    result.verdict = JudgeContents(result.db, result.reason);
     return result;
 }
 
@@ -149,7 +188,10 @@ bool Configure(sqlite3* db, bool onDisk, bool fresh, Log& log, std::string& reas
     if (onDisk) {
         sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
         std::string mode;
-        if (QueryText(db, "PRAGMA journal_mode=WAL", mode) != SQLITE_OK || mode != "wal") {
+        const int code = QueryText(db, "PRAGMA journal_mode=WAL", mode);
+        // Busy: another store opened at the same moment is switching the file, and this
+        // connection follows the file's mode once it is switched.
+        if (code != SQLITE_BUSY && (code != SQLITE_OK || mode != "wal")) {
             log.Warning("Settings store: write-ahead logging is not available (" + mode +
                         "); commits stay durable through the rollback journal");
         }
@@ -160,10 +202,8 @@ bool Configure(sqlite3* db, bool onDisk, bool fresh, Log& log, std::string& reas
         return false;
     }
     if (!fresh) return true;
-    std::string create = "BEGIN IMMEDIATE; PRAGMA application_id = " + std::to_string(APPLICATION_ID) +
-                         "; PRAGMA user_version = " + std::to_string(SCHEMA_VERSION) + "; " + CREATE_TABLE +
-                         "; COMMIT;";
-    if (sqlite3_exec(db, create.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) {
+    if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK || CreateSchema(db) != SQLITE_OK ||
+        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
         reason = sqlite3_errmsg(db);
         sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
         return false;
@@ -206,9 +246,34 @@ bool CanWrite(sqlite3* db, const fs::path& file, std::string& reason) {
     return false;
 }
 
-std::unique_ptr<SettingsStore> FallBackToMemory(const std::string& problem, Log& log) {
-    log.Warning("Settings store: " + problem + "; settings will not be kept after this run");
-    return SettingsStore::OpenInMemory(log);
+// A copy of `source` in memory; null when it cannot be made.
+sqlite3* CopyToMemory(sqlite3* source) {
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
+        Close(db);
+        return nullptr;
+    }
+    sqlite3_backup* backup = sqlite3_backup_init(db, "main", source, "main");
+    const bool copied = backup != nullptr && sqlite3_backup_step(backup, -1) == SQLITE_DONE;
+    if (sqlite3_backup_finish(backup) != SQLITE_OK || !copied) {
+        Close(db);
+        return nullptr;
+    }
+    return db;
+}
+
+// `readable` is the file's connection when its contents were judged ours: the store in memory
+// then starts as a copy of them, so the player does not meet a fresh game for this run.
+std::unique_ptr<SettingsStore> FallBackToMemory(const std::string& problem, Log& log, sqlite3* readable = nullptr) {
+    sqlite3* copy = readable != nullptr ? CopyToMemory(readable) : nullptr;
+    std::string reason;
+    if (copy == nullptr || !Configure(copy, false, false, log, reason)) {
+        Close(copy);
+        log.Warning("Settings store: " + problem + "; settings will not be kept after this run");
+        return SettingsStore::OpenInMemory(log);
+    }
+    log.Warning("Settings store: " + problem + "; this run starts from what it holds, and settings will not be kept after this run");
+    return std::unique_ptr<SettingsStore>(new SqliteSettingsStore(copy, {}, log));
 }
 
 void BindText(sqlite3_stmt* statement, int index, std::string_view text) {
@@ -248,16 +313,19 @@ std::unique_ptr<SettingsStore> SettingsStore::Open(const fs::path& dir, Log& log
         found = OpenAndJudge(file);
     }
     std::string reason = found.reason;
-    bool usable = found.verdict == Verdict::Usable || found.verdict == Verdict::Fresh;
-    if (!usable) {
+    bool usable = (found.verdict == Verdict::Usable || found.verdict == Verdict::Fresh) && !found.readOnly;
+    if (!usable && !found.readOnly) {
         std::string companion = UnwritableCompanion(file);
         if (!companion.empty()) reason = companion;
     }
     // Tried before Configure, so that a file found unwritable is closed without folding its log.
     if (!usable || !CanWrite(found.db, file, reason) ||
         !Configure(found.db, true, found.verdict == Verdict::Fresh, log, reason)) {
+        std::unique_ptr<SettingsStore> store = FallBackToMemory(
+            "cannot use " + file.string() + " (" + reason + ")", log,
+            found.verdict == Verdict::Usable ? found.db : nullptr);
         Close(found.db);
-        return FallBackToMemory("cannot use " + file.string() + " (" + reason + ")", log);
+        return store;
     }
     return std::unique_ptr<SettingsStore>(new SqliteSettingsStore(found.db, file, log));
 }

@@ -1,13 +1,12 @@
 #include "engine/platform/XdgBrowserOpener.h"
 
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdlib>
 #include <sstream>
 
 #include "engine/core/Log.h"
+#include "engine/platform/ProgramLauncher.h"
 
 namespace engine {
 
@@ -32,24 +31,10 @@ bool XdgBrowserOpener::Open(const std::string& url) {
         m_log.Line(std::string("Browser: ") + OPENER + " not found; open " + url + " by hand");
         return false;
     }
-    // Everything the child needs is ready before the fork: after it only exec and _exit run.
     const std::string program = opener->string();
-    char* const argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>(url.c_str()), nullptr};
-    const pid_t child = ::fork();
-    if (child < 0) {
+    if (!m_launcher.StartDetached({program, url}, 0)) {
         m_log.Warning("Browser: could not start " + program);
         return false;
-    }
-    if (child == 0) {
-        // The grandchild runs the opener, so no zombie waits for a game that never reaps it.
-        if (::fork() == 0) {
-            ::execv(argv[0], argv);
-            ::_exit(127);
-        }
-        ::_exit(0);
-    }
-    int status = 0;
-    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }
     return true;
 }

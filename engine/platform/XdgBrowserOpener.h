@@ -11,13 +11,14 @@
 namespace engine {
 
 class Log;
+class ProgramLauncher;
 
 class XdgBrowserOpener final : public BrowserOpener {
 public:
     static constexpr const char* OPENER = "xdg-open";
 
-    // `log` must outlive the opener.
-    explicit XdgBrowserOpener(Log& log) : m_log(log) {}
+    // `log` and `launcher` must outlive the opener.
+    XdgBrowserOpener(Log& log, ProgramLauncher& launcher) : m_log(log), m_launcher(launcher) {}
     bool Open(const std::string& url) override;
 
     // The first executable `name` on $PATH.
@@ -25,6 +26,7 @@ public:
 
 private:
     Log& m_log;
+    ProgramLauncher& m_launcher;
 };
 
 }  // namespace engine

@@ -4,6 +4,8 @@
 
 #include <chrono>
 #include <fstream>
+#include <functional>
+#include <limits>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <thread>
@@ -11,9 +13,11 @@
 #include "engine/core/Log.h"
 #include "engine/platform/DesktopNotifications.h"
 #include "engine/platform/FakeClock.h"
+#include "engine/platform/PosixProgramLauncher.h"
 #include "engine/platform/SettingsStore.h"
 #include "engine/platform/SystemClock.h"
 #include "tests/engine/platform/ScopedEnv.h"
+#include "tests/support/RecordingProgramLauncher.h"
 #include "tests/support/TempAssets.h"
 
 namespace {
@@ -70,6 +74,7 @@ protected:
     std::filesystem::path shown;
     engine::Log log;
     engine::SystemClock clock;
+    engine::PosixProgramLauncher launcher;
 };
 
 TEST_F(DesktopNotificationsTest, ScheduledNotificationShowsAfterItsDelayWhenTheGameHasExited) {
@@ -82,7 +87,7 @@ TEST_F(DesktopNotificationsTest, ScheduledNotificationShowsAfterItsDelayWhenTheG
         engine::Log childLog;
         childLog.SetEcho(false);
         auto store = engine::SettingsStore::OpenInMemory(childLog);
-        DesktopNotifications notifications(*store, childLog, clock, dir.Path());
+        DesktopNotifications notifications(*store, childLog, clock, dir.Path(), launcher);
         notifications.Schedule(Gift(2));
         _exit(0);  // the game is gone long before the delay has passed
     }
@@ -103,7 +108,7 @@ TEST_F(DesktopNotificationsTest, WithoutANotifierOneLineAndTheNextStartShowsWhat
     engine::FakeClock later(clock.UtcTicks() + 3600 * engine::Clock::TICKS_PER_SECOND);
     {
         engine::test::ScopedEnv path("PATH", NoNotifierPath().c_str());
-        DesktopNotifications notifications(*store, log, clock, dir.Path());
+        DesktopNotifications notifications(*store, log, clock, dir.Path(), launcher);
         notifications.Schedule(Gift(60));
         notifications.Schedule(Gift(120));
         int lines = 0;
@@ -115,7 +120,7 @@ TEST_F(DesktopNotificationsTest, WithoutANotifierOneLineAndTheNextStartShowsWhat
     }
     InstallRecorder();
     engine::test::ScopedEnv path("PATH", SearchPath().c_str());
-    DesktopNotifications nextStart(*store, log, later, dir.Path());
+    DesktopNotifications nextStart(*store, log, later, dir.Path(), launcher);
     nextStart.ShowMissed();
     EXPECT_FALSE(store->HasKey(DesktopNotifications::NOTIFICATIONS_KEY)) << "both were due and are shown";
     EXPECT_FALSE(WaitForShown(std::chrono::seconds(30)).empty());
@@ -138,7 +143,7 @@ TEST_F(DesktopNotificationsTest, NextStartKeepsRunningTimersAndCarriesThoseOfAnE
                                             entry(1, true, "an-earlier-boot"),         // old news
                                             entry(now + 2, true, "an-earlier-boot")})  // its timer is gone
                          .dump());
-    DesktopNotifications nextStart(*store, log, clock, dir.Path());
+    DesktopNotifications nextStart(*store, log, clock, dir.Path(), launcher);
     nextStart.ShowMissed();
     const nlohmann::json kept = Kept(*store);
     ASSERT_EQ(kept.size(), 2u) << kept.dump();
@@ -152,10 +157,72 @@ TEST_F(DesktopNotificationsTest, DamagedScheduleIsDroppedWithAWarning) {
     auto store = engine::SettingsStore::OpenInMemory(log);
     store->SetString(DesktopNotifications::NOTIFICATIONS_KEY, "{not json");
     engine::test::ScopedEnv path("PATH", NoNotifierPath().c_str());
-    DesktopNotifications notifications(*store, log, clock, dir.Path());
+    DesktopNotifications notifications(*store, log, clock, dir.Path(), launcher);
     notifications.ShowMissed();
     EXPECT_TRUE(log.Contains("is not a list"));
     EXPECT_FALSE(store->HasKey(DesktopNotifications::NOTIFICATIONS_KEY));
+}
+
+TEST_F(DesktopNotificationsTest, AStoredListIsCheckedAsAWriteIsAndStartsNoMoreProgramsThanTheCap) {
+    // Stand-ins on PATH, never run: the recording launcher starts nothing.
+    for (const char* tool : {"notify-send", "systemd-run"}) {
+        std::ofstream(bin / tool) << "#!/bin/sh\n";
+        std::filesystem::permissions(bin / tool, std::filesystem::perms::owner_all);
+    }
+    engine::test::ScopedEnv path("PATH", NoNotifierPath().c_str());
+    const std::int64_t now = static_cast<std::int64_t>(clock.UtcSecondsSince1970());
+    auto entry = [](nlohmann::json id, nlohmann::json due) {
+        return nlohmann::json{{"id", id}, {"due", due}, {"title", "t"}, {"message", "m"}};
+    };
+    auto many = [](const std::function<nlohmann::json(int)>& make) {
+        nlohmann::json list = nlohmann::json::array();
+        for (int n = 0; n < 400; ++n) list.push_back(make(n));
+        return list;
+    };
+    struct Case {
+        const char* name;
+        nlohmann::json stored;
+        std::size_t starts;
+    };
+    const Case cases[] = {
+        {"400 due", many([&](int n) { return entry(n, now - 60); }), DesktopNotifications::MAX_KEPT},
+        {"400 to come", many([&](int n) { return entry(n, now + 3600 + n); }), DesktopNotifications::MAX_KEPT},
+        {"400 copies of one", many([&](int) { return entry(7, now + 60); }), 1},
+        {"400 out of range or of the wrong type", many([&](int n) {
+             const nlohmann::json bad[] = {entry(1, std::numeric_limits<std::int64_t>::min()),
+                                           entry(2, std::numeric_limits<std::int64_t>::max()),
+                                           entry(3, 1e300),
+                                           entry(4, std::numeric_limits<std::uint64_t>::max()),
+                                           entry(5, "soon"),
+                                           entry(4294967296LL, now),
+                                           entry(1.5, now),
+                                           entry(nullptr, now),
+                                           {{"id", 9}, {"due", now}, {"title", 5}, {"message", "m"}},
+                                           {{"id", 9}, {"due", now}, {"title", "t"}, {"message", "m"}, {"sound", "yes"}},
+                                           "not an entry"};
+             return bad[n % std::size(bad)];
+         }), 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        log.Clear();
+        auto store = engine::SettingsStore::OpenInMemory(log);
+        store->SetString(DesktopNotifications::NOTIFICATIONS_KEY, c.stored.dump());
+        testing_support::RecordingProgramLauncher recording;
+        DesktopNotifications nextStart(*store, log, clock, dir.Path(), recording);
+        nextStart.ShowMissed();
+        EXPECT_EQ(recording.Starts().size(), c.starts);
+        for (const auto& start : recording.Starts()) {
+            EXPECT_LE(start.delaySeconds, 0) << "only the due ones start at once";
+            for (const std::string& arg : start.command) {
+                if (arg.rfind("--on-active=", 0) == 0) EXPECT_LE(std::stoll(arg.substr(12)), 3600 + 400) << arg;
+            }
+        }
+        EXPECT_LE(Kept(*store).size(), DesktopNotifications::MAX_KEPT);
+        int warnings = 0;
+        for (const auto& e : log.Entries()) warnings += e.text.find("Notifications: dropped") != std::string::npos;
+        EXPECT_EQ(warnings, 1);
+    }
 }
 
 }  // namespace

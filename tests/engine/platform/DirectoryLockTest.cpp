@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -9,8 +9,7 @@
 #include <memory>
 
 #include "engine/platform/DirectoryLock.h"
-
-extern char** environ;
+#include "engine/platform/PosixProgramLauncher.h"
 
 namespace fs = std::filesystem;
 
@@ -76,19 +75,21 @@ TEST_F(DirectoryLockTest, AHolderKilledMidRunLeavesNoStaleLock) {
 }
 
 TEST_F(DirectoryLockTest, AProgramTheHolderStartedDoesNotKeepTheLock) {
-    // The game opens a browser or a notification tool that may outlive it.
-    auto lock = std::make_unique<DirectoryLock>(m_dir);
-    ASSERT_EQ(lock->GetState(), State::Held);
-    char sleep[] = "sleep";
-    char seconds[] = "60";
-    char* argv[] = {sleep, seconds, nullptr};
-    pid_t program = 0;
-    ASSERT_EQ(posix_spawnp(&program, "sleep", nullptr, nullptr, argv, environ), 0);
+    // The game opens a browser or a notification tool that may outlive it. The program waits
+    // on a fifo until the test lets it end, so it is surely alive while the lock is taken anew.
+    const fs::path fifo = m_dir / "program-ends";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    PosixProgramLauncher launcher;
+    for (int start = 0; start < 20; ++start) {
+        auto lock = std::make_unique<DirectoryLock>(m_dir);
+        ASSERT_EQ(lock->GetState(), State::Held);
+        ASSERT_TRUE(launcher.StartDetached({"/bin/cat", fifo.string()}, 0));
 
-    lock.reset();
-    EXPECT_EQ(DirectoryLock(m_dir).GetState(), State::Held);
-    kill(program, SIGKILL);
-    waitpid(program, nullptr, 0);
+        lock.reset();
+        EXPECT_EQ(DirectoryLock(m_dir).GetState(), State::Held) << "start " << start;
+        // Opening the writing end waits for the program to open its end; closing it ends it.
+        std::ofstream(fifo).close();
+    }
 }
 
 TEST_F(DirectoryLockTest, AFolderThatCannotBeMadeCannotBeLocked) {

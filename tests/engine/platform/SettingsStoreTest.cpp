@@ -354,15 +354,17 @@ TEST_F(SettingsStoreTest, AFileOrLogThatCannotBeWrittenLeavesAStoreInMemoryWithO
         bool logLeftBehind;
         std::function<void()> make;
         std::string named;
+        // What the store in memory starts from: the value the other user's files still give.
+        int readable;
     };
     const UnwritableCase cases[] = {
         {"a folder in place of the -shm", false, [&] { fs::create_directory(shm); },
-         shm.string() + " cannot be written"},
+         shm.string() + " cannot be written", 5},
         {"a folder in place of the -wal", false, [&] { fs::create_directory(wal); },
-         wal.string() + " cannot be written"},
-        {"another user's -wal", true, [&] { fs::permissions(wal, READ_ONLY); }, wal.string() + " cannot be written"},
-        {"another user's -shm", true, [&] { fs::permissions(shm, READ_ONLY); }, shm.string() + " cannot be written"},
-        {"another user's file", false, [&] { fs::permissions(File(), READ_ONLY); }, "the file is read-only"},
+         wal.string() + " cannot be written", 0},  // nothing reads through it
+        {"another user's -wal", true, [&] { fs::permissions(wal, READ_ONLY); }, wal.string() + " cannot be written", 7},
+        {"another user's -shm", true, [&] { fs::permissions(shm, READ_ONLY); }, shm.string() + " cannot be written", 7},
+        {"another user's file", false, [&] { fs::permissions(File(), READ_ONLY); }, "the file is read-only", 5},
     };
     for (const UnwritableCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -383,9 +385,10 @@ TEST_F(SettingsStoreTest, AFileOrLogThatCannotBeWrittenLeavesAStoreInMemoryWithO
             Log log;
             log.SetEcho(false);
             auto store = SettingsStore::Open(m_dir, log, m_clock);
+            std::string out = store->Path().empty() ? "memory " : "disk ";
+            out += std::to_string(store->GetInt("coinValue")) + " ";
             store->SetInt("coinValue", 9);
             store->CommitFrame();
-            std::string out = store->Path().empty() ? "memory " : "disk ";
             out += std::to_string(store->GetInt("coinValue"));
             for (const LogEntry& e : log.Entries()) out += "\n" + e.text;
             return out;
@@ -393,7 +396,7 @@ TEST_F(SettingsStoreTest, AFileOrLogThatCannotBeWrittenLeavesAStoreInMemoryWithO
         std::vector<std::string> lines;
         for (std::string line; std::getline(seen, line);) lines.push_back(line);
         lines.resize(std::max<std::size_t>(lines.size(), 2));
-        EXPECT_EQ(lines[0], "memory 9");
+        EXPECT_EQ(lines[0], "memory " + std::to_string(c.readable) + " 9");
         EXPECT_EQ(lines.size(), 2u) << "one warning, then quiet writes: " << seen.str();
         EXPECT_NE(lines[1].find("cannot use " + File().string() + " (" + c.named), std::string::npos) << lines[1];
         EXPECT_EQ(ReadBytes(File()), file);
@@ -478,6 +481,63 @@ TEST_F(SettingsStoreTest, ACommittedFrameSurvivesSigkill) {
     EXPECT_EQ(store->GetString("text"), "committed");
     EXPECT_FALSE(store->HasKey("late")) << "a frame is committed whole or not at all";
     EXPECT_TRUE(Warnings().empty());
+}
+
+}  // namespace
+}  // namespace engine
+
+namespace engine {
+namespace {
+
+// Two games started together on a fresh folder whose lock cannot be taken: the store's own
+// locking must keep both whole. Each round forks two writers that a pipe releases at once.
+TEST_F(SettingsStoreTest, TwoStoresCreatedAtOnceOnAFreshFolderKeepEveryWriteOfBoth) {
+    constexpr int ROUNDS = 20;
+    constexpr int KEYS = 10;
+    int kept = 0;
+    for (int round = 0; round < ROUNDS; ++round) {
+        const fs::path dir = m_dir / ("race-" + std::to_string(round));
+        int gate[2];
+        ASSERT_EQ(pipe(gate), 0);
+        pid_t writers[2];
+        for (int w = 0; w < 2; ++w) {
+            writers[w] = fork();
+            ASSERT_GE(writers[w], 0);
+            if (writers[w] != 0) continue;
+            close(gate[1]);
+            char released;
+            [[maybe_unused]] ssize_t got = read(gate[0], &released, 1);
+            Log log;
+            log.SetEcho(false);
+            auto store = SettingsStore::Open(dir, log, m_clock);
+            for (int k = 0; k < KEYS; ++k) store->SetInt(std::string(1, static_cast<char>('a' + w)) + std::to_string(k), k);
+            store->CommitFrame();
+            const bool whole = !store->Path().empty() && log.Entries().empty();
+            store.reset();
+            _exit(whole ? 0 : 1);
+        }
+        close(gate[0]);
+        close(gate[1]);  // both writers go
+        bool bothQuiet = true;
+        for (pid_t writer : writers) {
+            int status = 0;
+            ASSERT_EQ(waitpid(writer, &status, 0), writer);
+            bothQuiet = bothQuiet && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        }
+        Log log;
+        log.SetEcho(false);
+        auto store = SettingsStore::Open(dir, log, m_clock);
+        int keys = 0;
+        for (const char* writer : {"a", "b"}) {
+            for (int k = 0; k < KEYS; ++k) keys += store->GetInt(writer + std::to_string(k), -1) == k;
+        }
+        int files = 0;
+        for ([[maybe_unused]] const auto& item : fs::directory_iterator(dir)) ++files;
+        const bool whole = bothQuiet && keys == 2 * KEYS && log.Entries().empty();
+        EXPECT_TRUE(whole) << "round " << round << ": " << keys << " keys, " << files << " files";
+        kept += whole;
+    }
+    EXPECT_EQ(kept, ROUNDS);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "ScopedEnv.h"
 #include "engine/core/Log.h"
+#include "engine/platform/PosixProgramLauncher.h"
 #include "engine/platform/XdgBrowserOpener.h"
 #include "tests/support/TempAssets.h"
 
@@ -31,7 +32,8 @@ TEST(BrowserOpenerTest, OnlyVisibleHttpAddressesAreWebAddresses) {
 TEST(XdgBrowserOpenerTest, AMissingOpenerIsALogLineNotACrash) {
     engine::test::ScopedEnv path("PATH", "/nonexistent-orbita-dir");
     engine::Log log;
-    engine::XdgBrowserOpener opener(log);
+    engine::PosixProgramLauncher launcher;
+    engine::XdgBrowserOpener opener(log, launcher);
     EXPECT_FALSE(opener.Open("https://example.org/privacidad"));
     ASSERT_FALSE(log.Entries().empty());
     EXPECT_NE(log.Entries().back().text.find("xdg-open not found"), std::string::npos);
@@ -47,7 +49,8 @@ TEST(XdgBrowserOpenerTest, TheOpenerGetsTheAddressAsItsOneArgumentWithoutAShell)
     std::filesystem::permissions(dir.Path() / "xdg-open", std::filesystem::perms::owner_all);
     engine::test::ScopedEnv path("PATH", (dir.Path().string() + ":/usr/bin:/bin").c_str());
     engine::Log log;
-    engine::XdgBrowserOpener opener(log);
+    engine::PosixProgramLauncher launcher;
+    engine::XdgBrowserOpener opener(log, launcher);
     const std::string url = "https://example.org/a?b=1&c=$(touch${IFS}x);d";
     ASSERT_TRUE(opener.Open(url));
     // The opener runs on its own; give it ample time to finish.
