@@ -6,13 +6,24 @@
 // - BM_FrameDuringCascade: one frame step while the 9 x 9 board of the BoardTest scene runs a
 //   cascade (clears, glides, collapse, refill, chain passes), each cascade started by clearing
 //   one cell as the removing booster does. Only frames inside a cascade are timed.
+// - BM_AutoplayProcess: the whole `orbita --headless --autoplay` process, start-up and exit
+//   included, on levels 1 to 3 with seeds 1 to 20; "median_sim_s_per_wall_s" is the median over
+//   those 60 games of simulated seconds over the process's wall time.
 
 #include <benchmark/benchmark.h>
 
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <sstream>
 
 #include "app/Autoplay.h"
+#include "bench/GoalReporter.h"
 #include "app/GameHost.h"
 #include "app/ScriptRunner.h"
 #include "engine/runtime/Engine.h"
@@ -120,6 +131,72 @@ void BM_FrameDuringCascade(benchmark::State& state) {
 }
 BENCHMARK(BM_FrameDuringCascade)->Unit(benchmark::kMicrosecond);
 
+extern "C" char** environ;
+
+// Runs the game's binary with `args` and returns what it printed; -1 seconds when it failed.
+std::string RunProcess(const std::vector<std::string>& args, double& wallSeconds) {
+    wallSeconds = -1;
+    int out[2];
+    if (pipe(out) != 0) return {};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    std::vector<char*> argv;
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    const auto start = std::chrono::steady_clock::now();
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(out[1]);
+    std::string text;
+    char buffer[4096];
+    for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<std::size_t>(n));
+    close(out[0]);
+    int status = 0;
+    if (spawned != 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return text;
+    wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return text;
+}
+
+void BM_AutoplayProcess(benchmark::State& state) {
+    const auto dir = BenchDir();
+    std::vector<double> rates;
+    for (auto _ : state) {
+        for (int level = 1; level <= 3; ++level) {
+            for (int seed = 1; seed <= 20; ++seed) {
+                const auto data = dir / (std::to_string(level) + "-" + std::to_string(seed));
+                double wall = 0;
+                const std::string out = RunProcess({ORBITA_BINARY, "--headless", "--build-index", std::to_string(level),
+                                                    "--autoplay", "--seed", std::to_string(seed), "--data-dir",
+                                                    data.string()},
+                                                   wall);
+                const auto line = nlohmann::json::parse(out, nullptr, false);
+                if (wall <= 0 || !line.contains("report")) {
+                    state.SkipWithError(("the runner failed: " + out.substr(0, 300)).c_str());
+                    return;
+                }
+                rates.push_back(line["report"]["simulatedSeconds"].get<double>() / wall);
+            }
+        }
+    }
+    std::filesystem::remove_all(dir);
+    std::sort(rates.begin(), rates.end());
+    state.counters["median_sim_s_per_wall_s"] = rates[rates.size() / 2];
+    state.counters["slowest_sim_s_per_wall_s"] = rates.front();
+}
+BENCHMARK(BM_AutoplayProcess)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+void Summary(orbita::bench::Goals& g) {
+    g.AtLeast("the bot plays level 1 at 4000x real time or more", g.Value("BM_AutoplayLevel1", "sim_s_per_wall_s"),
+              4000);
+    g.AtMost("one frame during a cascade in 3 us or less", g.Value("BM_FrameDuringCascade", "cpu_time_us"), 3);
+    g.AtLeast("the whole --autoplay process of levels 1 to 3 at 2500x real time or more (median of 60)",
+              g.Value("BM_AutoplayProcess", "median_sim_s_per_wall_s"), 2500);
+}
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return orbita::bench::RunWithGoals(argc, argv, Summary); }

@@ -29,6 +29,7 @@
 #include <utility>
 #include <vector>
 
+#include "bench/GoalReporter.h"
 #include "engine/core/Log.h"
 #include "engine/platform/SettingsStore.h"
 #include "engine/runtime/Engine.h"
@@ -335,76 +336,36 @@ void BM_Refill(benchmark::State& state) {
     Report(state, static_cast<double>(side) * rows, allocations, state.iterations());
 }
 
-// Collects what the goals need from the runs and prints the summary once they are all done.
-class SummaryReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            if (run.run_type != Run::RT_Iteration) continue;
-            // Without what the runner adds to a name ("/min_time:0.100").
-            std::string name = run.benchmark_name();
-            if (const auto extra = name.find("/min_time"); extra != std::string::npos) name.erase(extra);
-            const auto counter = [&](const char* key) {
-                const auto it = run.counters.find(key);
-                return it == run.counters.end() ? 0.0 : it->second.value;
-            };
-            m_perCell[name] = counter("per_cell") * 1e9;
-            m_allocs[name] = counter("allocs");
+// The goals, read from the runs once they are all done.
+void Summary(orbita::bench::Goals& g) {
+    const auto perCell = [&](const char* name, int side) {
+        const double v = g.Value(std::string(name) + "/" + std::to_string(side), "per_cell");
+        return v < 0 ? v : v * 1e9;
+    };
+    const auto ratio = [&](int side) {
+        const double ours = perCell("BM_FindAllMatches", side);
+        const double flat = perCell("BM_FlatSearch", side);
+        return ours > 0 && flat > 0 ? ours / flat : -1.0;
+    };
+    for (int side : {8, 16, 32, 64, 128}) {
+        g.Info("FindAllMatches/" + std::to_string(side) + " over the flat search, per cell", ratio(side));
+    }
+    g.AtMost("FindAllMatches within 3x of the flat search at 8x8", ratio(8), 3);
+    g.AtMost("FindAllMatches within 3x of the flat search at 128x128", ratio(128), 3);
+    const double small = perCell("BM_FindAllMatches", 8);
+    const double large = perCell("BM_FindAllMatches", 128);
+    g.AtMost("FindAllMatches per cell within 1.5x from 8x8 to 128x128",
+             small > 0 && large > 0 ? std::max(large / small, small / large) : -1.0, 1.5);
+    g.AtMost("FillBoard below 300 ns a piece at 8x8", perCell("BM_FillBoard", 8), 300);
+    // Past the caches' size every piece's few objects are a cache miss each: told, not a goal.
+    g.Info("FillBoard at 128x128 in ns a piece, past the caches", perCell("BM_FillBoard", 128));
+    for (const char* name : {"BM_FindAllMatches", "BM_IsDeadlocked", "BM_Refill"}) {
+        for (int side : {8, 128}) {
+            const std::string run = std::string(name) + "/" + std::to_string(side);
+            g.AtMost("no allocation in " + run.substr(3), g.Value(run, "allocs"), 0);
         }
     }
-    void Finalize() override {
-        ConsoleReporter::Finalize();
-        std::printf("\nSummary (per cell in ns; allocations per call):\n");
-        for (int side : {8, 16, 32, 64, 128}) {
-            const double ours = Get(m_perCell, "BM_FindAllMatches", side);
-            const double flat = Get(m_perCell, "BM_FlatSearch", side);
-            if (ours > 0 && flat > 0) {
-                std::printf("  FindAllMatches/%-3d %6.2f  flat %6.2f  ratio %5.2f\n", side, ours, flat, ours / flat);
-            }
-        }
-        bool ok = true;
-        const auto goal = [&](const char* what, bool met, double value) {
-            if (value < 0) return;
-            std::printf("  %-4s %s (%.2f)\n", met ? "ok" : "MISS", what, value);
-            ok = ok && met;
-        };
-        const auto ratio = [&](int side) {
-            const double ours = Get(m_perCell, "BM_FindAllMatches", side);
-            const double flat = Get(m_perCell, "BM_FlatSearch", side);
-            return ours > 0 && flat > 0 ? ours / flat : -1.0;
-        };
-        goal("FindAllMatches within 3x of the flat search at 8x8", ratio(8) <= 3, ratio(8));
-        goal("FindAllMatches within 3x of the flat search at 128x128", ratio(128) <= 3, ratio(128));
-        const double small = Get(m_perCell, "BM_FindAllMatches", 8);
-        const double large = Get(m_perCell, "BM_FindAllMatches", 128);
-        const double growth = small > 0 && large > 0 ? std::max(large / small, small / large) : -1.0;
-        goal("FindAllMatches per cell within 1.5x from 8x8 to 128x128", growth <= 1.5, growth);
-        const double fill = Get(m_perCell, "BM_FillBoard", 8);
-        goal("FillBoard below 300 ns a piece at 8x8", fill < 300, fill);
-        // Past the caches' size every piece's few objects are a cache miss each: told, not a goal.
-        if (const double large = Get(m_perCell, "BM_FillBoard", 128); large > 0) {
-            std::printf("  info FillBoard at 128x128, past the caches (%.2f)\n", large);
-        }
-        for (const char* name : {"BM_FindAllMatches", "BM_IsDeadlocked", "BM_Refill"}) {
-            for (int side : {8, 128}) {
-                const auto it = m_allocs.find(std::string(name) + "/" + std::to_string(side));
-                if (it == m_allocs.end()) continue;
-                goal((std::string("no allocation in ") + (name + 3) + "/" + std::to_string(side)).c_str(),
-                     it->second == 0, it->second);
-            }
-        }
-        std::printf("  %s\n", ok ? "every goal met" : "some goals missed");
-    }
-
-private:
-    static double Get(const std::map<std::string, double>& values, const char* name, int side) {
-        const auto it = values.find(std::string(name) + "/" + std::to_string(side));
-        return it == values.end() ? -1.0 : it->second;
-    }
-    std::map<std::string, double> m_perCell;
-    std::map<std::string, double> m_allocs;
-};
+}
 
 }  // namespace
 
@@ -417,11 +378,4 @@ constexpr double FILL_MIN_SECONDS = 0.1;
 BENCHMARK(BM_FillBoard)->RangeMultiplier(2)->Range(8, 128)->Unit(benchmark::kMicrosecond)->MinTime(FILL_MIN_SECONDS);
 BENCHMARK(BM_Refill)->RangeMultiplier(2)->Range(8, 128)->Unit(benchmark::kMicrosecond)->MinTime(FILL_MIN_SECONDS);
 
-int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    SummaryReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return orbita::bench::RunWithGoals(argc, argv, Summary); }

@@ -215,7 +215,9 @@ TEST_F(DesktopNotificationsTest, AStoredListIsCheckedAsAWriteIsAndStartsNoMorePr
         for (const auto& start : recording.Starts()) {
             EXPECT_LE(start.delaySeconds, 0) << "only the due ones start at once";
             for (const std::string& arg : start.command) {
-                if (arg.rfind("--on-active=", 0) == 0) EXPECT_LE(std::stoll(arg.substr(12)), 3600 + 400) << arg;
+                if (arg.rfind("--on-active=", 0) == 0) {
+                    EXPECT_LE(std::stoll(arg.substr(12)), 3600 + 400) << arg;
+                }
             }
         }
         EXPECT_LE(Kept(*store).size(), DesktopNotifications::MAX_KEPT);
