@@ -6,6 +6,7 @@
 #include "app/BoardDump.h"
 #include "app/GameHost.h"
 #include "app/HudDump.h"
+#include "app/JsonLine.h"
 #include "app/ScriptRunner.h"
 #include "engine/backend/headless/HeadlessBackend.h"
 #include "engine/runtime/Engine.h"
@@ -262,10 +263,7 @@ int Autoplay::Fail(const std::string& error) {
     return FAILED;
 }
 
-void Autoplay::Print(const nlohmann::ordered_json& j) {
-    m_out << j.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << '\n';
-    m_out.flush();
-}
+void Autoplay::Print(const nlohmann::ordered_json& j) { PrintJsonLine(m_out, j); }
 
 double Autoplay::SimulatedSeconds() const { return static_cast<double>(m_frames) * STEP; }
 

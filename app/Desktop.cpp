@@ -34,7 +34,7 @@ int RunDesktop(const Options& options, long frames) {
     }
     engine.GetAudio().SetOutput(backend.Audio());
     if (!host.StartScene(options.scene, options.buildIndex)) {
-        std::cerr << "orbita: the start scene could not be loaded\n";
+        std::cerr << "orbita: the start scene could not be loaded: " << engine.GetLog().Entries().back().text << '\n';
         return 1;
     }
     engine::DrawList frame;

@@ -10,6 +10,7 @@
 
 #include "app/Dumps.h"
 #include "app/GameHost.h"
+#include "app/JsonLine.h"
 #include "app/StepFields.h"
 #include "engine/backend/headless/HeadlessBackend.h"
 #include "engine/core/Camera.h"
@@ -448,9 +449,6 @@ bool ScriptRunner::UntilStill(double timeout, std::string& error) {
     }
 }
 
-void ScriptRunner::Print(const nlohmann::ordered_json& j) {
-    m_out << j.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << '\n';
-    m_out.flush();
-}
+void ScriptRunner::Print(const nlohmann::ordered_json& j) { PrintJsonLine(m_out, j); }
 
 }  // namespace orbita::app

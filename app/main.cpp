@@ -7,6 +7,7 @@
 
 #include "app/Autoplay.h"
 #include "app/GameHost.h"
+#include "app/JsonLine.h"
 #include "app/Options.h"
 #include "app/ScriptRunner.h"
 #if defined(ORBITA_WINDOW)
@@ -33,16 +34,14 @@ int RunHeadless(const Options& o) {
     // game over the runner's; runners on folders of their own never meet.
     engine::DirectoryLock lock(GameHost::DataDir(config));
     if (lock.GetState() == engine::DirectoryLock::State::InUse) {
-        std::cout << nlohmann::json{{"error", "data folder in use: " + lock.Problem()}}.dump() << '\n';
+        PrintJsonLine(std::cout, {{"error", "data folder in use: " + lock.Problem()}});
         return 2;
     }
     GameHost host(config);
     host.WarnIfUnlocked(lock);
     if (!host.StartScene(o.scene, o.buildIndex)) {
-        std::cout << nlohmann::json{{"error",
-                                     "start scene not loaded: " + host.GetEngine().GetLog().Entries().back().text}}
-                         .dump()
-                  << '\n';
+        PrintJsonLine(std::cout,
+                      {{"error", "start scene not loaded: " + host.GetEngine().GetLog().Entries().back().text}});
         return 2;
     }
     ScriptRunner runner(host, std::cout);
@@ -53,7 +52,7 @@ int RunHeadless(const Options& o) {
     if (o.script) {
         std::ifstream script(*o.script);
         if (!script) {
-            std::cout << nlohmann::json{{"error", "cannot read script " + o.script->string()}}.dump() << '\n';
+            PrintJsonLine(std::cout, {{"error", "cannot read script " + o.script->string()}});
             return 2;
         }
         if (!runner.Run(script)) return 2;

@@ -2,13 +2,34 @@
 
 #include <algorithm>
 #include <fstream>
-#include <iterator>
 
 #include "engine/core/Log.h"
+#include "engine/data/FieldCodec.h"
 
 namespace engine {
 
 namespace {
+// Far past the deepest data the game ships (about 16), far short of a stack's end.
+constexpr int MAX_NESTING = 100;
+// The largest shipped file is under 1 MB.
+constexpr std::uintmax_t MAX_FILE_BYTES = std::uintmax_t{16} << 20;
+
+std::string KindOf(std::filesystem::file_type type) {
+    switch (type) {
+        case std::filesystem::file_type::directory:
+            return "a folder";
+        case std::filesystem::file_type::fifo:
+            return "a fifo";
+        case std::filesystem::file_type::socket:
+            return "a socket";
+        case std::filesystem::file_type::block:
+        case std::filesystem::file_type::character:
+            return "a device";
+        default:
+            return "a special file";
+    }
+}
+
 // Where the parser stopped: byte `offset`, counted from 1, as "line L, column C".
 std::string LineAndColumn(const std::string& text, std::size_t offset) {
     const std::size_t end = std::min(offset > 0 ? offset - 1 : 0, text.size());
@@ -33,6 +54,37 @@ std::string ParseReason(std::string_view what) {
     }
     return std::string(what);
 }
+
+// The whole of a plain file of data, or nothing, with `error` set, for anything else.
+std::optional<std::string> ReadText(const std::filesystem::path& path, std::string& error) {
+    std::error_code ec;
+    const auto status = std::filesystem::status(path, ec);
+    if (!std::filesystem::exists(status)) {
+        error = path.string() + ": file not found";
+        return std::nullopt;
+    }
+    // A folder fails on the first read, and a fifo would wait for a writer before the open returns.
+    if (!std::filesystem::is_regular_file(status)) {
+        error = path.string() + ": not a plain file (" + KindOf(status.type()) + ")";
+        return std::nullopt;
+    }
+    const auto size = std::filesystem::file_size(path, ec);
+    if (!ec && size > MAX_FILE_BYTES) {
+        error = path.string() + ": " + std::to_string(size) + " bytes, more than the " +
+                std::to_string(MAX_FILE_BYTES >> 20) + " MB a data file may hold";
+        return std::nullopt;
+    }
+    std::ifstream in(path, std::ios::binary);
+    std::string text(ec ? 0 : static_cast<std::size_t>(size), '\0');
+    // Unlike a stream iterator, read() turns a failing read into a state bit, never a throw.
+    if (in) in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    if (ec || !in || static_cast<std::size_t>(in.gcount()) != text.size()) {
+        error = path.string() + ": cannot be read";
+        return std::nullopt;
+    }
+    return text;
+}
+
 }  // namespace
 
 AssetLibrary::AssetLibrary(std::filesystem::path root, Log& log) : m_root(std::move(root)), m_log(log) {
@@ -48,16 +100,23 @@ bool AssetLibrary::IsSafeName(std::string_view name) {
 
 std::optional<nlohmann::json> AssetLibrary::ReadJson(const std::filesystem::path& relative, std::string& error) const {
     const auto path = m_root / relative;
-    std::ifstream in(path);
-    if (!in) {
-        error = path.string() + ": file not found";
-        return std::nullopt;
-    }
-    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const auto text = ReadText(path, error);
+    if (!text) return std::nullopt;
+    // The parser itself keeps its own stack, but copies and walks of a value recurse; a
+    // nesting bound keeps every later walk of the data shallow.
+    bool tooDeep = false;
+    const auto bound = [&tooDeep](int depth, nlohmann::json::parse_event_t event, nlohmann::json&) {
+        const bool opens =
+            event == nlohmann::json::parse_event_t::object_start || event == nlohmann::json::parse_event_t::array_start;
+        if (opens && depth >= MAX_NESTING) tooDeep = true;
+        return !tooDeep;
+    };
     try {
-        return nlohmann::json::parse(text);
+        auto parsed = nlohmann::json::parse(*text, bound);
+        if (!tooDeep) return parsed;
+        error = path.string() + ": nested more than " + std::to_string(MAX_NESTING) + " levels deep";
     } catch (const nlohmann::json::parse_error& e) {
-        error = path.string() + ": not valid JSON at " + LineAndColumn(text, e.byte) + ": " + ParseReason(e.what());
+        error = path.string() + ": not valid JSON at " + LineAndColumn(*text, e.byte) + ": " + ParseReason(e.what());
     } catch (const nlohmann::json::exception& e) {
         // A number too large for any JSON number, for instance.
         error = path.string() + ": not valid JSON: " + ParseReason(e.what());
@@ -65,47 +124,71 @@ std::optional<nlohmann::json> AssetLibrary::ReadJson(const std::filesystem::path
     return std::nullopt;
 }
 
-std::vector<nlohmann::json> AssetLibrary::ReadTables(const std::string& folder) const {
+std::vector<AssetLibrary::Table> AssetLibrary::ReadTables(const std::string& folder) const {
     // Each subsystem keeps its own table file; they are read in name order.
     std::vector<std::filesystem::path> files;
     std::error_code ec;
     for (const auto& entry : std::filesystem::directory_iterator(m_root / folder, ec)) {
-        if (entry.path().extension() == ".json") files.push_back(entry.path());
+        if (entry.path().extension() == ".json") files.push_back(std::filesystem::relative(entry.path(), m_root));
     }
     std::sort(files.begin(), files.end());
-    std::vector<nlohmann::json> tables;
+    std::vector<Table> tables;
     for (const auto& f : files) {
         std::string error;
-        auto table = ReadJson(std::filesystem::relative(f, m_root), error);
+        auto table = ReadJson(f, error);
         if (!table || !table->is_object()) {
             m_log.Warning(table ? f.string() + ": not an object" : error);
             continue;
         }
-        tables.push_back(std::move(*table));
+        tables.push_back({f.string(), std::move(*table)});
     }
     return tables;
 }
 
+void AssetLibrary::Refuse(Refusals& refusals, const std::string& file, const std::string& kind, const std::string& name,
+                          const std::string& field, const std::string& what) {
+    std::string line = file + ": " + kind + " \"" + name + "\"";
+    if (!field.empty()) line += ", field \"" + field + "\"";
+    line += ": " + what;
+    m_log.Warning(line + "; left out");
+    refusals[name] = std::move(line);
+}
+
 void AssetLibrary::LoadSprites() {
-    for (auto& table : ReadTables("sprites")) {
+    for (auto& [file, table] : ReadTables("sprites")) {
         for (auto& [name, look] : table.items()) {
+            FieldReader r;
             SpriteDesc d{name, {1, 1}, look};
-            const auto size = look.value("size", nlohmann::json());
-            if (size.is_array() && size.size() == 2 && size[0].is_number() && size[1].is_number()) {
-                d.size = {size[0].get<float>(), size[1].get<float>()};
+            if (!look.is_object()) {
+                Refuse(m_spriteRefusals, file, "sprite", name, "", "expected an object");
+            } else if (look.contains("size") && !FieldCodec<Vec2>::Read(look["size"], d.size, r)) {
+                Refuse(m_spriteRefusals, file, "sprite", name, "size", r.error);
+            } else {
+                AddSprite(std::move(d));
             }
-            AddSprite(std::move(d));
         }
     }
 }
 
 void AssetLibrary::LoadClips() {
-    for (auto& table : ReadTables("sounds")) {
+    for (auto& [file, table] : ReadTables("sounds")) {
         for (auto& [name, sound] : table.items()) {
-            const auto length = sound.value("length", nlohmann::json());
-            AddClip({name, length.is_number() ? length.get<float>() : 0.0f, sound});
+            FieldReader r;
+            ClipDesc d{name, 0, sound};
+            if (!sound.is_object()) {
+                Refuse(m_clipRefusals, file, "clip", name, "", "expected an object");
+            } else if (sound.contains("length") && !FieldCodec<float>::Read(sound["length"], d.length, r)) {
+                Refuse(m_clipRefusals, file, "clip", name, "length", r.error);
+            } else {
+                AddClip(std::move(d));
+            }
         }
     }
+}
+
+std::string AssetLibrary::Refusal(const Refusals& refusals, std::string_view name) {
+    const auto it = refusals.find(name);
+    return it == refusals.end() ? std::string() : it->second;
 }
 
 SpriteRef AssetLibrary::FindSprite(std::string_view name) const {

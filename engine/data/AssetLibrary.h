@@ -41,24 +41,39 @@ public:
     const SpriteDesc* Sprite(SpriteRef ref) const;
     const std::vector<SpriteDesc>& Sprites() const { return m_sprites; }
 
+    // Why the tables left out an entry of that name, naming file, entry and field; empty when
+    // they did not.
+    std::string SpriteRefusal(std::string_view name) const { return Refusal(m_spriteRefusals, name); }
+
     ClipRef FindClip(std::string_view name) const;
     ClipRef AddClip(ClipDesc desc);
     const ClipDesc* Clip(ClipRef ref) const;
     const std::vector<ClipDesc>& Clips() const { return m_clips; }
+    std::string ClipRefusal(std::string_view name) const { return Refusal(m_clipRefusals, name); }
 
     bool HasTemplate(std::string_view name) const;
     // The parsed template, or null with `error` set.
     const nlohmann::json* Template(std::string_view name, std::string& error) const;
 
-    // Reads a JSON file under the assets root; null with `error` set when it is missing or bad.
+    // Reads a JSON file under the assets root; null with `error` set when it is missing, not a
+    // plain readable file, too large, nested too deeply or not JSON.
     std::optional<nlohmann::json> ReadJson(const std::filesystem::path& relative, std::string& error) const;
     // A plain name for a file of data: no separators, no "..", not empty.
     static bool IsSafeName(std::string_view name);
 
 private:
-    std::vector<nlohmann::json> ReadTables(const std::string& folder) const;
+    struct Table {
+        std::string file;
+        nlohmann::json data;
+    };
+    using Refusals = std::map<std::string, std::string, std::less<>>;
+    std::vector<Table> ReadTables(const std::string& folder) const;
     void LoadSprites();
     void LoadClips();
+    // Logs why a table entry is left out and keeps the line for loads that name the entry.
+    void Refuse(Refusals& refusals, const std::string& file, const std::string& kind, const std::string& name,
+                const std::string& field, const std::string& what);
+    static std::string Refusal(const Refusals& refusals, std::string_view name);
 
     std::filesystem::path m_root;
     Log& m_log;
@@ -66,6 +81,8 @@ private:
     std::map<std::string, int, std::less<>> m_spriteIds;
     std::vector<ClipDesc> m_clips;
     std::map<std::string, int, std::less<>> m_clipIds;
+    Refusals m_spriteRefusals;
+    Refusals m_clipRefusals;
     mutable std::map<std::string, nlohmann::json, std::less<>> m_templates;
 };
 

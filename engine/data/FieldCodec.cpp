@@ -11,6 +11,11 @@
 
 namespace engine {
 
+namespace {
+// A reason in brackets after a message, when there is one.
+std::string Because(const std::string& reason) { return reason.empty() ? reason : " (" + reason + ")"; }
+}  // namespace
+
 // An argument must reach the method as written, never wrapped or cut to the parameter's type.
 bool ArgFits(ArgKind kind, const nlohmann::json& arg) {
     switch (kind) {
@@ -82,10 +87,27 @@ bool ReadJsonFloat(const nlohmann::json& j, float& out, FieldReader& r) {
     return true;
 }
 
+bool ReadFloatArray(const nlohmann::json& j, std::size_t least, std::span<float> out, std::string_view shape,
+                    FieldReader& r) {
+    if (!j.is_array() || j.size() < least || j.size() > out.size()) {
+        r.error = "expected " + std::string(shape);
+        return false;
+    }
+    for (std::size_t i = 0; i < j.size(); ++i) {
+        if (!ReadJsonFloat(j[i], out[i], r)) {
+            r.error = "expected " + std::string(shape) + ": item " + std::to_string(i) + ": " + r.error;
+            return false;
+        }
+    }
+    return true;
+}
+
 bool ReadColor(const nlohmann::json& j, Color& out, FieldReader& r) {
-    if (j.is_array() && (j.size() == 3 || j.size() == 4) &&
-        std::all_of(j.begin(), j.end(), [](const auto& e) { return e.is_number(); })) {
-        out = {j[0].get<float>(), j[1].get<float>(), j[2].get<float>(), j.size() == 4 ? j[3].get<float>() : 1.0f};
+    constexpr std::string_view SHAPE = "a colour: [r, g, b, a] from 0 to 1 or \"#RRGGBB\"";
+    if (j.is_array()) {
+        std::array<float, 4> v{0, 0, 0, 1};
+        if (!ReadFloatArray(j, 3, v, SHAPE, r)) return false;
+        out = {v[0], v[1], v[2], v[3]};
         return true;
     }
     if (j.is_string()) {
@@ -101,7 +123,7 @@ bool ReadColor(const nlohmann::json& j, Color& out, FieldReader& r) {
             }
         }
     }
-    r.error = "expected a colour: [r, g, b, a] from 0 to 1 or \"#RRGGBB\"";
+    r.error = "expected " + std::string(SHAPE);
     return false;
 }
 
@@ -114,8 +136,9 @@ bool ReadSprite(const nlohmann::json& j, SpriteRef& out, FieldReader& r) {
         r.error = "expected a sprite name";
         return false;
     }
-    out = r.assets ? r.assets->FindSprite(j.get<std::string>()) : SpriteRef{};
-    if (!out) r.error = "unknown sprite \"" + j.get<std::string>() + "\"";
+    const auto& name = j.get_ref<const std::string&>();
+    out = r.assets ? r.assets->FindSprite(name) : SpriteRef{};
+    if (!out) r.error = "unknown sprite \"" + name + "\"" + Because(r.assets ? r.assets->SpriteRefusal(name) : "");
     return static_cast<bool>(out);
 }
 
@@ -128,8 +151,9 @@ bool ReadClip(const nlohmann::json& j, ClipRef& out, FieldReader& r) {
         r.error = "expected a clip name";
         return false;
     }
-    out = r.assets ? r.assets->FindClip(j.get<std::string>()) : ClipRef{};
-    if (!out) r.error = "unknown clip \"" + j.get<std::string>() + "\"";
+    const auto& name = j.get_ref<const std::string&>();
+    out = r.assets ? r.assets->FindClip(name) : ClipRef{};
+    if (!out) r.error = "unknown clip \"" + name + "\"" + Because(r.assets ? r.assets->ClipRefusal(name) : "");
     return static_cast<bool>(out);
 }
 
@@ -145,7 +169,7 @@ bool ReadTemplate(const nlohmann::json& j, TemplateRef& out, FieldReader& r) {
     const std::string name = j.get<std::string>();
     std::string error;
     if (!r.assets || !r.assets->Template(name, error)) {
-        r.error = "unknown template \"" + name + "\"" + (error.empty() ? "" : " (" + error + ")");
+        r.error = "unknown template \"" + name + "\"" + Because(error);
         return false;
     }
     // A template is copied during play; whatever would make the copy fail fails the load.
@@ -179,8 +203,15 @@ bool ReadActionCall(const nlohmann::json& j, ActionCall& out, FieldReader& r) {
     GameObject* target = nullptr;
     if (!ReadObject(j["target"], target, r) || !target) return false;
     out.target = target;
-    out.action = j.value("action", std::string());
-    out.component = j.value("component", std::string());
+    if (!FieldCodec<std::string>::Read(j["action"], out.action, r)) {
+        r.error = "\"action\": " + r.error;
+        return false;
+    }
+    out.component.clear();
+    if (j.contains("component") && !FieldCodec<std::string>::Read(j["component"], out.component, r)) {
+        r.error = "\"component\": " + r.error;
+        return false;
+    }
     out.arg = j.contains("arg") ? j["arg"] : nlohmann::json();
     // Check now that the call can be made, so that a bad handler fails the load, not the click.
     const TypeInfo* type = r.registry ? r.registry->Find(out.component) : nullptr;

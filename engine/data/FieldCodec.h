@@ -2,6 +2,7 @@
 // How each kind of configuration field is read from scene data (and written back for dumps).
 // Enums are read by name through an `EnumNames(E{})` overload found next to the enum.
 
+#include <array>
 #include <span>
 #include <string>
 #include <string_view>
@@ -67,6 +68,10 @@ struct FieldCodec;
 bool ReadJsonNumber(const nlohmann::json& j, double& out, FieldReader& r);
 bool ReadJsonInt(const nlohmann::json& j, int& out, FieldReader& r);
 bool ReadJsonFloat(const nlohmann::json& j, float& out, FieldReader& r);
+// An array of `least` to `out.size()` numbers, each within a float's range, into the front of
+// `out`; `shape` says what was expected.
+bool ReadFloatArray(const nlohmann::json& j, std::size_t least, std::span<float> out, std::string_view shape,
+                    FieldReader& r);
 bool ReadColor(const nlohmann::json& j, Color& out, FieldReader& r);
 bool ReadSprite(const nlohmann::json& j, SpriteRef& out, FieldReader& r);
 bool ReadClip(const nlohmann::json& j, ClipRef& out, FieldReader& r);
@@ -153,11 +158,9 @@ struct FieldCodec<Color> {
 template <>
 struct FieldCodec<Vec2> {
     static bool Read(const nlohmann::json& j, Vec2& out, FieldReader& r) {
-        if (!j.is_array() || j.size() != 2 || !j[0].is_number() || !j[1].is_number()) {
-            r.error = "expected [x, y]";
-            return false;
-        }
-        out = {j[0].get<float>(), j[1].get<float>()};
+        std::array<float, 2> v{};
+        if (!ReadFloatArray(j, 2, v, "[x, y]", r)) return false;
+        out = {v[0], v[1]};
         return true;
     }
     static nlohmann::json Write(Vec2 v) { return {v.x, v.y}; }
@@ -166,13 +169,9 @@ struct FieldCodec<Vec2> {
 template <>
 struct FieldCodec<Vec3> {
     static bool Read(const nlohmann::json& j, Vec3& out, FieldReader& r) {
-        const bool ok = j.is_array() && (j.size() == 2 || j.size() == 3) &&
-                        std::all_of(j.begin(), j.end(), [](const auto& e) { return e.is_number(); });
-        if (!ok) {
-            r.error = "expected [x, y] or [x, y, z]";
-            return false;
-        }
-        out = {j[0].get<float>(), j[1].get<float>(), j.size() == 3 ? j[2].get<float>() : 0.0f};
+        std::array<float, 3> v{};
+        if (!ReadFloatArray(j, 2, v, "[x, y] or [x, y, z]", r)) return false;
+        out = {v[0], v[1], v[2]};
         return true;
     }
     static nlohmann::json Write(Vec3 v) { return {v.x, v.y, v.z}; }

@@ -70,13 +70,16 @@ GameObject* SceneLoader::CreateEntry(const nlohmann::json& entry, Scene& scene, 
         Fail(scope, "?", "", "an object entry must be a JSON object");
         return nullptr;
     }
-    const std::string name = entry.value("name", std::string("GameObject"));
+    std::string name = "GameObject";
+    if (!ReadKey(entry, "name", name, scope, "?")) return nullptr;
     for (const auto& [key, value] : entry.items()) {
         if (!OBJECT_KEYS.contains(key)) {
             Fail(scope, name, key, "unknown key");
             return nullptr;
         }
     }
+    std::string id = entry.contains("name") ? name : std::string();
+    if (!ReadKey(entry, "id", id, scope, name)) return nullptr;
     GameObject* object = nullptr;
     if (entry.contains("template")) {
         // A template instance: its own objects form a scope of their own.
@@ -101,7 +104,6 @@ GameObject* SceneLoader::CreateEntry(const nlohmann::json& entry, Scene& scene, 
         m_created.push_back(object);
         if (entry.contains("components") && !CreateComponents(entry["components"], *object, scope)) return nullptr;
     }
-    const std::string id = entry.value("id", entry.value("name", std::string()));
     if (!id.empty()) m_scopes[static_cast<std::size_t>(scope)].ids.emplace(id, object);
     if (!ApplyPlacement(entry, *object, scope)) return nullptr;
     if (entry.contains("children")) {
@@ -118,34 +120,24 @@ GameObject* SceneLoader::CreateEntry(const nlohmann::json& entry, Scene& scene, 
 }
 
 bool SceneLoader::ApplyPlacement(const nlohmann::json& entry, GameObject& object, int scope) {
-    FieldReader r;
     Transform& t = object.GetTransform();
-    if (entry.contains("tag")) {
-        std::string tag;
-        if (!FieldCodec<std::string>::Read(entry["tag"], tag, r)) return Fail(scope, object.Name(), "tag", r.error);
-        object.SetTag(tag);
+    std::string tag = object.Tag();
+    bool active = object.m_activeSelf;
+    Vec3 position = t.LocalPosition();
+    Vec3 scale = t.LocalScale();
+    float rotation = t.LocalRotation();
+    const std::string& name = object.Name();
+    if (!ReadKey(entry, "tag", tag, scope, name) || !ReadKey(entry, "active", active, scope, name) ||
+        !ReadKey(entry, "position", position, scope, name) || !ReadKey(entry, "scale", scale, scope, name) ||
+        !ReadKey(entry, "rotation", rotation, scope, name)) {
+        return false;
     }
-    if (entry.contains("active")) {
-        bool active = true;
-        if (!FieldCodec<bool>::Read(entry["active"], active, r)) return Fail(scope, object.Name(), "active", r.error);
-        object.SetActiveFlag(active);
-    }
-    if (entry.contains("position")) {
-        Vec3 p;
-        if (!FieldCodec<Vec3>::Read(entry["position"], p, r)) return Fail(scope, object.Name(), "position", r.error);
-        t.SetLocalPosition(p);
-    }
-    if (entry.contains("scale")) {
-        Vec3 s;
-        if (!FieldCodec<Vec3>::Read(entry["scale"], s, r)) return Fail(scope, object.Name(), "scale", r.error);
-        if (entry["scale"].size() == 2) s.z = 1;
-        t.SetLocalScale(s);
-    }
-    if (entry.contains("rotation")) {
-        float deg = 0;
-        if (!FieldCodec<float>::Read(entry["rotation"], deg, r)) return Fail(scope, object.Name(), "rotation", r.error);
-        t.SetLocalRotation(deg);
-    }
+    if (entry.contains("scale") && entry["scale"].size() == 2) scale.z = 1;
+    if (entry.contains("tag")) object.SetTag(tag);
+    if (entry.contains("active")) object.SetActiveFlag(active);
+    if (entry.contains("position")) t.SetLocalPosition(position);
+    if (entry.contains("scale")) t.SetLocalScale(scale);
+    if (entry.contains("rotation")) t.SetLocalRotation(rotation);
     return true;
 }
 

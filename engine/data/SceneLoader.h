@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/data/FieldCodec.h"
+
 namespace engine {
 
 class AssetLibrary;
@@ -76,6 +78,15 @@ private:
     GameObject* Resolve(int scope, std::string_view id, std::string& error) const;
     static std::string FileText(std::string_view file, FileKind kind);
     bool Fail(int scope, const std::string& object, const std::string& field, const std::string& what);
+    // Reads an entry's own key through its field codec, naming the object and the key when the
+    // value does not fit; an absent key leaves `out` as it is.
+    template <class T>
+    bool ReadKey(const nlohmann::json& entry, const char* key, T& out, int scope, const std::string& object) {
+        FieldReader r;
+        const auto it = entry.find(key);
+        if (it == entry.end() || FieldCodec<T>::Read(*it, out, r)) return true;
+        return Fail(scope, object, key, r.error);
+    }
 
     Context m_context;
     EngineCore& m_engine;

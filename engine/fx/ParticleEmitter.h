@@ -43,14 +43,14 @@ template <>
 struct FieldCodec<FloatRange> {
     static bool Read(const nlohmann::json& j, FloatRange& out, FieldReader& r) {
         if (j.is_number()) {
-            out = {j.get<float>(), j.get<float>()};
+            float v = 0;
+            if (!ReadJsonFloat(j, v, r)) return false;
+            out = {v, v};
             return true;
         }
-        if (!j.is_array() || j.size() != 2 || !j[0].is_number() || !j[1].is_number()) {
-            r.error = "expected a number or [min, max]";
-            return false;
-        }
-        out = {j[0].get<float>(), j[1].get<float>()};
+        std::array<float, 2> v{};
+        if (!ReadFloatArray(j, 2, v, "a number or [min, max]", r)) return false;
+        out = {v[0], v[1]};
         return true;
     }
     static nlohmann::json Write(FloatRange v) { return {v.min, v.max}; }

@@ -62,13 +62,16 @@ void Engine::LoadBuildList() {
     std::string error;
     auto build = m_assets->ReadJson("build.json", error);
     if (!build) {
+        m_buildProblem = error;
         GetLog().Warning("No build order: " + error);
         return;
     }
-    if (build->contains("scenes") && (*build)["scenes"].is_array()) {
-        for (const auto& s : (*build)["scenes"]) {
-            if (s.is_string()) m_buildList.push_back(s.get<std::string>());
-        }
+    // A skipped entry would move every later scene to another index, so a bad list is no list.
+    const auto scenes = build->find("scenes");
+    FieldReader r;
+    if (scenes == build->end() || !FieldCodec<std::vector<std::string>>::Read(*scenes, m_buildList, r)) {
+        m_buildProblem = "build.json: field \"scenes\": " + (r.error.empty() ? "missing" : r.error);
+        GetLog().Warning("No build order: " + m_buildProblem);
     }
 }
 
@@ -146,7 +149,8 @@ void Engine::LoadScene(int buildIndex) {
 bool Engine::LoadSceneNow(int buildIndex) {
     auto name = SceneNameAt(buildIndex);
     if (!name) {
-        GetLog().Warning("No scene at build index " + std::to_string(buildIndex));
+        GetLog().Warning("No scene at build index " + std::to_string(buildIndex) +
+                         (m_buildProblem.empty() ? "" : " (no build order: " + m_buildProblem + ")"));
         return false;
     }
     return LoadSceneNow(*name);
@@ -170,7 +174,10 @@ bool Engine::LoadSceneNow(const std::string& name) {
     bool built = false;
     {
         WakeBatch batch(*this);
-        built = loader.BuildList(data->value("objects", nlohmann::json::array()), *scene, nullptr);
+        // Viewed in place: a copy of the list would walk all of it.
+        static const nlohmann::json NO_OBJECTS = nlohmann::json::array();
+        const auto objects = data->find("objects");
+        built = loader.BuildList(objects != data->end() ? *objects : NO_OBJECTS, *scene, nullptr);
     }
     if (!built) {
         GetLog().Warning("Scene not loaded: " + loader.Error());

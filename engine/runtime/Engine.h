@@ -75,6 +75,8 @@ private:
     std::unique_ptr<AssetLibrary> m_assets;
     std::unique_ptr<AudioSystem> m_audio;
     std::vector<std::string> m_buildList;
+    // Why there is no build order, for the loads that look in it.
+    std::string m_buildProblem;
     // Templates a load has built once and found sound; template data never change in a run.
     std::set<std::string, std::less<>> m_checkedTemplates;
     std::vector<std::string> m_templatesInCheck;

@@ -23,9 +23,16 @@ std::optional<engine::FieldError> Board::CheckData() {
 std::optional<engine::FieldError> Board::CheckPieceKinds() {
     // A kind is a distinct matchValue: two templates that match each other are one kind.
     std::set<MatchValue> kinds;
-    for (const auto& t : gamePieceTemplates) {
+    for (std::size_t i = 0; i < gamePieceTemplates.size(); ++i) {
+        const engine::TemplateRef& t = gamePieceTemplates[i];
         if (!t) continue;
-        if (const auto value = TemplateMatchValue(t)) kinds.insert(*value);
+        // The fill would place it and find no piece in the cell.
+        const auto value = TemplateMatchValue(t);
+        if (!value) {
+            return engine::FieldError{"gamePieceTemplates",
+                                      "item " + std::to_string(i) + ": template \"" + t.name + "\" has no GamePiece"};
+        }
+        kinds.insert(*value);
     }
     if (static_cast<int>(kinds.size()) >= MIN_PIECE_KINDS) return std::nullopt;
     return engine::FieldError{"gamePieceTemplates", "pieces of " + std::to_string(kinds.size()) +

@@ -1,20 +1,23 @@
 #include "game/progress/Political.h"
 
-#include <fstream>
 #include <nlohmann/json.hpp>
 
+#include "engine/data/AssetLibrary.h"
 #include "engine/data/ComponentRegistry.h"
-#include "engine/runtime/Engine.h"
 #include "engine/platform/BrowserOpener.h"
+#include "engine/runtime/Engine.h"
 
 namespace orbita {
 
 std::optional<std::string> Political::PrivacyAddress() const {
-    const auto path = GetEngine().AssetsDir() / LINKS_FILE;
-    std::ifstream in(path);
-    const nlohmann::json links = nlohmann::json::parse(in, nullptr, false);
-    const auto it = links.is_object() ? links.find("privacyPolicy") : links.end();
-    if (it == links.end() || !it->is_string() || !engine::BrowserOpener::IsWebAddress(it->get<std::string>())) {
+    std::string error;
+    const auto links = GetEngine().Assets().ReadJson(LINKS_FILE, error);
+    if (!links) {
+        GetEngine().GetLog().Warning(error);
+        return std::nullopt;
+    }
+    const auto it = links->find("privacyPolicy");
+    if (it == links->end() || !it->is_string() || !engine::BrowserOpener::IsWebAddress(it->get<std::string>())) {
         GetEngine().GetLog().Warning(std::string(LINKS_FILE) + ": \"privacyPolicy\" is not an http(s) address");
         return std::nullopt;
     }

@@ -20,12 +20,14 @@ bool engine::FieldCodec<orbita::SaveData>::Read(const nlohmann::json& j, orbita:
         r.error = "expected {\"indexLevel\": n, \"scoreLevel\": n, \"starLevel\": n}";
         return false;
     }
-    for (const char* member : {"indexLevel", "scoreLevel", "starLevel"}) {
-        if (j.contains(member) && !j[member].is_number_integer()) {
-            r.error = std::string(member) + ": expected an integer";
+    orbita::SaveData d;
+    for (auto [member, field] : {std::pair{"indexLevel", &d.indexLevel}, std::pair{"scoreLevel", &d.scoreLevel},
+                                 std::pair{"starLevel", &d.starLevel}}) {
+        if (j.contains(member) && !FieldCodec<int>::Read(j[member], *field, r)) {
+            r.error = std::string(member) + ": " + r.error;
             return false;
         }
     }
-    out = j.get<orbita::SaveData>();
+    out = d;
     return true;
 }

@@ -17,8 +17,9 @@ namespace {
 // Stands in for a running game: holds the lock file as the game does, with its process id.
 class OtherGame {
 public:
-    explicit OtherGame(const TempDir& data) {
-        m_fd = open((data.Path() / "orbita.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    explicit OtherGame(const TempDir& data) : OtherGame(data.Path()) {}
+    explicit OtherGame(const std::filesystem::path& folder) {
+        m_fd = open((folder / "orbita.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
         m_held = m_fd >= 0 && flock(m_fd, LOCK_EX | LOCK_NB) == 0 && write(m_fd, "4242\n", 5) == 5;
     }
     ~OtherGame() { Quit(); }
@@ -64,4 +65,19 @@ TEST(DataFolderLockTest, ASecondGameOnAHeldFolderIsRefusedAndTouchesNothing) {
 {"step":"dump","what":"settings"})");
     EXPECT_EQ(after.exitCode, 0) << after.out << after.err;
     EXPECT_EQ(after.lines.back(), nlohmann::json::parse(R"({"settings":{"coinValue":{"int":9}}})"));
+}
+
+TEST(DataFolderLockTest, TheRefusalIsOneJsonLineWhateverBytesTheFolderNameHolds) {
+    TempDir data;
+    const auto folder = data.Path() / "saves\xFF";
+    std::filesystem::create_directories(folder);
+    OtherGame other(folder);
+    ASSERT_TRUE(other.Held());
+
+    auto runner = RunOrbita({"--headless", "--data-dir", folder.string()});
+    EXPECT_EQ(runner.exitCode, 2) << runner.err;
+    ASSERT_EQ(runner.lines.size(), 1u) << runner.out;
+    ASSERT_TRUE(runner.lines[0].is_object()) << "not JSON: " << runner.out;
+    EXPECT_EQ(runner.lines[0]["error"],
+              "data folder in use: " + (data.Path() / "saves\uFFFD").string() + " is locked by process 4242");
 }

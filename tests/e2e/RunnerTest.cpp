@@ -81,6 +81,28 @@ TEST(RunnerTest, ABadStepNamesItsLineAndStopsTheRunWithStatusTwo) {
     }
 }
 
+TEST(RunnerTest, AnErrorLineIsJsonWhateverBytesTheNamesOnTheCommandLineHold) {
+    TempDir data;
+    const std::string missing = (data.Path() / "steps\xFF.jsonl").string();
+    struct Case {
+        std::vector<std::string> more;
+        std::string error;
+    } cases[] = {
+        {{"--scene", "Start\xFF"}, "start scene not loaded: Scene not loaded: "},
+        {{"--script", missing}, "cannot read script " + (data.Path() / "steps\uFFFD.jsonl").string()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.error);
+        auto r = RunOrbita(Headless(data, c.more));
+        EXPECT_EQ(r.exitCode, 2) << r.err;
+        ASSERT_EQ(r.lines.size(), 1u) << r.out;
+        ASSERT_TRUE(r.lines[0].is_object()) << "not JSON: " << r.out;
+        const std::string error = r.lines[0].value("error", "");
+        EXPECT_TRUE(error.starts_with(c.error)) << error;
+        EXPECT_EQ(error.find('\xFF'), std::string::npos) << "the byte is written as U+FFFD";
+    }
+}
+
 TEST(RunnerTest, CallStepRunsAnActionWithItsArgument) {
     TempDir data;
     auto r = RunOrbita(Headless(data),

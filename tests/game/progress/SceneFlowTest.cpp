@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -132,6 +135,27 @@ TEST_F(SceneFlowTest, ThePrivacyPageGoesToTheBrowserOnlyAsAWebAddress) {
         } else {
             EXPECT_TRUE(browser.opened.empty());
         }
+    }
+}
+
+TEST_F(SceneFlowTest, ALinksFileThatIsNoPlainFileIsAWarningNamingIt) {
+    struct Case {
+        const char* what;
+        std::function<void(const std::filesystem::path&)> make;
+    } cases[] = {
+        {"a folder", [](const auto& p) { std::filesystem::create_directories(p / "inside"); }},
+        {"a fifo", [](const auto& p) { ASSERT_EQ(mkfifo(p.c_str(), 0644), 0); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto links = assets.Path() / orbita::Political::LINKS_FILE;
+        std::filesystem::remove_all(links);
+        c.make(links);
+        browser.opened.clear();
+        Start();
+        Nav<orbita::Political>().PrivacyPolitic();
+        EXPECT_TRUE(browser.opened.empty());
+        EXPECT_EQ(engine->GetLog().Entries().back().text, links.string() + ": not a plain file (" + c.what + ")");
     }
 }
 
