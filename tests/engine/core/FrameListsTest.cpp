@@ -124,7 +124,7 @@ TEST_F(FrameListsTest, ChangesDuringTheWalkTakeEffectAsTheyWouldInAWalkOfTheScen
     AddProbe(*first);
     Probe* secondProbe = AddProbe(*second);
     Probe* secondLater = AddProbe(*second);
-    Probe* thirdProbe = AddProbe(*third);
+    AddProbe(*third);
     Frames(1);
 
     struct Switcher : Component {
