@@ -85,6 +85,30 @@ std::optional<std::string> ReadText(const std::filesystem::path& path, std::stri
     return text;
 }
 
+// Whether arrays and objects open inside one another more than `limit` deep, brackets within
+// strings aside.
+bool NestsDeeperThan(std::string_view text, int limit) {
+    int depth = 0;
+    bool inString = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\') {
+                ++i;
+            } else if (c == '"') {
+                inString = false;
+            }
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > limit) return true;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 AssetLibrary::AssetLibrary(std::filesystem::path root, Log& log) : m_root(std::move(root)), m_log(log) {
@@ -103,18 +127,14 @@ std::optional<nlohmann::json> AssetLibrary::ReadJson(const std::filesystem::path
     const auto text = ReadText(path, error);
     if (!text) return std::nullopt;
     // The parser itself keeps its own stack, but copies and walks of a value recurse; a
-    // nesting bound keeps every later walk of the data shallow.
-    bool tooDeep = false;
-    const auto bound = [&tooDeep](int depth, nlohmann::json::parse_event_t event, nlohmann::json&) {
-        const bool opens =
-            event == nlohmann::json::parse_event_t::object_start || event == nlohmann::json::parse_event_t::array_start;
-        if (opens && depth >= MAX_NESTING) tooDeep = true;
-        return !tooDeep;
-    };
-    try {
-        auto parsed = nlohmann::json::parse(*text, bound);
-        if (!tooDeep) return parsed;
+    // nesting bound keeps every later walk of the data shallow. It is read off the bytes first:
+    // the parser's callback, which could tell it too, makes every parse a good deal slower.
+    if (NestsDeeperThan(*text, MAX_NESTING)) {
         error = path.string() + ": nested more than " + std::to_string(MAX_NESTING) + " levels deep";
+        return std::nullopt;
+    }
+    try {
+        return nlohmann::json::parse(*text);
     } catch (const nlohmann::json::parse_error& e) {
         error = path.string() + ": not valid JSON at " + LineAndColumn(*text, e.byte) + ": " + ParseReason(e.what());
     } catch (const nlohmann::json::exception& e) {
