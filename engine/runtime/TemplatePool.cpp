@@ -42,8 +42,7 @@ void TemplatePool::Prewarm(std::string_view templateName, std::size_t count) {
     if (!entry.shape) return;
     std::vector<GameObject*> objects;
     while (entry.shape->kept.size() < count) {
-        GameObject* root = BuildUnwoken(entry.name);
-        if (!root) return;
+        GameObject* root = BuildShape(entry);
         objects.clear();
         Collect(*root, objects);
         Copy copy;
@@ -77,6 +76,26 @@ void TemplatePool::Poison([[maybe_unused]] const Copy& copy, [[maybe_unused]] bo
     }
     for (const PoisonedRegion& r : regions) ASAN_POISON_MEMORY_REGION(r.at, r.size);
 #endif
+}
+
+GameObject* TemplatePool::BuildShape(const Entry& entry) {
+    WakeBatch batch(m_engine);
+    std::vector<GameObject*> made;
+    for (const GameObject* object : entry.objects) {
+        GameObject* parent = nullptr;
+        if (const Transform* above = object->GetTransform().Parent()) {
+            const auto at = std::find(entry.objects.begin(), entry.objects.end(), &above->GetGameObject());
+            parent = made[static_cast<std::size_t>(at - entry.objects.begin())];
+        }
+        GameObject* copy = m_scene->CreateObject(object->Name(), parent);
+        for (const auto& owned : object->Components()) {
+            const Component& c = *owned;
+            // A kept copy's types are all registered.
+            copy->Attach(m_engine.Registry().Find(std::type_index(typeid(c)))->create());
+        }
+        made.push_back(copy);
+    }
+    return made.front();
 }
 
 GameObject* TemplatePool::BuildUnwoken(const std::string& templateName) {

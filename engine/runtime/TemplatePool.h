@@ -111,6 +111,9 @@ private:
     Entry* EntryFor(std::string_view templateName);
     // A copy of the template in the pool's scene, never woken; null when it cannot be built.
     GameObject* BuildUnwoken(const std::string& templateName);
+    // Objects and components of the prototype's shape, with their classes' defaults, never
+    // woken: all a prewarmed copy needs, since Take sets every field from the prototype.
+    GameObject* BuildShape(const Entry& entry);
     static void Collect(GameObject& object, std::vector<GameObject*>& out);
     static bool Fits(std::span<std::unique_ptr<GameObject>* const> subtree, const Shape& shape);
     static ComponentPlan PlanFor(const TypeInfo& type);
