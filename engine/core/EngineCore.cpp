@@ -191,6 +191,12 @@ Camera* EngineCore::MainCamera() const {
 }
 
 void EngineCore::CollectDrawables(std::vector<const Drawable*>& world, std::vector<const Drawable*>& ui) const {
+    Collect(&world, ui);
+}
+
+void EngineCore::CollectUiDrawables(std::vector<const Drawable*>& ui) const { Collect(nullptr, ui); }
+
+void EngineCore::Collect(std::vector<const Drawable*>* world, std::vector<const Drawable*>& ui) const {
     struct WorldItem {
         int order;
         std::size_t seq;
@@ -203,7 +209,7 @@ void EngineCore::CollectDrawables(std::vector<const Drawable*>& world, std::vect
             auto* d = ComponentCast<const Drawable>(c.get());
             if (!d || !c->IsEnabled()) continue;
             if (d->DrawLayer() == Drawable::Layer::World) {
-                sorted.push_back({d->SortingOrder(), seq++, d});
+                if (world) sorted.push_back({d->SortingOrder(), seq++, d});
             } else {
                 ui.push_back(d);
             }
@@ -217,7 +223,7 @@ void EngineCore::CollectDrawables(std::vector<const Drawable*>& world, std::vect
     std::stable_sort(sorted.begin(), sorted.end(), [](const WorldItem& a, const WorldItem& b) {
         return a.order != b.order ? a.order < b.order : a.seq < b.seq;
     });
-    for (const auto& w : sorted) world.push_back(w.d);
+    for (const auto& w : sorted) world->push_back(w.d);
     std::stable_sort(ui.begin(), ui.end(),
                      [](const Drawable* a, const Drawable* b) { return a->SortingOrder() < b->SortingOrder(); });
 }

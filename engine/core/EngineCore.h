@@ -111,6 +111,8 @@ public:
     PointerDispatcher& Pointer() { return *m_pointer; }
     // What draws this frame, in drawing order: world items sorted, then UI in hierarchy order.
     void CollectDrawables(std::vector<const Drawable*>& world, std::vector<const Drawable*>& ui) const;
+    // The UI items alone, as CollectDrawables lists them: what a pointer may hit.
+    void CollectUiDrawables(std::vector<const Drawable*>& ui) const;
 
     // Wakes are held back while a scene or template is being built, then run in order.
     bool IsWakeDeferred() const { return m_deferWake > 0; }
@@ -143,6 +145,7 @@ private:
         visit(object);
         for (const Transform* child : object.GetTransform().Children()) VisitActive(child->GetGameObject(), visit);
     }
+    void Collect(std::vector<const Drawable*>* world, std::vector<const Drawable*>& ui) const;
     void RunStarts();
     void RunUpdates();
     void RunTimedDestroys();

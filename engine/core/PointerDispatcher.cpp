@@ -49,9 +49,8 @@ GameObject* PointerDispatcher::OverlapPoint(Vec3 world) const {
 }
 
 GameObject* PointerDispatcher::UiHit(Vec2 screen) const {
-    std::vector<const Drawable*> world;
     std::vector<const Drawable*> ui;
-    m_engine.CollectDrawables(world, ui);
+    m_engine.CollectUiDrawables(ui);
     for (auto it = ui.rbegin(); it != ui.rend(); ++it) {
         auto* target = dynamic_cast<const RaycastTarget*>(*it);
         if (target && target->HitTest(screen)) return &dynamic_cast<const Component*>(*it)->GetGameObject();

@@ -13,7 +13,8 @@ UpdateList::~UpdateList() {
 }
 
 UpdateList::Entry UpdateList::KeyOf(const Component& component) {
-    return {component.GetGameObject().m_order, component.m_order, const_cast<Component*>(&component)};
+    return {component.GetGameObject().m_order, component.m_order, const_cast<Component*>(&component),
+            &component.GetGameObject()};
 }
 
 void UpdateList::Add(Component& component) {
@@ -52,7 +53,7 @@ void UpdateList::Run() {
         Component* c = m_entries[m_cursor].c;
         if (!c || !c->m_started) continue;
         // IsActiveAndEnabled, read in place: this is the frame's innermost loop.
-        const GameObject& o = *c->m_gameObject;
+        const GameObject& o = *m_entries[m_cursor].o;
         if (!c->m_enabled || o.m_destroyed || !o.m_activeInHierarchy) continue;
         c->Update();
         // The base Update says the class has none of its own; it needs no place in the frame.

@@ -14,6 +14,7 @@
 namespace engine {
 
 class Component;
+class GameObject;
 
 class UpdateList {
 public:
@@ -35,6 +36,8 @@ private:
         std::uint64_t object;
         std::uint64_t component;
         Component* c;
+        // Beside the component, so that the walk reads both at once.
+        GameObject* o;
         bool operator<(const Entry& other) const {
             return object != other.object ? object < other.object : component < other.component;
         }
