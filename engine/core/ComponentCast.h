@@ -24,7 +24,8 @@ T* ComponentCast(Component* component) {
         std::ptrdiff_t offset = 0;
         bool is = false;
     };
-    constexpr std::size_t SLOTS = 8;
+    // A scene has a few dozen component types; fewer slots let them push each other out.
+    constexpr std::size_t SLOTS = 64;
     // Per thread, so that no lock is needed.
     static thread_local std::array<Memo, SLOTS> memo{};
     const std::type_info& type = typeid(*component);

@@ -6,7 +6,8 @@
 
 namespace engine {
 
-GameObject::GameObject(Scene& scene, std::string name) : m_scene(&scene), m_name(std::move(name)), m_transform(*this) {}
+GameObject::GameObject(Scene& scene, std::string name)
+    : m_scene(&scene), m_core(&scene.GetCore()), m_name(std::move(name)), m_transform(*this) {}
 
 GameObject::~GameObject() {
     // Components go first, while their object is still whole.
@@ -18,7 +19,6 @@ GameObject::~GameObject() {
     if (m_transform.m_parent) std::erase(m_transform.m_parent->m_children, &m_transform);
 }
 
-EngineCore& GameObject::GetCore() const { return m_scene->GetCore(); }
 
 void GameObject::RefreshActivity() {
     const Transform* parent = m_transform.Parent();

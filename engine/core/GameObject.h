@@ -38,7 +38,7 @@ public:
     Scene& GetScene() const { return *m_scene; }
     // The whole engine, with the rooms above core; defined with it, in engine/runtime.
     Engine& GetEngine() const;
-    EngineCore& GetCore() const;
+    EngineCore& GetCore() const { return *m_core; }
 
     template <class T>
     T* AddComponent() {
@@ -116,6 +116,8 @@ private:
     void RemoveComponent(Component* c);
 
     Scene* m_scene;
+    // Every scene an object passes through belongs to the same engine.
+    EngineCore* m_core;
     std::string m_name;
     std::string m_tag = "Untagged";
     bool m_activeSelf = true;
