@@ -46,8 +46,17 @@ void Component::SetLive(bool live) {
         if (m_updateList) m_updateList->Remove(*this);
         return;
     }
-    if (m_hasUpdate) m_gameObject->GetScene().Updates().Add(*this);
+    if (m_hasUpdate && m_wantsUpdate) m_gameObject->GetScene().Updates().Add(*this);
     if (m_awoken && !m_started && !m_startQueued) GetCore().QueueStart(*this);
+}
+
+void Component::SetWantsUpdate(bool wants) {
+    m_wantsUpdate = wants;
+    if (!wants) {
+        if (m_updateList) m_updateList->Remove(*this);
+    } else if (m_onEnableCalled && m_hasUpdate) {
+        m_gameObject->GetScene().Updates().Add(*this);
+    }
 }
 
 RoutineHandle Component::StartRoutine(Routine routine, std::string name) {

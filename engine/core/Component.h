@@ -77,6 +77,12 @@ public:
     virtual void OnDrag(const PointerEvent&) {}
     virtual void OnEndDrag(const PointerEvent&) {}
 
+protected:
+    // Leaves the frame's update list while `wants` is false and comes back at its own place when
+    // it is true again: for a component whose Update has nothing to do for a while (a still
+    // graphic). A reusable class puts it back in ResetForReuse.
+    void SetWantsUpdate(bool wants);
+
 private:
     friend class GameObject;
     friend class Scene;
@@ -97,6 +103,7 @@ private:
     bool m_startQueued = false;
     // Cleared by the base Update, at its first call.
     bool m_hasUpdate = true;
+    bool m_wantsUpdate = true;
     // Update order within its object: the order components were added.
     std::uint64_t m_order = 0;
     // The list whose frame updates it, while it is live; null otherwise.

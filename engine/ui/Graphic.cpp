@@ -41,6 +41,7 @@ void Graphic::CrossFadeAlpha(float alpha, float duration, bool ignoreTimeScale) 
     if (duration <= 0 || alpha == m_fadeAlpha) {
         m_fadeAlpha = alpha;
         m_fading = false;
+        FollowFades();
         return;
     }
     m_fadeFrom = m_fadeAlpha;
@@ -49,6 +50,7 @@ void Graphic::CrossFadeAlpha(float alpha, float duration, bool ignoreTimeScale) 
     m_fadeElapsed = 0;
     m_fadeIgnoresTimeScale = ignoreTimeScale;
     m_fading = true;
+    FollowFades();
 }
 
 void Graphic::CrossFadeColor(Color target, float duration, bool ignoreTimeScale) {
@@ -58,6 +60,7 @@ void Graphic::CrossFadeColor(Color target, float duration, bool ignoreTimeScale)
         m_tint = target;
         m_tinted = !(target == color);
         m_tinting = false;
+        FollowFades();
         return;
     }
     m_tint = m_tintFrom;
@@ -66,15 +69,18 @@ void Graphic::CrossFadeColor(Color target, float duration, bool ignoreTimeScale)
     m_tintElapsed = 0;
     m_tintIgnoresTimeScale = ignoreTimeScale;
     m_tinting = true;
+    FollowFades();
 }
 
 void Graphic::Update() {
-    // Most graphics are still; the frame asks every one of them.
-    if (!m_fading && !m_tinting) return;
     const Time& time = GetEngine().GetTime();
     if (m_fading) AdvanceAlphaFade(m_fadeIgnoresTimeScale ? time.UnscaledDeltaSeconds() : time.DeltaSeconds());
     if (m_tinting) AdvanceColorFade(m_tintIgnoresTimeScale ? time.UnscaledDeltaSeconds() : time.DeltaSeconds());
+    FollowFades();
 }
+
+// Only a fade needs the frame: a still graphic is in no update list.
+void Graphic::FollowFades() { SetWantsUpdate(m_fading || m_tinting); }
 
 void Graphic::AdvanceAlphaFade(double dt) {
     m_fadeElapsed += dt;

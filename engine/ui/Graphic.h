@@ -26,6 +26,7 @@ public:
     // Fades an extra alpha factor from where it stands to `alpha` over `duration` seconds of
     // scaled time, or of real time when `ignoreTimeScale`; 0 seconds sets it at once. It
     // advances in this graphic's Update, so it pauses while the object is inactive.
+    Graphic() { SetWantsUpdate(false); }
     void CrossFadeAlpha(float alpha, float duration, bool ignoreTimeScale);
     float CurrentFadeAlpha() const { return m_fadeAlpha; }
     // Fades the colour drawn from where it stands to `target` (alpha included) the same way;
@@ -43,6 +44,7 @@ public:
     Color DrawColor() const;
 
 private:
+    void FollowFades();
     void AdvanceAlphaFade(double dt);
     void AdvanceColorFade(double dt);
 
