@@ -259,3 +259,30 @@ TEST_F(FrameListsTest, TheMainCameraFollowsEveryChangeToTheCameras) {
     Frames(1);
     EXPECT_EQ(e.MainCamera(), nullptr);
 }
+
+TEST_F(FrameListsTest, AComponentThatWantsNoUpdatesLeavesTheListAndComesBackAtItsPlace) {
+    struct Resting : Probe {
+        void Rest(bool resting) { SetWantsUpdate(!resting); }
+    };
+    auto& e = MakeEngine();
+    AddProbe(*e.CreateObject("a"));
+    GameObject* b = e.CreateObject("b");
+    auto* resting = b->AddComponent<Resting>();
+    resting->label = "rest";
+    resting->logUpdates = true;
+    AddProbe(*e.CreateObject("c"));
+    Frames(1);
+    resting->Rest(true);
+    Journal().clear();
+    Frames(1);
+    EXPECT_EQ(UpdatesIn(Journal()), (std::vector<std::string>{"p0.Update", "p1.Update"}));
+    EXPECT_EQ(e.ActiveScene().Updates().Size(), 2u);
+    // Wanting updates again while switched off lists it only once it is back on.
+    b->SetActive(false);
+    resting->Rest(false);
+    EXPECT_EQ(e.ActiveScene().Updates().Size(), 2u);
+    b->SetActive(true);
+    Journal().clear();
+    Frames(1);
+    EXPECT_EQ(UpdatesIn(Journal()), (std::vector<std::string>{"p0.Update", "rest.Update", "p1.Update"}));
+}
