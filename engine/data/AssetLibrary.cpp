@@ -85,28 +85,51 @@ std::optional<std::string> ReadText(const std::filesystem::path& path, std::stri
     return text;
 }
 
-// Whether arrays and objects open inside one another more than `limit` deep, brackets within
-// strings aside.
-bool NestsDeeperThan(std::string_view text, int limit) {
+bool IsJsonSpace(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; }
+
+// Token ends that no space is needed beside: a space next to one of them never keeps two
+// tokens apart, so dropping it leaves valid text valid and broken text broken.
+bool IsJsonMark(char c) {
+    return c == '{' || c == '}' || c == '[' || c == ']' || c == ',' || c == ':' || c == '"';
+}
+
+// The text without the spaces between tokens, and whether arrays and objects open inside one
+// another more than `limit` deep (brackets within strings aside). The data files are mostly
+// indentation, which the parser reads a byte at a time; this loop is many times quicker.
+std::string CompactJson(std::string_view text, int limit, bool& tooDeep) {
+    std::string out;
+    out.reserve(text.size());
     int depth = 0;
-    bool inString = false;
+    tooDeep = false;
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
-        if (inString) {
-            if (c == '\\') {
-                ++i;
-            } else if (c == '"') {
-                inString = false;
+        if (IsJsonSpace(c)) {
+            std::size_t next = i;
+            while (next < text.size() && IsJsonSpace(text[next])) ++next;
+            const bool marked = (!out.empty() && IsJsonMark(out.back())) || next == text.size() ||
+                                IsJsonMark(text[next]) || out.empty();
+            if (!marked) out.push_back(' ');
+            i = next - 1;
+            continue;
+        }
+        out.push_back(c);
+        if (c == '"') {
+            // A string is copied whole, escapes and all.
+            for (++i; i < text.size(); ++i) {
+                out.push_back(text[i]);
+                if (text[i] == '\\' && i + 1 < text.size()) {
+                    out.push_back(text[++i]);
+                } else if (text[i] == '"') {
+                    break;
+                }
             }
-        } else if (c == '"') {
-            inString = true;
         } else if (c == '[' || c == '{') {
-            if (++depth > limit) return true;
+            if (++depth > limit) tooDeep = true;
         } else if (c == ']' || c == '}') {
             --depth;
         }
     }
-    return false;
+    return out;
 }
 
 }  // namespace
@@ -127,13 +150,19 @@ std::optional<nlohmann::json> AssetLibrary::ReadJson(const std::filesystem::path
     const auto text = ReadText(path, error);
     if (!text) return std::nullopt;
     // The parser itself keeps its own stack, but copies and walks of a value recurse; a
-    // nesting bound keeps every later walk of the data shallow. It is read off the bytes first:
-    // the parser's callback, which could tell it too, makes every parse a good deal slower.
-    if (NestsDeeperThan(*text, MAX_NESTING)) {
+    // nesting bound keeps every later walk of the data shallow. It is read off the bytes with
+    // the spaces taken out; the parser's callback, which could tell it too, makes every parse
+    // a good deal slower.
+    bool tooDeep = false;
+    const std::string compact = CompactJson(*text, MAX_NESTING, tooDeep);
+    if (tooDeep) {
         error = path.string() + ": nested more than " + std::to_string(MAX_NESTING) + " levels deep";
         return std::nullopt;
     }
     try {
+        if (auto parsed = nlohmann::json::parse(compact, nullptr, false); !parsed.is_discarded()) return parsed;
+        // Broken text is parsed again as it stands, so that the message gives its own line
+        // and column.
         return nlohmann::json::parse(*text);
     } catch (const nlohmann::json::parse_error& e) {
         error = path.string() + ": not valid JSON at " + LineAndColumn(*text, e.byte) + ": " + ParseReason(e.what());

@@ -94,6 +94,11 @@ TEST_F(SceneDataTest, BadValuesAreRefusedNamingFileObjectAndField) {
          "scenes/Second.json: not valid JSON at line 3, column 12: syntax error"},
         {R"({"objects":[{"name":"X")", "scenes/Second.json: not valid JSON at line 1, column 24: syntax error"},
         {R"({"objects":[{"name":"X","position":[1e400,0]}]})", "scenes/Second.json: not valid JSON: number overflow"},
+        // Spaces between two tokens keep them apart: never read as one number or word.
+        {"{\"objects\":[{\"name\":\"X\",\"position\":[1 2]}]}",
+         "scenes/Second.json: not valid JSON at line 1, column 39: syntax error"},
+        {"{\"objects\":[{\"name\":\"X\",\"active\":tr ue}]}",
+         "scenes/Second.json: not valid JSON at line 1, column 36: syntax error"},
     };
     for (const auto& c : cases) {
         const std::string line = LoadSecond(c.scene);
