@@ -143,6 +143,8 @@ Verdict JudgeAndClaim(sqlite3* db, std::string& reason) {
 
 OpenedFile OpenAndJudge(const fs::path& file) {
     OpenedFile result;
+    std::error_code sizeError;
+    const bool empty = !Exists(file) || fs::file_size(file, sizeError) == 0;
     int code = sqlite3_open_v2(file.c_str(), &result.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (code != SQLITE_OK) {
         result.reason = DescribeError(result.db, code);
@@ -151,6 +153,13 @@ OpenedFile OpenAndJudge(const fs::path& file) {
     // Closing must not fold a foreign file's log into it before it is moved aside.
     sqlite3_db_config(result.db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
     sqlite3_busy_timeout(result.db, BUSY_TIMEOUT_MS);
+    if (empty) {
+        // A file with nothing in it is nobody's yet: made in write-ahead mode from its first
+        // write, it skips two commits through the rollback journal, four flushes to disk each.
+        // Should another store be switching it at this moment, Configure switches it later.
+        std::string mode;
+        QueryText(result.db, "PRAGMA journal_mode=WAL", mode);
+    }
     result.verdict = JudgeAndClaim(result.db, result.reason);
     // Judged all the same, so that a store in memory can start from what it holds; a read-only
     // file is never moved aside.
