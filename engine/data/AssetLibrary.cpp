@@ -97,8 +97,9 @@ bool IsJsonMark(char c) {
 // another more than `limit` deep (brackets within strings aside). The data files are mostly
 // indentation, which the parser reads a byte at a time; this loop is many times quicker.
 std::string CompactJson(std::string_view text, int limit, bool& tooDeep) {
-    std::string out;
-    out.reserve(text.size());
+    // Written in place into a buffer of the text's size: it only ever gets shorter.
+    std::string out(text.size(), '\0');
+    std::size_t n = 0;
     int depth = 0;
     tooDeep = false;
     for (std::size_t i = 0; i < text.size(); ++i) {
@@ -106,19 +107,19 @@ std::string CompactJson(std::string_view text, int limit, bool& tooDeep) {
         if (IsJsonSpace(c)) {
             std::size_t next = i;
             while (next < text.size() && IsJsonSpace(text[next])) ++next;
-            const bool marked = (!out.empty() && IsJsonMark(out.back())) || next == text.size() ||
-                                IsJsonMark(text[next]) || out.empty();
-            if (!marked) out.push_back(' ');
+            const bool marked =
+                n == 0 || IsJsonMark(out[n - 1]) || next == text.size() || IsJsonMark(text[next]);
+            if (!marked) out[n++] = ' ';
             i = next - 1;
             continue;
         }
-        out.push_back(c);
+        out[n++] = c;
         if (c == '"') {
             // A string is copied whole, escapes and all.
             for (++i; i < text.size(); ++i) {
-                out.push_back(text[i]);
+                out[n++] = text[i];
                 if (text[i] == '\\' && i + 1 < text.size()) {
-                    out.push_back(text[++i]);
+                    out[n++] = text[++i];
                 } else if (text[i] == '"') {
                     break;
                 }
@@ -129,6 +130,7 @@ std::string CompactJson(std::string_view text, int limit, bool& tooDeep) {
             --depth;
         }
     }
+    out.resize(n);
     return out;
 }
 
