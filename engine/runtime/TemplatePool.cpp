@@ -45,6 +45,10 @@ void TemplatePool::Prewarm(std::string_view templateName, std::size_t count) {
         GameObject* root = BuildShape(entry);
         objects.clear();
         Collect(*root, objects);
+        // Set once as handing it out will set it, so that its lists and texts already hold
+        // their room when it is handed out in play.
+        const CopyMap map{entry.objects, objects};
+        for (std::size_t k = 0; k < objects.size(); ++k) Reset(*objects[k], *entry.objects[k], entry.plans[k], map);
         Copy copy;
         for (GameObject* o : objects) copy.push_back(m_scene->Release(o));
         root->m_templateName = &entry.name;

@@ -113,6 +113,7 @@ private:
     GameObject* BuildUnwoken(const std::string& templateName);
     // Objects and components of the prototype's shape, with their classes' defaults, never
     // woken: all a prewarmed copy needs, since Take sets every field from the prototype.
+    // Prewarm sets them once itself, so that the lists among them already have their room.
     GameObject* BuildShape(const Entry& entry);
     static void Collect(GameObject& object, std::vector<GameObject*>& out);
     static bool Fits(std::span<std::unique_ptr<GameObject>* const> subtree, const Shape& shape);
