@@ -11,6 +11,7 @@ const std::string NO_TYPE_NAME;
 
 Component::~Component() {
     if (m_updateList) m_updateList->Remove(*this);
+    if (m_keyFramesOnly && m_onEnableCalled && m_gameObject) GetCore().NoteKeyWaiter(*this, false);
     if (m_gameObject) {
         EngineCore& e = m_gameObject->GetCore();
         e.Routines().StopAll(this);
@@ -42,6 +43,10 @@ void Component::SetEnabled(bool enabled) {
 
 void Component::SetLive(bool live) {
     m_onEnableCalled = live;
+    if (m_keyFramesOnly) {
+        GetCore().NoteKeyWaiter(*this, live);
+        if (live) m_wantsUpdate = GetCore().GetInput().AnyKeyDown();
+    }
     if (!live) {
         if (m_updateList) m_updateList->Remove(*this);
         return;
@@ -57,6 +62,11 @@ void Component::SetWantsUpdate(bool wants) {
     } else if (m_onEnableCalled && m_hasUpdate) {
         m_gameObject->GetScene().Updates().Add(*this);
     }
+}
+
+void Component::SetUpdatesOnKeyFramesOnly() {
+    m_keyFramesOnly = true;
+    m_wantsUpdate = false;
 }
 
 RoutineHandle Component::StartRoutine(Routine routine, std::string name) {

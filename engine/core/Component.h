@@ -82,6 +82,9 @@ protected:
     // it is true again: for a component whose Update has nothing to do for a while (a still
     // graphic). A reusable class puts it back in ResetForReuse.
     void SetWantsUpdate(bool wants);
+    // Only frames in which a key went down update it (a keyboard aid on many objects): it is in
+    // the update list, at its own place, just for those frames.
+    void SetUpdatesOnKeyFramesOnly();
 
 private:
     friend class GameObject;
@@ -104,6 +107,7 @@ private:
     // Cleared by the base Update, at its first call.
     bool m_hasUpdate = true;
     bool m_wantsUpdate = true;
+    bool m_keyFramesOnly = false;
     // Update order within its object: the order components were added.
     std::uint64_t m_order = 0;
     // The list whose frame updates it, while it is live; null otherwise.

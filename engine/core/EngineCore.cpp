@@ -48,6 +48,11 @@ void EngineCore::Step(double realSeconds) {
     m_input.BeginFrame();
     m_pointer->Dispatch(m_input.TakeQueued());
     for (auto& action : std::exchange(m_inputActions, {})) action();
+    if (m_input.AnyKeyDown()) {
+        // Copied: a wake below may add or remove waiters.
+        m_keyWaitersWaking = m_keyWaiters;
+        for (Component* c : m_keyWaitersWaking) c->SetWantsUpdate(true);
+    }
     RunStarts();
     RunUpdates();
     m_routines.Step();
@@ -58,6 +63,14 @@ void EngineCore::Step(double realSeconds) {
     m_persistentScene->FlushDestroyed();
     ApplySceneRequest();
     for (auto& hook : m_endOfFrameHooks) hook();
+}
+
+void EngineCore::NoteKeyWaiter(Component& component, bool live) {
+    if (live) {
+        m_keyWaiters.push_back(&component);
+    } else {
+        std::erase(m_keyWaiters, &component);
+    }
 }
 
 void EngineCore::QueueStart(Component& component) {

@@ -120,6 +120,8 @@ public:
     // Wakes the objects a build created, once the whole build has succeeded.
     void WakeAll(const std::vector<GameObject*>& objects);
     void WakeOne(GameObject& object);
+    // Live components that update only in frames in which a key went down.
+    void NoteKeyWaiter(Component& component, bool live);
     // Called whenever what a search of the loaded scenes finds may have changed: an object's
     // activity, a component added, removed or switched, an object joining or leaving a scene.
     void NoteSceneChange() { ++m_sceneVersion; }
@@ -157,6 +159,9 @@ private:
     RoutineScheduler m_routines;
     Invoker m_invoker;
     Input m_input;
+    // Before the scenes, which tell it of every waiter they tear down.
+    std::vector<Component*> m_keyWaiters;
+    std::vector<Component*> m_keyWaitersWaking;
     std::unique_ptr<Scene> m_persistentScene;
     std::unique_ptr<Scene> m_activeScene;
     std::unique_ptr<PointerDispatcher> m_pointer;
@@ -174,6 +179,7 @@ private:
     std::vector<std::function<void()>> m_inputActions;
     int m_deferWake = 0;
     std::uint64_t m_lastOrder = 0;
+
     // The camera MainCamera found, and the scene version it was found at.
     std::uint64_t m_sceneVersion = 1;
     mutable std::uint64_t m_cameraVersion = 0;

@@ -35,6 +35,7 @@ public:
 
     // Keys that went down in this frame.
     bool GetKeyDown(Key key) const { return m_keysDown.contains(key); }
+    bool AnyKeyDown() const { return !m_keysDown.empty(); }
     void BeginFrame() {
         m_keysDown.clear();
         m_wheel = 0;

@@ -58,6 +58,8 @@ void UpdateList::Run() {
         c->Update();
         // The base Update says the class has none of its own; it needs no place in the frame.
         if (!c->m_hasUpdate) Remove(*c);
+        // Back out until the next frame in which a key goes down.
+        if (c->m_keyFramesOnly) c->SetWantsUpdate(false);
     }
     m_cursor = NOT_WALKING;
     Compact();

@@ -34,6 +34,11 @@ float GamePiece::Shape(InterpType curve, float t) {
     return t;
 }
 
+GamePiece::GamePiece() {
+    // Its Update answers the arrow keys only: every piece on a board asks in every frame else.
+    SetUpdatesOnKeyFramesOnly();
+}
+
 void GamePiece::Update() {
     const engine::Input& input = GetEngine().GetInput();
     const bool right = input.GetKeyDown(engine::Key::Right);

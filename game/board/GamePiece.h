@@ -20,6 +20,7 @@ class Board;
 
 class GamePiece : public engine::Component {
 public:
+    GamePiece();
     int xIndex = 0;
     int yIndex = 0;
     InterpType interpolation = InterpType::EmootherStep;

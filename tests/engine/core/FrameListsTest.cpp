@@ -286,3 +286,30 @@ TEST_F(FrameListsTest, AComponentThatWantsNoUpdatesLeavesTheListAndComesBackAtIt
     Frames(1);
     EXPECT_EQ(UpdatesIn(Journal()), (std::vector<std::string>{"p0.Update", "rest.Update", "p1.Update"}));
 }
+
+TEST_F(FrameListsTest, AKeyAidUpdatesOnlyInFramesWithAKeyDownAndInItsPlace) {
+    struct KeyAid : Probe {
+        KeyAid() { SetUpdatesOnKeyFramesOnly(); }
+    };
+    auto& e = MakeEngine();
+    AddProbe(*e.CreateObject("a"));
+    auto* aid = e.CreateObject("b")->AddComponent<KeyAid>();
+    aid->label = "aid";
+    aid->logUpdates = true;
+    AddProbe(*e.CreateObject("c"));
+    Frames(2);
+    Journal().clear();
+    Frames(1);
+    EXPECT_EQ(UpdatesIn(Journal()), (std::vector<std::string>{"p0.Update", "p1.Update"}));
+    e.GetInput().Queue({.type = InputEvent::Type::Key, .pointer = {}, .key = Key::Right});
+    Journal().clear();
+    Frames(2);
+    EXPECT_EQ(UpdatesIn(Journal()),
+              (std::vector<std::string>{"p0.Update", "aid.Update", "p1.Update", "p0.Update", "p1.Update"}));
+    // Switched off and on again between two frames with keys: still only those frames.
+    aid->GetGameObject().SetActive(false);
+    aid->GetGameObject().SetActive(true);
+    Journal().clear();
+    Frames(1);
+    EXPECT_EQ(UpdatesIn(Journal()), (std::vector<std::string>{"p0.Update", "p1.Update"}));
+}
