@@ -21,7 +21,7 @@ void LoadLevel::Start() {
 }
 
 void LoadLevel::Map() {
-    if (auto scene = MapSceneFor(Prefs::Get(Prefs::Of(*this), keys::LEVEL_INDEX))) GetEngine().LoadScene(*scene);
+    GetEngine().LoadScene(MapSceneFor(Prefs::Get(Prefs::Of(*this), keys::LEVEL_INDEX)));
 }
 
 void LoadLevel::MapVerbs() { GetEngine().LoadScene("WorldVerbs"); }

@@ -8,7 +8,7 @@
 namespace orbita {
 
 void beging::Map() {
-    if (auto scene = MapSceneFor(Prefs::Get(Prefs::Of(*this), keys::LEVEL_INDEX))) GetEngine().LoadScene(*scene);
+    GetEngine().LoadScene(MapSceneFor(Prefs::Get(Prefs::Of(*this), keys::LEVEL_INDEX)));
 }
 
 void beging::Loading() {
