@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "engine/data/ComponentRegistry.h"
-#include "engine/runtime/Engine.h"
 #include "engine/core/Input.h"
 #include "engine/core/Scene.h"
+#include "engine/data/ComponentRegistry.h"
+#include "engine/runtime/Engine.h"
 #include "game/progress/MapPoint.h"
 #include "game/progress/Prefs.h"
 

@@ -54,7 +54,7 @@ TEST_F(SceneFlowTest, TheMapFollowsLevelIndexAndAnIndexPastTheMapsOpensTheLastMa
     struct Case {
         std::optional<int> levelIndex;
         const char* scene;
-    } cases[] = {{std::nullopt, "World1"}, {0, "World1"}, {25, "World1"},       {26, "World2"},
+    } cases[] = {{std::nullopt, "World1"}, {0, "World1"},  {25, "World1"},        {26, "World2"},
                  {50, "World2"},           {51, "World2"}, {INT32_MAX, "World2"}, {-3, "World1"}};
     for (const Case& c : cases) {
         for (bool fromStartScreen : {false, true}) {
