@@ -20,9 +20,7 @@ void LoadLevel::Start() {
     }
 }
 
-void LoadLevel::Map() {
-    if (auto scene = MapSceneFor(Prefs::Get(Prefs::Of(*this), keys::LEVEL_INDEX))) GetEngine().LoadScene(*scene);
-}
+void LoadLevel::Map() { GetEngine().LoadScene(MapSceneFor(Prefs::Get(Prefs::Of(*this), keys::LEVEL_INDEX))); }
 
 void LoadLevel::MapVerbs() { GetEngine().LoadScene("WorldVerbs"); }
 void LoadLevel::LoadMain() { GetEngine().LoadScene("Main"); }

@@ -2,9 +2,10 @@
 
 #include <algorithm>
 
+#include "engine/core/Input.h"
+#include "engine/core/Scene.h"
 #include "engine/data/ComponentRegistry.h"
 #include "engine/runtime/Engine.h"
-#include "engine/core/Scene.h"
 #include "game/progress/MapPoint.h"
 #include "game/progress/Prefs.h"
 
@@ -23,9 +24,21 @@ const FloatKey* ScrollKeyFor(const std::string& scene) {
 
 engine::Scrollbar* NavigationManager::Bar() const { return GetGameObject().GetComponent<engine::Scrollbar>(); }
 
-void NavigationManager::Start() { LoadPointNavigationScrollBar(); }
+void NavigationManager::Start() {
+    LoadPointNavigationScrollBar();
+    if (engine::Scrollbar* bar = Bar()) m_restingValue = bar->Value();
+}
+
+void NavigationManager::Update() {
+    engine::Scrollbar* bar = Bar();
+    if (!bar || bar->Value() == m_restingValue || GetEngine().GetInput().PointerHeld()) return;
+    StoreScrollPosition();
+}
 
 void NavigationManager::LoadPointNavigationScrollBar() {
+    // A button that started before the manager has set up the rocket's flight: the view is
+    // already on its way to the rocket.
+    if (m_flightSetUp) return;
     const FloatKey* key = ScrollKeyFor(GetEngine().ActiveScene().Name());
     engine::Scrollbar* bar = Bar();
     const auto& store = Prefs::Of(*this);
@@ -42,6 +55,7 @@ void NavigationManager::WayPointMove(engine::GameObject* wayPointLevelActual, en
     }
     wayPointActual = rocket;
     wayPointNext = wayPointLevelNext;
+    m_flightSetUp = true;
     StartRoutine(MoveUpPointNavigation(valueScrollbar, valueScrollbar));
     MoveUpRocket();
 }
@@ -76,6 +90,7 @@ void NavigationManager::StoreScrollPosition() {
     engine::Scrollbar* bar = Bar();
     if (!bar) return;
     pointNavigationScrollBar = bar->Value();
+    m_restingValue = pointNavigationScrollBar;
     if (const FloatKey* key = ScrollKeyFor(GetEngine().ActiveScene().Name())) {
         Prefs::Set(Prefs::Of(*this), *key, pointNavigationScrollBar);
     }

@@ -3,9 +3,11 @@
 // and flies the rocket from the level won most recently for the first time toward the next one
 // while the view scrolls there. The scroll bar is the one on the manager's own object.
 //
-// Choice of our own: the copy of the rocket left at the level it flies from is made from
+// Choices of our own: the copy of the rocket left at the level it flies from is made from
 // `rocketTemplate`, the design the map's rocket is placed from, since scene objects are made
-// from templates only.
+// from templates only. Where the player scrolled is stored too, under the same key, once the
+// view comes to rest (the finger lifted, a wheel notch), so the map reopens where it was left;
+// a flight about to start wins over it, whichever of the two starts first.
 
 #include "engine/core/AssetRefs.h"
 #include "engine/ui/Scrollbar.h"
@@ -34,6 +36,7 @@ public:
     engine::TemplateRef rocketTemplate;
 
     void Start() override;
+    void Update() override;
 
     void LoadPointNavigationScrollBar();
     void WayPointMove(engine::GameObject* wayPointLevelActual, engine::GameObject* wayPointLevelNext,
@@ -51,6 +54,10 @@ private:
     engine::Scrollbar* Bar() const;
     void LeaveCopyOfRocket(engine::Vec3 at);
     void StoreScrollPosition();
+    bool m_flightSetUp = false;
+    // The bar's value as last restored, set or stored; a change while no finger is down is the
+    // player's scroll come to rest.
+    float m_restingValue = 0;
 };
 
 }  // namespace orbita

@@ -7,9 +7,7 @@
 
 namespace orbita {
 
-void beging::Map() {
-    if (auto scene = MapSceneFor(Prefs::Get(Prefs::Of(*this), keys::LEVEL_INDEX))) GetEngine().LoadScene(*scene);
-}
+void beging::Map() { GetEngine().LoadScene(MapSceneFor(Prefs::Get(Prefs::Of(*this), keys::LEVEL_INDEX))); }
 
 void beging::Loading() {
     if (engine::GameObject* mark = activeLoading.Get()) mark->SetActive(true);

@@ -91,6 +91,24 @@ TEST(RouteRunnerTest, StartToMapToAWonLevelAndBackToTheMapWhereTheRocketFliesOn)
     EXPECT_TRUE(settings.contains("pointNavigationScrollBar")) << "the map stored where it scrolled to";
 }
 
+TEST(RouteRunnerTest, APlayerPastTheLastMapIsTakenFromTheStartScreenToTheLastMap) {
+    for (int levelIndex : {51, 2147483647}) {
+        SCOPED_TRACE(levelIndex);
+        TempDir data;
+        auto args = Headless(data);
+        args.insert(args.end(), {"--scene", "Start"});
+        auto r = RunOrbita(args, R"({"step":"setInt","key":"LevelIndex","value":)" + std::to_string(levelIndex) +
+                                     R"(}
+{"step":"click","object":"PlayButton"}
+{"step":"frames","n":2}
+{"step":"dump","what":"scene"}
+)");
+        ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
+        ASSERT_EQ(r.lines.size(), 1u) << r.out;
+        EXPECT_EQ(r.lines[0]["scene"]["name"], "World2") << "\"Cargando…\" leads to a map";
+    }
+}
+
 TEST(RouteRunnerTest, EveryMenuSceneHasAWayBack) {
     struct Case {
         const char* scene;

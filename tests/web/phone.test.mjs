@@ -219,6 +219,8 @@ async function Main() {
       if (!near(y0, 0) || !near(y1, 390) || !near(x1 - x0, (390 * 540) / 960) || !near(x0 + x1, 844)) {
         Fail(`the logical screen is not letterboxed in the middle: ${[x0, y0, x1, y1]}`);
       }
+      // A screen edge inside a canvas pixel lets what lies under the map's header show through.
+      if (!Number.isInteger(x0 * PHONE.deviceScaleFactor)) Fail(`the screen starts inside a pixel: ${x0}`);
     }],
   ];
 

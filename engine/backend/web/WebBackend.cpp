@@ -240,8 +240,10 @@ void WebBackend::Fit() {
     const double w = std::max(1.0, orbita_window_width() * m_box.ratio);
     const double h = std::max(1.0, orbita_window_height() * m_box.ratio);
     m_box.scale = std::min(w / Screen::WIDTH, h / Screen::HEIGHT);
-    m_box.x = (w - Screen::WIDTH * m_box.scale) / 2;
-    m_box.y = (h - Screen::HEIGHT * m_box.scale) / 2;
+    // Whole canvas pixels: a screen edge that starts inside a pixel leaves a seam where what
+    // lies under a bar at that edge (the map's header) shows through.
+    m_box.x = std::round((w - Screen::WIDTH * m_box.scale) / 2);
+    m_box.y = std::round((h - Screen::HEIGHT * m_box.scale) / 2);
 }
 
 Vec2 WebBackend::ToLogical(double cssX, double cssY) const {

@@ -50,13 +50,17 @@ std::string Waypoint(int n) {
            std::to_string(100 * n) + "]}]}";
 }
 
-std::string MapScene(float fract) {
+// `buttonsFirst` puts the buttons and waypoints before the scroll view, so that they start first.
+std::string MapScene(float fract, bool buttonsFirst = false) {
     std::string objects;
     for (int n = 1; n <= BUTTONS; ++n) objects += "," + Button(n);
     for (int n = 1; n <= BUTTONS + 1; ++n) objects += "," + Waypoint(n);
-    return R"({"objects":[{"name":"ScrollView","components":[{"type":"RectTransform"},{"type":"Scrollbar"},
+    const std::string view =
+        R"({"name":"ScrollView","components":[{"type":"RectTransform"},{"type":"Scrollbar"},
         {"type":"NavigationManager","wayPointRocket1":"Rocket","rocketTemplate":"Rocket","fract":)" +
-           std::to_string(fract) + R"(}],"children":[{"template":"Rocket","name":"Rocket"})" + objects + "]}]}";
+        std::to_string(fract) + R"(}],"children":[{"template":"Rocket","name":"Rocket"})";
+    if (buttonsFirst) return R"({"objects":[)" + objects.substr(1) + "," + view + "]}]}";
+    return R"({"objects":[)" + view + objects + "]}]}";
 }
 
 }  // namespace
@@ -101,6 +105,19 @@ protected:
     void MakeStore() {
         if (!store) store = engine::SettingsStore::OpenInMemory(storeLog);
     }
+    void Pointer(engine::PointerEvent::Type type) {
+        engine::InputEvent e;
+        e.pointer = {type, {270, 480}, {}};
+        engine->GetInput().Queue(e);
+        Frames(1);
+    }
+    // Moves the bar as the player's drag does: with the finger down, then lifted.
+    void Drag(float to) {
+        Pointer(engine::PointerEvent::Type::Down);
+        engine->Find("ScrollView")->GetComponent<engine::Scrollbar>()->SetValue(to);
+        Frames(1);
+    }
+    bool Stored(const orbita::FloatKey& key) const { return store->HasKey(key.name); }
 };
 
 TEST_F(LevelMapTest, ANewPlayerSeesOnlyLevelOneOpenWithoutPanelsMarksOrRocketFlight) {
@@ -242,4 +259,40 @@ TEST_F(LevelMapTest, AnOpenButtonLoadsItsLevelByBuildIndex) {
     engine->Find("Level3")->GetComponent<LevelsMaps>()->LoadLevel();
     Frames(1);
     EXPECT_EQ(engine->ActiveScene().Name(), "Level 3");
+}
+
+TEST_F(LevelMapTest, ThePlayersScrollIsStoredOnceItRestsAndRestoredUnlessTheRocketIsAboutToFly) {
+    MakeStore();
+    Open("World1");
+    Drag(0.6f);
+    EXPECT_FALSE(Stored(keys::POINT_NAVIGATION_SCROLL_BAR)) << "not while the finger is down";
+    Pointer(engine::PointerEvent::Type::Up);
+    EXPECT_FLOAT_EQ(store->GetFloat(keys::POINT_NAVIGATION_SCROLL_BAR.name), 0.6f);
+    EXPECT_FALSE(Stored(keys::POINT_NAVIGATION_SCROLL_BAR_WORLD2));
+    Open("World1");
+    EXPECT_FLOAT_EQ(Bar(), 0.6f) << "the map reopens where it was left";
+
+    Open("World2");
+    Drag(0.8f);
+    Pointer(engine::PointerEvent::Type::Up);
+    EXPECT_FLOAT_EQ(store->GetFloat(keys::POINT_NAVIGATION_SCROLL_BAR_WORLD2.name), 0.8f);
+    EXPECT_FLOAT_EQ(store->GetFloat(keys::POINT_NAVIGATION_SCROLL_BAR.name), 0.6f) << "each map keeps its own";
+
+    // A first win of level 2 sends the rocket from button 2; the view goes there, not to 0.6.
+    Won(2, 500, 1);
+    Open("World1", 1.0f);
+    EXPECT_FLOAT_EQ(Bar(), 0.21f);
+    Frames(3);
+    EXPECT_FLOAT_EQ(store->GetFloat(keys::POINT_NAVIGATION_SCROLL_BAR.name), 0.21f);
+}
+
+TEST_F(LevelMapTest, AFlightSetUpBeforeTheManagerStartsIsNotUndoneByTheStoredScroll) {
+    MakeStore();
+    store->SetFloat(keys::POINT_NAVIGATION_SCROLL_BAR.name, 0.9f);
+    Won(2, 500, 1);
+    assets.Write("scenes/World1.json", MapScene(1.0f, true));
+    MakeEngine();
+    ASSERT_TRUE(engine->LoadSceneNow("World1"));
+    Frames(1);
+    EXPECT_FLOAT_EQ(Bar(), 0.21f);
 }

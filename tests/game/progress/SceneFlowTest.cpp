@@ -50,12 +50,12 @@ protected:
     engine::RecordingBrowserOpener browser;
 };
 
-TEST_F(SceneFlowTest, TheMapFollowsLevelIndexAndAboveFiftyTheSceneStays) {
+TEST_F(SceneFlowTest, TheMapFollowsLevelIndexAndAnIndexPastTheMapsOpensTheLastMap) {
     struct Case {
         std::optional<int> levelIndex;
         const char* scene;
-    } cases[] = {{std::nullopt, "World1"}, {0, "World1"}, {25, "World1"},       {26, "World2"},
-                 {50, "World2"},           {51, "Start"}, {INT32_MAX, "Start"}, {-3, "World1"}};
+    } cases[] = {{std::nullopt, "World1"}, {0, "World1"},  {25, "World1"},        {26, "World2"},
+                 {50, "World2"},           {51, "World2"}, {INT32_MAX, "World2"}, {-3, "World1"}};
     for (const Case& c : cases) {
         for (bool fromStartScreen : {false, true}) {
             SCOPED_TRACE(std::to_string(c.levelIndex.value_or(-999)) + (fromStartScreen ? " beging" : " LoadLevel"));
