@@ -102,3 +102,59 @@ TEST(GiftRunnerTest, LifeGiftGivesAHeartAndCountsDownItsOwnInterval) {
     EXPECT_EQ(r.lines[4]["notifications"][0]["message"], "¡El astronauta tiene un regalo para ti!");
     EXPECT_EQ(r.lines[4]["notifications"][0]["delaySeconds"], 1800);
 }
+
+struct GiftScene {
+    const char* scene;
+    const char* countKey;
+    const char* pickUpsKey;
+};
+
+constexpr GiftScene GIFT_SCENES[] = {
+    {"Gift", "FreeGiftsPicked", "NumberOfPickUps"},
+    {"LifeGift", "FreeGiftsPickedLife", "NumberOfPickUpsLife"},
+};
+
+TEST(GiftRunnerTest, LeavingDuringThePresentKeepsThePrize) {
+    for (const GiftScene& g : GIFT_SCENES) {
+        SCOPED_TRACE(g.scene);
+        TempDir data;
+        auto r = RunOrbita({"--headless", "--scene", g.scene, "--data-dir", data.Path().string()},
+                           R"({"step":"frames","n":2}
+{"step":"click","object":"CollectButton"}
+{"step":"frames","n":10}
+{"step":"click","object":"HomeButton"}
+{"step":"frames","n":2}
+{"step":"dump","what":"settings"}
+)");
+        ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
+        ASSERT_EQ(r.lines.size(), 1u) << r.out;
+        const auto& kept = r.lines[0]["settings"];
+        EXPECT_EQ(kept[g.countKey], (nlohmann::json{{"int", 1}}));
+        ASSERT_TRUE(kept.contains(g.pickUpsKey)) << kept.dump();
+        const int prize = kept[g.pickUpsKey]["int"];
+        EXPECT_TRUE(prize % 10 == 0 && prize >= 30 && prize <= 100) << prize;
+        if (std::string(g.scene) == "Gift") {
+            EXPECT_NE(kept["lm_unlimited_timestamp"]["string"], "0") << "the window of unlimited lives is open";
+        } else {
+            EXPECT_EQ(kept["Life"], (nlohmann::json{{"int", 501}})) << "a new player's 500 hearts and one more";
+        }
+    }
+}
+
+TEST(GiftRunnerTest, ThePrizePanelShowsTheNewGoldTotal) {
+    TempDir data;
+    auto r = RunOrbita({"--headless", "--scene", "Gift", "--data-dir", data.Path().string()},
+                       R"({"step":"frames","n":2}
+{"step":"setInt","key":"NumberOfPickUps","value":40}
+{"step":"click","object":"CollectButton"}
+{"step":"seconds","s":2.5}
+{"step":"dump","what":"text","object":"NewGemsText"}
+{"step":"dump","what":"text","object":"PickUpsText"}
+{"step":"dump","what":"settings"}
+)");
+    ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
+    ASSERT_EQ(r.lines.size(), 3u) << r.out;
+    const int total = r.lines[2]["settings"]["NumberOfPickUps"]["int"];
+    EXPECT_EQ(r.lines[0]["text"]["value"], "+" + std::to_string(total - 40));
+    EXPECT_EQ(r.lines[1]["text"]["value"], std::to_string(total)) << "the counter beside the panel";
+}
