@@ -16,7 +16,8 @@ int RunDesktop(const Options& options, long frames) {
     const HostConfig config{.dataDir = options.dataDir,
                             .seed = options.seedGiven ? options.seed : std::random_device{}(),
                             // A script drives the window at the fixed step, on a clock it may set.
-                            .fakeClock = options.script.has_value()};
+                            .fakeClock = options.script.has_value(),
+                            .developerMode = options.developer};
     // Two games on one data folder would each write over the other's progress.
     engine::DirectoryLock lock(GameHost::DataDir(config));
     if (lock.GetState() == engine::DirectoryLock::State::InUse) {

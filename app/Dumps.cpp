@@ -155,18 +155,6 @@ nlohmann::ordered_json Objects(engine::Engine& engine) {
     return {{"objects", objects}};
 }
 
-// Dumps also show switched-off objects (a hidden counter reads "active": false); an active
-// object of the name comes first.
-engine::GameObject* FindForDump(engine::Engine& engine, const std::string& name) {
-    if (engine::GameObject* active = engine.Find(name)) return active;
-    for (engine::Scene* scene : {&engine.ActiveScene(), &engine.PersistentScene()}) {
-        for (const auto& o : scene->Objects()) {
-            if (o->Name() == name && !o->IsDestroyed()) return o.get();
-        }
-    }
-    return nullptr;
-}
-
 // The hint as the player sees it: the two cells of the swap that pulses (from the drag's first
 // cell), or null while none does, how much they are grown now, and how long the board has
 // waited for a press.
@@ -215,7 +203,8 @@ std::optional<nlohmann::ordered_json> DumpOf(GameHost& host, const std::string& 
     if (what == "hud") return DumpHud(engine, error);
     if (what == "hint") return Hint(engine, error);
     if (what == "text" || what == "object") {
-        engine::GameObject* o = FindForDump(engine, object);
+        // Dumps also show switched-off objects (a hidden counter reads "active": false).
+        engine::GameObject* o = engine.FindIncludingInactive(object);
         if (!o) {
             error = "no object \"" + object + "\"";
             return std::nullopt;

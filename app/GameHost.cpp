@@ -29,7 +29,8 @@ GameHost::GameHost(const HostConfig& config) {
     } else {
         m_clock = std::move(system);
     }
-    m_engine = std::make_unique<engine::Engine>(engine::EngineConfig{.assetsDir = AssetsDir(), .seed = config.seed});
+    m_engine = std::make_unique<engine::Engine>(
+        engine::EngineConfig{.assetsDir = AssetsDir(), .seed = config.seed, .developerMode = config.developerMode});
     engine::RegisterUiComponents(m_engine->Registry());
     RegisterGameComponents(m_engine->Registry());
     m_store = engine::SettingsStore::Open(DataDir(config), m_engine->GetLog(), *m_clock);

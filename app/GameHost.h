@@ -27,6 +27,7 @@ struct HostConfig {
     bool fakeClock = false;
     // The runner records game-services calls and notifications instead of making them real.
     bool recordPlatform = false;
+    bool developerMode = false;
 };
 
 class GameHost {

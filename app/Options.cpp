@@ -29,6 +29,7 @@ std::string UsageText() {
            "  --frames N            run N frames, then stop (at most 5184000, a day)\n"
            "  --seconds T           run T seconds of game time, then stop (at most 86400, a day)\n"
            "  --screenshot FILE     save the last frame as a PNG (desktop)\n"
+           "  --dev                 developer mode: show the developer's tools on the screens\n"
            "  --help                show this text\n"
            "  --version             show the version\n";
 }
@@ -52,6 +53,8 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
             o.help = true;
         } else if (a == "--version") {
             o.version = true;
+        } else if (a == "--dev") {
+            o.developer = true;
         } else if (a == "--autoplay") {
             o.autoplay = true;
         } else if (a == "--bot") {

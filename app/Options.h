@@ -14,6 +14,8 @@ struct Options {
     bool help = false;
     bool version = false;
     bool autoplay = false;
+    // Shows the developer's tools on the screens (the life actions, their "Debug: ..." line).
+    bool developer = false;
     // The bot's way of choosing: "random" or "greedy".
     std::string bot = "random";
     bool botGiven = false;

@@ -29,7 +29,8 @@ long FramesToRun(const Options& o) {
 }
 
 int RunHeadless(const Options& o) {
-    const HostConfig config{.dataDir = o.dataDir, .seed = o.seed, .fakeClock = true, .recordPlatform = true};
+    const HostConfig config{
+        .dataDir = o.dataDir, .seed = o.seed, .fakeClock = true, .recordPlatform = true, .developerMode = o.developer};
     // A runner on the folder of a game being played would write over its progress, and the
     // game over the runner's; runners on folders of their own never meet.
     engine::DirectoryLock lock(GameHost::DataDir(config));

@@ -28,6 +28,9 @@ EM_JS(double, orbita_url_seed, (), {
     const value = seed === null || seed === "" ? NaN : Number(seed);
     return Number.isSafeInteger(value) && value >= 0 && String(value) === seed ? value : -1;
 });
+EM_JS(int, orbita_url_dev, (), {
+    return new URLSearchParams(window.location.search).get("dev") === "1" ? 1 : 0;
+});
 EM_JS(void, orbita_ready, (), {
     if (Module.onOrbitaReady) Module.onOrbitaReady();
 });
@@ -36,8 +39,9 @@ EM_JS(void, orbita_ready, (), {
 constexpr std::size_t FRAMES_KEPT = 600;
 
 struct Page {
-    explicit Page(std::uint64_t seed)
-        : host({.seed = seed, .recordPlatform = true}), backend(host.GetEngine().Assets(), host.GetEngine().GetLog()) {
+    Page(std::uint64_t seed, bool developer)
+        : host({.seed = seed, .recordPlatform = true, .developerMode = developer}),
+          backend(host.GetEngine().Assets(), host.GetEngine().GetLog()) {
         host.GetEngine().GetAudio().SetOutput(backend.Audio());
     }
     GameHost host;
@@ -109,7 +113,7 @@ int main() {
     const double urlSeed = orbita_url_seed();
     const std::uint64_t seed = urlSeed >= 0 ? static_cast<std::uint64_t>(urlSeed) : std::random_device{}();
     // Lives as long as the page; every frame's writes are committed as it ends.
-    g_page = new Page(seed);
+    g_page = new Page(seed, orbita_url_dev() != 0);
     g_page->host.GetEngine().GetLog().Line("Web: seed " + std::to_string(seed));
     if (!g_page->host.StartScene(std::nullopt, std::nullopt)) {
         g_page->host.GetEngine().GetLog().Warning("Web: the start scene could not be loaded");

@@ -114,6 +114,16 @@ GameObject* EngineCore::Find(std::string_view name) const {
     return found;
 }
 
+GameObject* EngineCore::FindIncludingInactive(std::string_view name) const {
+    if (GameObject* active = Find(name)) return active;
+    for (const Scene* scene : {m_activeScene.get(), m_persistentScene.get()}) {
+        for (const auto& o : scene->Objects()) {
+            if (o->Name() == name && !o->IsDestroyed()) return o.get();
+        }
+    }
+    return nullptr;
+}
+
 GameObject* EngineCore::FindWithTag(std::string_view tag) const {
     auto all = FindAllWithTag(tag);
     return all.empty() ? nullptr : all.front();

@@ -87,6 +87,9 @@ public:
 
     // Searches active objects of the loaded scenes.
     GameObject* Find(std::string_view name) const;
+    // An active object of the name first, else a switched-off one that is not destroyed: for
+    // what is written or read whether or not it shows (a hidden text, a dump).
+    GameObject* FindIncludingInactive(std::string_view name) const;
     GameObject* FindWithTag(std::string_view tag) const;
     std::vector<GameObject*> FindAllWithTag(std::string_view tag) const;
     template <class T>

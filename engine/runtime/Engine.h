@@ -25,6 +25,8 @@ struct EngineConfig {
     std::filesystem::path assetsDir = ORBITA_ASSETS_DIR;
     std::uint64_t seed = 1;
     bool echoLog = true;
+    // Tools for whoever builds the game (DeveloperOnly objects) are shown; players never see them.
+    bool developerMode = false;
 };
 
 class AssetLibrary;
@@ -43,6 +45,7 @@ public:
     AssetLibrary& Assets() { return *m_assets; }
     AudioSystem& GetAudio() { return *m_audio; }
     const std::filesystem::path& AssetsDir() const { return m_config.assetsDir; }
+    bool DeveloperMode() const { return m_config.developerMode; }
 
     // Copies a template at a world position; its components wake together, as in a scene load.
     GameObject* Instantiate(const std::string& templateName, Vec3 position, GameObject* parent = nullptr);

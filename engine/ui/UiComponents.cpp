@@ -2,6 +2,7 @@
 
 #include "engine/ui/Button.h"
 #include "engine/ui/CanvasGroup.h"
+#include "engine/ui/DeveloperOnly.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/PanelSwitch.h"
@@ -25,6 +26,7 @@ void RegisterUiComponents(ComponentRegistry& registry) {
     Scrollbar::Register(registry);
     ScrollRect::Register(registry);
     PanelSwitch::Register(registry);
+    DeveloperOnly::Register(registry);
 }
 
 }  // namespace engine

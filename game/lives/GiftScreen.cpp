@@ -62,6 +62,10 @@ void GiftScreen::onFreeGiftButtonClicked() {
     Show(remainingTimeUIText, false);
     SetCountdownText("");
     const int amount = GetEngine().GetRandom().Range(MIN_PRIZE_TENS, MAX_PRIZE_TENS + 1) * 10;
+    // Kept with the collection: the routine below dies with the scene, so a player who leaves
+    // during the present still has the prize.
+    Prefs::Add(Prefs::Of(*this), PickUpsKey(), amount);
+    GrantPrize(amount);
     StartRoutine(onPrizeGranted(amount), "onPrizeGranted");
 }
 
@@ -83,9 +87,8 @@ engine::Routine GiftScreen::onPrizeGranted(int numberOfGems) {
     engine::Ref<engine::GameObject> burst;
     if (presentExplosion) burst = engine.Instantiate(presentExplosion.name, PRESENT_POSITION);
     if (prizeMenu) prizeMenu->SetActive(true);
-    engine::SettingsStore& store = Prefs::Of(*this);
-    Prefs::Add(store, PickUpsKey(), numberOfGems);
-    GrantPrize(numberOfGems);
+    ShowPrize(numberOfGems);
+    updateNumberOfGoldCubesUIText();
     co_await engine::WaitForRealSeconds{BURST_REAL_SECONDS};
 
     if (burst) engine.Destroy(burst.Get());

@@ -5,7 +5,10 @@
 // UIController (the main gift) and LifeController (the life gift) say what differs.
 //
 // Choices of our own:
-// - The pick-up total is shown when the screen starts as well as by the scene's bindings.
+// - The prize is kept with the collection, at the tap; the present and the prize panel only
+//   show it, so leaving during the present loses nothing.
+// - The pick-up total is shown when the screen starts and when the prize panel opens, as well
+//   as by the scene's bindings.
 // - A tap on a collect button left on offer by the date message, once the clock is past the last
 //   collection but the gift is not yet due, goes back to the countdown instead of collecting: the
 //   collection itself does not test the interval, and the gift must not come early.
@@ -67,7 +70,10 @@ protected:
     virtual GiftTimer& Timer() = 0;
     virtual IntKey PickUpsKey() const = 0;
     virtual void PerSecondUpdate() = 0;
+    // The further prize, granted with the collection.
     virtual void GrantPrize(int numberOfGems) = 0;
+    // What the prize panel shows of the amount when it opens.
+    virtual void ShowPrize(int /*numberOfGems*/) {}
 
     // The per-second update's work, under each screen's own name.
     void UpdateTimeRemaining();

@@ -8,7 +8,8 @@ namespace orbita::LifeActions {
 void Run(LivesManager& lives, const LifeAction& action) {
     const bool yes = (lives.*action.question)();
     if (yes) (lives.*action.action)();
-    engine::GameObject* holder = lives.GetEngine().Find(TEXT_DEBUG);
+    // Shown in developer mode only, written always: the runner reads it either way.
+    engine::GameObject* holder = lives.GetEngine().FindIncludingInactive(TEXT_DEBUG);
     if (auto* text = holder ? holder->GetComponent<engine::Text>() : nullptr) {
         text->SetText(std::string(yes ? action.yes : action.no));
     }

@@ -171,6 +171,12 @@ std::optional<double> LivesManager::ParseMoment(const std::string& text) const {
     return clock.ParseDecimal(local);
 }
 
+double LivesManager::MomentSeconds(const std::string& text) const {
+    const double moment = ParseMoment(text).value_or(0.0);
+    // No moment is never ahead, not even of a clock before 1970.
+    return moment == 0.0 ? std::min(0.0, getCurrentTimeInSeconds()) : moment;
+}
+
 // ---- Repeated checks ----
 
 void LivesManager::checkRegenerationTime() {
@@ -246,8 +252,19 @@ void LivesManager::LoadStoredState() {
     // The slots first: they set the range of the lives.
     extraLives = ReadCount(ID_EXTRA_LIVE_SLOTS, 0, LMConfig::MAX_EXTRA_LIFE_SLOTS);
     currentLives = ReadCount(ID_CURRENT_LIVES, 0, getMaxNumberOfLives());
-    regenerationTimestamp = ReadMoment(ID_REGENERATION_TIMESTAMP, LMConfig::REFILL_LIFE_SECONDS, m_regenerationDamaged);
-    unlimitedTimestamp = ReadMoment(ID_UNLIMITED_TIMESTAMP, LMConfig::UNLIMITED_LIVES_SECONDS, m_unlimitedDamaged);
+    if (std::optional<std::string> moment = ReadMoment(ID_REGENERATION_TIMESTAMP, "no life is granted for it")) {
+        regenerationTimestamp = std::move(*moment);
+    } else if (currentLives < getMaxNumberOfLives()) {
+        // Granting for a moment nobody can read would hand out lives; waiting anew costs little.
+        setLifeRegenerationTimer();
+    } else {
+        StoreRegenerationTimestamp(std::string(NO_MOMENT));
+    }
+    if (std::optional<std::string> moment = ReadMoment(ID_UNLIMITED_TIMESTAMP, "the window is closed")) {
+        unlimitedTimestamp = std::move(*moment);
+    } else {
+        StoreUnlimitedTimestamp(std::string(NO_MOMENT));
+    }
     // Lives that fell due while the game was closed count from the first question on; the
     // repeated checks would grant them only a frame after the scene start.
     if (currentLives < getMaxNumberOfLives()) GrantDueLives();
@@ -305,23 +322,18 @@ int LivesManager::ReadCount(IntKey key, int low, int high) {
     return value;
 }
 
-std::string LivesManager::ReadMoment(StringKey key, int longestRule, bool& damaged) {
+std::optional<std::string> LivesManager::ReadMoment(StringKey key, std::string_view instead) {
     const engine::SettingsStore& store = Store();
     const std::optional<engine::SettingsStore::Kind> kind = store.KindOf(key.name);
     std::string text = Prefs::Get(store, key);
     const std::optional<double> moment = ParseMoment(text);
-    // The furthest a rule sets it, seen on a clock turned back as far as we allow.
-    const double latest =
-        getCurrentTimeInSeconds() + longestRule + static_cast<double>(LMConfig::MAX_CLOCK_TURNED_BACK_SECONDS);
-    damaged = !moment || *moment > latest;
-    if (!damaged) return text;
+    if (moment && *moment <= getCurrentTimeInSeconds() + LMConfig::MAX_SECONDS_AHEAD) return text;
     std::string what = WrongKindText(kind, "holds no text");
     if (kind == engine::SettingsStore::Kind::String) {
-        what = "holds " + engine::QuoteForLog(text) +
-               (moment ? ", further ahead than the store sets it" : ", not a moment");
+        what = "holds " + engine::QuoteForLog(text) + (moment ? ", more than a year ahead" : ", not a moment");
     }
-    GetEngine().GetLog().Warning("LivesManager: " + Quoted(key.name) + " " + what + "; read as 0");
-    return std::string(NO_MOMENT);
+    GetEngine().GetLog().Warning("LivesManager: " + Quoted(key.name) + " " + what + "; " + std::string(instead));
+    return std::nullopt;
 }
 
 void LivesManager::StoreLives() {
@@ -332,24 +344,16 @@ void LivesManager::StoreLives() {
 void LivesManager::StoreRegenerationTimestamp(std::string moment) {
     regenerationTimestamp = std::move(moment);
     Prefs::Set(Store(), ID_REGENERATION_TIMESTAMP, regenerationTimestamp);
-    m_regenerationDamaged = false;
     Commit();
 }
 
 void LivesManager::StoreUnlimitedTimestamp(std::string moment) {
     unlimitedTimestamp = std::move(moment);
     Prefs::Set(Store(), ID_UNLIMITED_TIMESTAMP, unlimitedTimestamp);
-    m_unlimitedDamaged = false;
     Commit();
 }
 
-void LivesManager::Commit() {
-    // A damaged moment was read as "0"; the first commit after that puts the "0" in its place.
-    if (m_regenerationDamaged) Prefs::Set(Store(), ID_REGENERATION_TIMESTAMP, regenerationTimestamp);
-    if (m_unlimitedDamaged) Prefs::Set(Store(), ID_UNLIMITED_TIMESTAMP, unlimitedTimestamp);
-    m_regenerationDamaged = m_unlimitedDamaged = false;
-    Store().Save();
-}
+void LivesManager::Commit() { Store().Save(); }
 
 // ---- Texts ----
 

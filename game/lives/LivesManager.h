@@ -13,11 +13,12 @@
 //   the first question (a tap in the very first frame) already counts them.
 // - "lm_first_time" other than 1 beside any other lives key is damaged, not a first run: it is
 //   mended with a warning and the stored lives and slots stand.
-// - A stored moment that is not a number, or lies further ahead than the rules could set it
-//   even on a clock turned back by LMConfig::MAX_CLOCK_TURNED_BACK_SECONDS, reads as "0" (long
-//   past) with a warning naming the key, and is rewritten at the store's next commit. A moment
-//   written with the other decimal separator (the player changed the number format) is read
-//   as the same moment.
+// - A clock turned back only makes a stored moment further away, up to
+//   LMConfig::MAX_SECONDS_AHEAD. A moment further ahead than that, or not a number, is damaged:
+//   one warning names the key, a damaged next life restarts its half hour (never a free life)
+//   and a damaged window end closes the window, both stored at once. A moment written with the
+//   other decimal separator (the player changed the number format) is read as the same moment.
+// - "0" is no moment on any clock: on one before 1970 it would otherwise lie ahead.
 // - A stored count outside its range, or not an integer, is brought into range with a warning
 //   and rewritten at once, so the lives stay between 0 and the maximum.
 // - getExtraLifeSlot refuses a slot beyond MAX_EXTRA_LIFE_SLOTS: it is a scene action, and a
@@ -89,12 +90,12 @@ private:
     bool IsFirstRun();
     bool HasOtherLivesKeys() const;
     int ReadCount(IntKey key, int low, int high);
-    // `longestRule`: the furthest ahead of now that the store's own rules set this moment.
-    std::string ReadMoment(StringKey key, int longestRule, bool& damaged);
+    // The stored text, or nothing (with a warning that ends in `instead`) when it is damaged.
+    std::optional<std::string> ReadMoment(StringKey key, std::string_view instead);
     void GrantDueLives();
     // The moment a stored text stands for; nullopt when it is not a number.
     std::optional<double> ParseMoment(const std::string& text) const;
-    double MomentSeconds(const std::string& text) const { return ParseMoment(text).value_or(0.0); }
+    double MomentSeconds(const std::string& text) const;
     void StoreLives();
     void StoreRegenerationTimestamp(std::string moment);
     void StoreUnlimitedTimestamp(std::string moment);
@@ -117,8 +118,6 @@ private:
     std::string unlimitedTimestamp;
 
     bool m_loaded = false;
-    bool m_regenerationDamaged = false;
-    bool m_unlimitedDamaged = false;
     RepeatToken m_regenerationRepeat;
     RepeatToken m_unlimitedRepeat;
 };

@@ -8,9 +8,10 @@ namespace orbita {
 
 GiftTimer& UIController::Timer() { return FreeGiftController::Timer(); }
 
-void UIController::GrantPrize(int numberOfGems) {
+void UIController::GrantPrize(int) { RandomFreeGift(); }
+
+void UIController::ShowPrize(int numberOfGems) {
     if (newGemsText) newGemsText->SetText("+" + std::to_string(numberOfGems));
-    RandomFreeGift();
 }
 
 void UIController::RandomFreeGift() {

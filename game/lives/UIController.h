@@ -19,6 +19,7 @@ protected:
     IntKey PickUpsKey() const override { return keys::NUMBER_OF_PICK_UPS; }
     void PerSecondUpdate() override { updateTimeRemainingUIText(); }
     void GrantPrize(int numberOfGems) override;
+    void ShowPrize(int numberOfGems) override;
 };
 
 }  // namespace orbita

@@ -210,6 +210,20 @@ async function Main() {
         Fail("the store changed over the reload:\n" + JSON.stringify(before) + "\n" + JSON.stringify(after));
       }
     }],
+    ["the life actions show with ?dev=1 only", async () => {
+      for (const dev of [false, true]) {
+        if (dev) {
+          await page.goto(url + "&dev=1");
+          await ready();
+        }
+        for (const [button, scene] of [["PlayButton", "World1"], ["MenuButton", "Main"], ["LifeGiftButton", "LifeGift"]]) {
+          await tap(button);
+          await page.waitForFunction((s) => orbita.query({ dump: "scene" }).scene?.name === s, scene, { timeout: 10000 });
+        }
+        const { object } = await query({ dump: "object", object: "RefillOneButton" });
+        if (object?.active !== dev) Fail(`RefillOneButton ${object?.active ? "shows" : "is hidden"} ${dev ? "with" : "without"} ?dev=1`);
+      }
+    }],
     ["turn the phone sideways: the screen stays whole", async () => {
       await page.setViewportSize({ width: 844, height: 390 });
       await page.waitForTimeout(300);

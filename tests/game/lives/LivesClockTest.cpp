@@ -47,6 +47,70 @@ TEST_F(LivesClockTest, ClockTurnedBackLengthensAnOpenWindow) {
     EXPECT_EQ(LivesText(), "5");
 }
 
+struct TurnedBack {
+    const char* what;
+    double back;
+    const char* windowText;  // the window's timer text on the turned-back clock
+    const char* lifeText;    // the pending life's
+};
+
+// Across a relaunch, so the stored moments are read again on the turned-back clock.
+TEST_F(LivesClockTest, AClockTurnedBackUpToAYearKeepsTheWindowAndThePendingLife) {
+    const TurnedBack cases[] = {
+        {"two days and a bit", 180000, "52 hrs", "51 hrs"},
+        {"almost a year", 364 * 86400.0, "8738 hrs", "8737 hrs"},
+    };
+    for (const TurnedBack& c : cases) {
+        SCOPED_TRACE(c.what);
+        clock.SetUtcSeconds(T0);
+        Started().getUnlimitedLives();
+        clock.Advance(-c.back);
+        auto& window = Started();
+        EXPECT_EQ(LivesText(), "∞");
+        EXPECT_EQ(TimerText(), c.windowText);
+        EXPECT_FALSE(window.canLooseLife());
+        clock.SetUtcSeconds(T0 + 7199);
+        Still(ONE_SECOND);
+        EXPECT_EQ(LivesText(), "∞") << "the clock put right, the window still runs";
+        clock.SetUtcSeconds(T0 + 7200);
+        Still(ONE_SECOND);
+        EXPECT_EQ(LivesText(), "5");
+
+        clock.SetUtcSeconds(T0);
+        Seed(5);
+        Started().looseOneLife();
+        clock.Advance(-c.back);
+        Started();
+        EXPECT_EQ(LivesText(), "4") << "no life for the turn of the clock";
+        EXPECT_EQ(TimerText(), c.lifeText);
+        clock.SetUtcSeconds(T0 + 1799);
+        Still(ONE_SECOND);
+        EXPECT_EQ(LivesText(), "4");
+        clock.SetUtcSeconds(T0 + 1800);
+        Still(ONE_SECOND);
+        EXPECT_EQ(LivesText(), "5");
+        EXPECT_EQ(Warnings("lm_"), 0);
+    }
+}
+
+TEST_F(LivesClockTest, NoMomentStaysNoMomentOnAClockBefore1970) {
+    ASSERT_TRUE(clock.SetUtcIso("1969-06-01T00:00:00Z"));
+    auto& lives = Started();
+    EXPECT_EQ(LivesText(), "5");
+    EXPECT_EQ(TimerText(), "Full");
+    EXPECT_TRUE(lives.canGetUnlimitedLives());
+    EXPECT_TRUE(lives.canLooseLife());
+
+    lives.looseOneLife();
+    Still(ONE_SECOND);
+    EXPECT_EQ(TimerText(), "30:00") << "a moment before 1970 is a moment like any other";
+    clock.Advance(1800);
+    Still(ONE_SECOND);
+    EXPECT_EQ(LivesText(), "5");
+    EXPECT_EQ(store->GetString("lm_reset_timestamp"), "0");
+    EXPECT_EQ(Warnings("lm_"), 0);
+}
+
 TEST_F(LivesClockTest, ClockSetForwardGrantsTheSkippedLivesAtTheNextCheck) {
     auto& lives = Started();
     lives.looseOneLife();

@@ -230,30 +230,31 @@ TEST_F(LivesManagerTest, QuestionsBeforeTheSceneStartReadTheStoredState) {
     EXPECT_EQ(store->GetInt("lm_current_lives"), 2) << "its checks run on without texts";
 }
 
-TEST_F(LivesManagerTest, AMomentThatIsNotANumberReadsAsLongPastAndIsRewritten) {
+TEST_F(LivesManagerTest, ALifeMomentThatIsNotANumberRestartsTheHalfHourAndGrantsNothing) {
     for (const char* bad : {"", "pronto", "1,5,0", "nan", "inf", "+1800001800", "1800001800 "}) {
         SCOPED_TRACE(bad);
         Seed(3, bad);
-        Started();
+        auto& lives = Started();
         EXPECT_EQ(Warnings("\"lm_reset_timestamp\""), 1);
-        Still(1);
-        EXPECT_EQ(LivesText(), "5") << "as if stored \"0\"";
-        EXPECT_EQ(store->GetString("lm_reset_timestamp"), "0");
+        EXPECT_EQ(store->GetString("lm_reset_timestamp"), "1800001800") << "now plus half an hour, kept at once";
+        Still(ONE_SECOND);
+        EXPECT_EQ(LivesText(), "3");
+        EXPECT_EQ(TimerText(), "30:00");
+        EXPECT_DOUBLE_EQ(lives.getRefillSecondsLeft(), 1800);
     }
 
     Seed(5, "0", "mañana");
     auto& lives = Started();
     EXPECT_EQ(Warnings("\"lm_unlimited_timestamp\""), 1);
-    EXPECT_TRUE(lives.canGetUnlimitedLives());
+    EXPECT_TRUE(lives.canGetUnlimitedLives()) << "a window end that cannot be read closes the window";
     EXPECT_EQ(LivesText(), "5");
-    EXPECT_EQ(store->GetString("lm_unlimited_timestamp"), "mañana") << "left until the store next commits";
-    lives.looseOneLife();
     EXPECT_EQ(store->GetString("lm_unlimited_timestamp"), "0");
 
     Seed(4);
     store->SetInt("lm_reset_timestamp", 1800001800);  // a number, but of the wrong kind
     Started();
     EXPECT_EQ(Warnings("\"lm_reset_timestamp\""), 1);
+    EXPECT_EQ(LivesText(), "4");
 }
 
 TEST_F(LivesManagerTest, FarOffMomentsNeitherOverflowNorGrantTooMuch) {
@@ -270,18 +271,20 @@ struct FarMoment {
     std::string regeneration;
     std::string unlimited;
     const char* damagedKey;  // nullptr when both moments stand
+    const char* livesText;
+    const char* timerText;
 };
 
-TEST_F(LivesManagerTest, AMomentFurtherAheadThanAnyRuleAndATurnedBackClockIsDamaged) {
-    const double back = LMConfig::MAX_CLOCK_TURNED_BACK_SECONDS;
+TEST_F(LivesManagerTest, AMomentMoreThanAYearAheadIsDamagedAndNeverGrantsALife) {
+    constexpr double YEAR = LMConfig::MAX_SECONDS_AHEAD;
     const FarMoment cases[] = {
-        {"a life, clock turned back the most we allow", 3, Moment(1800 + back), "0", nullptr},
-        {"a life, one second further", 3, Moment(1800 + back + 1), "0", "\"lm_reset_timestamp\""},
-        {"a life at 1e308", 3, "1e308", "0", "\"lm_reset_timestamp\""},
-        {"a life at 1E+300", 4, "1E+300", "0", "\"lm_reset_timestamp\""},
-        {"a window, clock turned back the most we allow", 5, "0", Moment(7200 + back), nullptr},
-        {"a window, one second further", 5, "0", Moment(7200 + back + 1), "\"lm_unlimited_timestamp\""},
-        {"a window at 1e308", 2, "0", "1e308", "\"lm_unlimited_timestamp\""},
+        {"a life a year ahead", 3, Moment(YEAR), "0", nullptr, "3", "8760 hrs"},
+        {"a life a second further", 3, Moment(YEAR + 1), "0", "\"lm_reset_timestamp\"", "3", "30:00"},
+        {"a life at 1e308", 3, "1e308", "0", "\"lm_reset_timestamp\"", "3", "30:00"},
+        {"a life at 1E+300", 4, "1E+300", "0", "\"lm_reset_timestamp\"", "4", "30:00"},
+        {"a window a year ahead", 5, "0", Moment(YEAR), nullptr, "∞", "8760 hrs"},
+        {"a window a second further", 5, "0", Moment(YEAR + 1), "\"lm_unlimited_timestamp\"", "5", "Full"},
+        {"a window at 1e308", 2, Moment(600), "1e308", "\"lm_unlimited_timestamp\"", "2", "10:00"},
     };
     for (const FarMoment& c : cases) {
         SCOPED_TRACE(c.what);
@@ -290,13 +293,10 @@ TEST_F(LivesManagerTest, AMomentFurtherAheadThanAnyRuleAndATurnedBackClockIsDama
         EXPECT_EQ(Warnings("\"lm_"), c.damagedKey ? 1 : 0);
         if (c.damagedKey) {
             EXPECT_EQ(Warnings(c.damagedKey), 1);
-            EXPECT_EQ(LivesText(), "5") << "read as long past";
-            EXPECT_EQ(TimerText(), "Full");
-            EXPECT_TRUE(lives.canGetUnlimitedLives());
-        } else {
-            EXPECT_NE(LivesText(), "5") << "the wait stands";
-            EXPECT_EQ(TimerText(), c.lives == 5 ? "50 hrs" : "49 hrs");
         }
+        EXPECT_EQ(LivesText(), c.livesText);
+        EXPECT_EQ(TimerText(), c.timerText);
+        EXPECT_EQ(lives.canGetUnlimitedLives(), std::string(c.livesText) != "∞");
     }
 }
 
