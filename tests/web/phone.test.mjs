@@ -1,7 +1,7 @@
 // The page in a phone's browser: Debian's chromium with a phone's viewport and touch, driven by
 // playwright-core. Taps through the route (Jugar, level 1 on the map, its "start"), swipes a swap that
 // matches, sees the score change, reloads and finds the stored progress kept, turns the phone;
-// checks that the same seed deals the same board as the headless runner. Screenshots of every step are kept in
+// checks that the page can be installed and opens offline; checks that the same seed deals the same board as the headless runner. Screenshots of every step are kept in
 // build/web-test/ for review.
 //
 //   node tests/web/phone.test.mjs [PAGE_DIR] [RUNNER]     (scripts/test runs it after scripts/web)
@@ -84,15 +84,17 @@ async function Main() {
   mkdirSync(shots, { recursive: true });
   const server = await Serve(pageDir);
   const url = `http://127.0.0.1:${server.address().port}/?seed=${SEED}`;
-  const browser = await chromium.launch({
+  // A profile of its own on disk: a browser's private window is never offered to install a page.
+  const profile = join(shots, "profile");
+  const context = await chromium.launchPersistentContext(profile, {
+    ...PHONE,
     executablePath: FindChromium(),
     // Chromium's own sandbox cannot start as root; every other user keeps it.
     chromiumSandbox: process.getuid?.() !== 0,
     args: ["--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
            "--disable-component-update", "--disable-sync"],
   });
-  const context = await browser.newContext(PHONE);
-  const page = await context.newPage();
+  const page = context.pages()[0] ?? (await context.newPage());
   const touch = await context.newCDPSession(page);
   const problems = [];
   page.on("pageerror", (e) => problems.push(e.message));
@@ -154,6 +156,14 @@ async function Main() {
       state.readyMs = await ready();
       await page.waitForTimeout(300);
     }],
+    ["installable: a worker keeps the page", async () => {
+      await page.evaluate(() => navigator.serviceWorker.ready.then(() => true));
+      state.firstVisitBytes = server.bytesSent;
+      const { installabilityErrors } = await touch.send("Page.getInstallabilityErrors");
+      if (installabilityErrors.length) Fail("not installable: " + JSON.stringify(installabilityErrors));
+      const favicon = await page.evaluate(() => fetch("/favicon.ico").then((r) => r.status));
+      if (favicon !== 200) Fail("favicon.ico answers " + favicon);
+    }],
     ["tap Jugar", async () => {
       await tap("PlayButton");
       await page.waitForFunction(() => orbita.query({ dump: "scene" }).scene?.name === "World1", null, { timeout: 10000 });
@@ -202,12 +212,27 @@ async function Main() {
     ["reload: the progress is kept", async () => {
       const before = await query({ dump: "settings" });
       if (Object.keys(before.settings ?? {}).length === 0) Fail("nothing stored before the reload");
+      const sentBefore = server.bytesSent;
       await page.reload();
       state.reloadReadyMs = await ready();
       await page.waitForTimeout(300);
+      // The worker's look for a new version comes once the game runs.
+      await page.evaluate(() => navigator.serviceWorker.ready.then((r) => r.update()));
+      state.repeatVisitBytes = server.bytesSent - sentBefore;
       const after = await query({ dump: "settings" });
       if (JSON.stringify(after) !== JSON.stringify(before)) {
         Fail("the store changed over the reload:\n" + JSON.stringify(before) + "\n" + JSON.stringify(after));
+      }
+    }],
+    ["offline: a reload opens the game and reaches the map", async () => {
+      await context.setOffline(true);
+      try {
+        await page.reload();
+        await ready();
+        await tap("PlayButton");
+        await page.waitForFunction(() => orbita.query({ dump: "scene" }).scene?.name === "World1", null, { timeout: 10000 });
+      } finally {
+        await context.setOffline(false);
       }
     }],
     ["turn the phone sideways: the screen stays whole", async () => {
@@ -237,6 +262,7 @@ async function Main() {
     const fps = gaps.length ? 1000 / (gaps.reduce((a, b) => a + b, 0) / gaps.length) : 0;
     const work = Math.max(...times.map((t) => t[1]));
     console.log(JSON.stringify({ readyMs: Math.round(state.readyMs), reloadReadyMs: Math.round(state.reloadReadyMs),
+                                 firstVisitKB: Math.round(state.firstVisitBytes / 1000), repeatVisitKB: Math.round(state.repeatVisitBytes / 1000),
                                  score: state.score, cascadeFrames: times.length, fps: Math.round(fps * 10) / 10, longestFrameWorkMs: Math.round(work * 10) / 10 }));
   } catch (e) {
     await shot(String(n).padStart(2, "0") + "-failed").catch(() => {});
@@ -244,7 +270,7 @@ async function Main() {
     console.error((await page.evaluate(() => orbita.log.slice(-20).join("\n")).catch(() => "")) || "");
     process.exitCode = 1;
   } finally {
-    await browser.close();
+    await context.close();
     server.close();
   }
 }
