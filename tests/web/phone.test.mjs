@@ -235,14 +235,32 @@ async function Main() {
         await context.setOffline(false);
       }
     }],
-    ["turn the phone sideways: the screen stays whole", async () => {
+    ["turn the phone sideways: it asks to be turned back, the game whole behind", async () => {
       await page.setViewportSize({ width: 844, height: 390 });
       await page.waitForTimeout(300);
+      const turn = await page.evaluate(() => {
+        const e = document.getElementById("turn");
+        return e && getComputedStyle(e).display !== "none" ? e.textContent : null;
+      });
+      if (turn !== "Gira el teléfono") Fail("no rotate screen sideways: " + turn);
       const [x0, y0] = (await query({ point: [0, 0] })).css;
       const [x1, y1] = (await query({ point: [540, 960] })).css;
       const near = (a, b) => Math.abs(a - b) < 0.5;
       if (!near(y0, 0) || !near(y1, 390) || !near(x1 - x0, (390 * 540) / 960) || !near(x0 + x1, 844)) {
         Fail(`the logical screen is not letterboxed in the middle: ${[x0, y0, x1, y1]}`);
+      }
+    }],
+    ["turn it upright again: the game comes back", async () => {
+      await page.setViewportSize(PHONE.viewport);
+      await page.waitForTimeout(300);
+      const hidden = await page.evaluate(() => getComputedStyle(document.getElementById("turn")).display === "none");
+      if (!hidden) Fail("the rotate screen stays upright");
+      const [x0, y0] = (await query({ point: [0, 0] })).css;
+      const [x1, y1] = (await query({ point: [540, 960] })).css;
+      const { width, height } = PHONE.viewport;
+      const inside = x0 >= -0.5 && y0 >= -0.5 && x1 <= width + 0.5 && y1 <= height + 0.5;
+      if (!inside || (Math.abs(x1 - x0 - width) > 0.5 && Math.abs(y1 - y0 - height) > 0.5)) {
+        Fail(`the logical screen does not fill the view upright: ${[x0, y0, x1, y1]}`);
       }
     }],
   ];

@@ -61,6 +61,15 @@ private:
         double y = 0;
         double ratio = 1;  // canvas pixels per CSS pixel
     };
+    // What the page measures of its window, in CSS pixels.
+    struct View {
+        double width = 1;
+        double height = 1;
+        double top = 0;  // safe-area insets
+        double right = 0;
+        double bottom = 0;
+        double left = 0;
+    };
     void Fit();
     Vec2 ToLogical(double cssX, double cssY) const;
     void Queue(PointerEvent::Type type, Vec2 at);
@@ -71,6 +80,7 @@ private:
     Log& m_log;
     std::unique_ptr<WebAudioOutput> m_audio;
     Letterbox m_box;
+    View m_view;
     std::vector<InputEvent> m_pending;
     std::optional<std::int64_t> m_finger;  // the finger that drives the pointer
     Vec2 m_fingerAt;
