@@ -87,7 +87,7 @@ nlohmann::json Query(const nlohmann::json& q) {
     if (q.contains("frames")) {
         nlohmann::json times = nlohmann::json::array();
         for (const auto& t : g_page->times) times.push_back({t[0], t[1]});
-        return {{"frames", g_page->frames}, {"times", times}};
+        return {{"frames", g_page->frames}, {"kept", g_page->backend.FramesKept()}, {"times", times}};
     }
     return {{"error", "unknown query"}};
 }

@@ -209,6 +209,18 @@ async function Main() {
       await page.waitForTimeout(800);  // the last pieces glide into place
       state.frames = await query({ frames: true });
     }],
+    ["a still board is not drawn again", async () => {
+      // The hint's pulse waits some seconds after the last move; before that nothing moves.
+      const before = await query({ frames: true });
+      await page.waitForTimeout(1000);
+      const after = await query({ frames: true });
+      const frames = after.frames - before.frames;
+      const kept = after.kept - before.kept;
+      state.stillKept = `${kept}/${frames}`;
+      if (frames < 10 || kept < frames * 0.9) Fail(`a still board was drawn again: ${kept} of ${frames} frames kept`);
+      const shown = await page.evaluate(() => document.getElementById("canvas").toDataURL().length);
+      if (shown < 10000) Fail("the kept picture is blank");
+    }],
     ["reload: the progress is kept", async () => {
       const before = await query({ dump: "settings" });
       if (Object.keys(before.settings ?? {}).length === 0) Fail("nothing stored before the reload");
@@ -280,7 +292,7 @@ async function Main() {
     const fps = gaps.length ? 1000 / (gaps.reduce((a, b) => a + b, 0) / gaps.length) : 0;
     const work = Math.max(...times.map((t) => t[1]));
     console.log(JSON.stringify({ readyMs: Math.round(state.readyMs), reloadReadyMs: Math.round(state.reloadReadyMs),
-                                 firstVisitKB: Math.round(state.firstVisitBytes / 1000), repeatVisitKB: Math.round(state.repeatVisitBytes / 1000),
+                                 firstVisitKB: Math.round(state.firstVisitBytes / 1000), repeatVisitKB: Math.round(state.repeatVisitBytes / 1000), stillKept: state.stillKept,
                                  score: state.score, cascadeFrames: times.length, fps: Math.round(fps * 10) / 10, longestFrameWorkMs: Math.round(work * 10) / 10 }));
   } catch (e) {
     await shot(String(n).padStart(2, "0") + "-failed").catch(() => {});

@@ -48,7 +48,8 @@ EM_JS(void, orbita_paint_init, (), {
     const tinted = new Map();
     const font = new FontFace("Orbita Sans", FS.readFile("/assets/fonts/DejaVuSans.ttf"));
     const bold = new FontFace("Orbita Sans", FS.readFile("/assets/fonts/DejaVuSans-Bold.ttf"), {weight: "bold"});
-    [font, bold].forEach((f) => { document.fonts.add(f); f.load(); });
+    // A picture drawn before the font arrived is drawn again once it has.
+    [font, bold].forEach((f) => { document.fonts.add(f); f.load().then(() => { Module.orbitaPaint.stale = true; }); });
     const css = (r, g, b, a) => "rgba(" + r + "," + g + "," + b + "," + (a / 255) + ")";
     // Multiplies a sprite by a colour, as a texture's colour modulation does.
     const tint = (id, r, g, b) => {
@@ -86,7 +87,7 @@ EM_JS(void, orbita_paint_init, (), {
         }
     };
     Module.orbitaPaint = {
-        canvas, ctx,
+        canvas, ctx, stale: false,
         image(width, height, pixels) {
             const c = document.createElement("canvas");
             c.width = width;
@@ -159,6 +160,11 @@ EM_JS(void, orbita_paint_begin, (int width, int height, double scale, double x, 
     Module.orbitaPaint.begin(width, height, scale, x, y, r, g, b);
 });
 EM_JS(void, orbita_paint_end, (), { Module.orbitaPaint.end(); });
+EM_JS(bool, orbita_paint_take_stale, (), {
+    const stale = Module.orbitaPaint.stale;
+    Module.orbitaPaint.stale = false;
+    return stale;
+});
 EM_JS(int, orbita_paint_image, (int width, int height, const std::uint8_t* pixels), {
     return Module.orbitaPaint.image(width, height, pixels);
 });
@@ -368,7 +374,17 @@ int WebBackend::SpriteImage(SpriteRef sprite) {
 }
 
 void WebBackend::Present(const DrawList& frame) {
+    const Letterbox box = m_box;
+    const View view = m_view;
     Fit();
+    // A still screen (a board at rest, a menu) is not drawn again: the canvas keeps its picture.
+    const bool stale = orbita_paint_take_stale();
+    if (m_drawn && !stale && frame == m_last && m_box == box && m_view == view) {
+        ++m_framesKept;
+        return;
+    }
+    m_drawn = true;
+    m_last = frame;
     const double w = std::max(1.0, m_view.width * m_box.ratio);
     const double h = std::max(1.0, m_view.height * m_box.ratio);
     orbita_paint_begin(static_cast<int>(w), static_cast<int>(h), m_box.scale, m_box.x, m_box.y,
