@@ -15,6 +15,9 @@
 #include "engine/audio/AudioSystem.h"
 #include "engine/backend/web/WebBackend.h"
 #include "engine/core/Camera.h"
+#include "engine/platform/LocalStorageArea.h"
+#include "engine/platform/StorageServicesRecord.h"
+#include "engine/platform/WebBrowserOpener.h"
 #include "game/board/Board.h"
 #include "game/board/Tile.h"
 
@@ -37,9 +40,15 @@ constexpr std::size_t FRAMES_KEPT = 600;
 
 struct Page {
     explicit Page(std::uint64_t seed)
-        : host({.seed = seed, .recordPlatform = true}), backend(host.GetEngine().Assets(), host.GetEngine().GetLog()) {
+        : host({.seed = seed,
+                .recordPlatform = true,
+                .servicesRecord = [this] { return std::make_unique<engine::StorageServicesRecord>(storage); },
+                .browserOpener = [](engine::Log& log) { return std::make_unique<engine::WebBrowserOpener>(log); }}),
+          backend(host.GetEngine().Assets(), host.GetEngine().GetLog()) {
         host.GetEngine().GetAudio().SetOutput(backend.Audio());
     }
+    // Before the host, whose game service keeps its record in it.
+    engine::LocalStorageArea storage;
     GameHost host;
     engine::WebBackend backend;
     engine::DrawList frame;

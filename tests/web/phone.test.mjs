@@ -247,6 +247,25 @@ async function Main() {
         await context.setOffline(false);
       }
     }],
+    ["the menu's services: Logros opens its screen, the privacy link a new tab", async () => {
+      await tap("MenuButton");
+      await page.waitForFunction(() => orbita.query({ dump: "scene" }).scene?.name === "Main", null, { timeout: 10000 });
+      await tap("AchievementsButton");
+      await centre("AchievementsScreenWindow");
+      await shot("services-achievements");
+      await tap("CloseButton");
+      // The policy's own site stays out of the test: any outside address answers here.
+      await context.route((url) => url.origin !== new URL(page.url()).origin, (route) => route.fulfill({ body: "policy" }));
+      const opened = context.waitForEvent("page", { timeout: 10000 });
+      await tap("PrivacyButton");
+      const tab = await opened;
+      await tab.waitForLoadState();
+      const address = tab.url();
+      const fromGame = await tab.evaluate(() => window.opener);
+      await tab.close();
+      if (!/^https?:\/\//.test(address) || address.startsWith(new URL(page.url()).origin)) Fail("the privacy link opened " + address);
+      if (fromGame !== null) Fail("the policy's tab can reach the game's page");
+    }],
     ["turn the phone sideways: it asks to be turned back, the game whole behind", async () => {
       await page.setViewportSize({ width: 844, height: 390 });
       await page.waitForTimeout(300);
