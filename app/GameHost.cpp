@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "engine/platform/DesktopNotifications.h"
+#include "engine/platform/FileServicesRecord.h"
 #include "engine/platform/LocalGameServices.h"
 #include "engine/platform/SystemClock.h"
 #include "engine/platform/XdgBrowserOpener.h"
@@ -39,13 +40,15 @@ GameHost::GameHost(const HostConfig& config) {
     // Every write of a finished frame is committed before the next frame begins.
     m_engine->AddEndOfFrameHook([store = m_store.get()] { store->CommitFrame(); });
     // The runner records the game-services calls; the desktop keeps the achievements in the data
-    // folder.
-    if (config.recordPlatform) {
+    // folder, the page in its storage.
+    if (config.recordPlatform && !config.servicesRecord) {
         auto recording = std::make_unique<engine::RecordingGameServices>();
         m_recordedServices = recording.get();
         m_services = std::move(recording);
     } else {
-        auto local = std::make_unique<engine::LocalGameServices>(DataDir(config), m_engine->GetLog(), *m_clock);
+        auto record = config.servicesRecord ? config.servicesRecord()
+                                            : std::make_unique<engine::FileServicesRecord>(DataDir(config));
+        auto local = std::make_unique<engine::LocalGameServices>(std::move(record), m_engine->GetLog(), *m_clock);
         // The service's screens are the game's own, laid over whatever scene is showing.
         local->SetScreenOpener([engine = m_engine.get()](engine::LocalGameServices::Screen screen) {
             const bool achievements = screen == engine::LocalGameServices::Screen::Achievements;
@@ -56,7 +59,9 @@ GameHost::GameHost(const HostConfig& config) {
     }
     m_engine->SetService<engine::GameServicesClient>(m_services.get());
     // The runner never starts a browser; it keeps the pages it was asked to open.
-    if (config.fakeClock) {
+    if (config.browserOpener) {
+        m_browser = config.browserOpener(m_engine->GetLog());
+    } else if (config.fakeClock) {
         m_browser = std::make_unique<engine::RecordingBrowserOpener>();
     } else {
         m_browser = std::make_unique<engine::XdgBrowserOpener>(m_engine->GetLog(), m_launcher);

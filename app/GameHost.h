@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -16,6 +17,7 @@
 #include "engine/platform/PosixProgramLauncher.h"
 #include "engine/platform/RecordingNotifications.h"
 #include "engine/platform/RecordingGameServices.h"
+#include "engine/platform/ServicesRecord.h"
 #include "engine/platform/SettingsStore.h"
 
 namespace orbita::app {
@@ -27,7 +29,12 @@ struct HostConfig {
     bool fakeClock = false;
     // The runner records game-services calls and notifications instead of making them real.
     bool recordPlatform = false;
+    // Shows the developer's tools on the screens (--dev, ?dev=1).
     bool developerMode = false;
+    // The page's own platform: where the game service keeps its record (its storage; else the
+    // data folder's file, or nothing recorded), and how an address opens (a new tab).
+    std::function<std::unique_ptr<engine::ServicesRecord>()> servicesRecord;
+    std::function<std::unique_ptr<engine::BrowserOpener>(engine::Log&)> browserOpener;
 };
 
 class GameHost {

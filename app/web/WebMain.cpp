@@ -15,6 +15,9 @@
 #include "engine/audio/AudioSystem.h"
 #include "engine/backend/web/WebBackend.h"
 #include "engine/core/Camera.h"
+#include "engine/platform/LocalStorageArea.h"
+#include "engine/platform/StorageServicesRecord.h"
+#include "engine/platform/WebBrowserOpener.h"
 #include "game/board/Board.h"
 #include "game/board/Tile.h"
 
@@ -40,10 +43,16 @@ constexpr std::size_t FRAMES_KEPT = 600;
 
 struct Page {
     Page(std::uint64_t seed, bool developer)
-        : host({.seed = seed, .recordPlatform = true, .developerMode = developer}),
+        : host({.seed = seed,
+                .recordPlatform = true,
+                .developerMode = developer,
+                .servicesRecord = [this] { return std::make_unique<engine::StorageServicesRecord>(storage); },
+                .browserOpener = [](engine::Log& log) { return std::make_unique<engine::WebBrowserOpener>(log); }}),
           backend(host.GetEngine().Assets(), host.GetEngine().GetLog()) {
         host.GetEngine().GetAudio().SetOutput(backend.Audio());
     }
+    // Before the host, whose game service keeps its record in it.
+    engine::LocalStorageArea storage;
     GameHost host;
     engine::WebBackend backend;
     engine::DrawList frame;
@@ -91,7 +100,7 @@ nlohmann::json Query(const nlohmann::json& q) {
     if (q.contains("frames")) {
         nlohmann::json times = nlohmann::json::array();
         for (const auto& t : g_page->times) times.push_back({t[0], t[1]});
-        return {{"frames", g_page->frames}, {"times", times}};
+        return {{"frames", g_page->frames}, {"kept", g_page->backend.FramesKept()}, {"times", times}};
     }
     return {{"error", "unknown query"}};
 }

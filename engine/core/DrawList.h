@@ -29,12 +29,15 @@ struct DrawItem {
     float fontSize = 24;
     TextAlign align = TextAlign::Center;
     bool bold = false;
+    friend bool operator==(const DrawItem&, const DrawItem&) = default;
 };
 
 struct DrawList {
     Color background{0, 0, 0, 1};
     std::vector<DrawItem> items;
     void Clear() { items.clear(); }
+    // Two frames that show the same; a backend may keep the last picture for the second.
+    friend bool operator==(const DrawList&, const DrawList&) = default;
 };
 
 // A component that draws: the engine asks every active one for its items each frame.

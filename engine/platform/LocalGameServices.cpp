@@ -1,18 +1,12 @@
 #include "engine/platform/LocalGameServices.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
-#include <fstream>
-#include <iterator>
 #include <limits>
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Log.h"
 #include "engine/platform/Clock.h"
+#include "engine/platform/FileServicesRecord.h"
 
 namespace fs = std::filesystem;
 
@@ -94,106 +88,44 @@ std::optional<Contents> Parse(const std::string& bytes, std::string& reason) {
     return c;
 }
 
-// "<file>.damaged-<stamp>", with "-2", "-3", ... when that name is taken.
-std::optional<fs::path> MoveAside(const fs::path& file, const Clock& clock, std::error_code& error) {
-    const std::string base = file.string() + ".damaged-" + UtcStampForFileName(clock.UtcTicks());
-    for (int n = 1; n < 1000; ++n) {
-        fs::path target = n == 1 ? fs::path(base) : fs::path(base + "-" + std::to_string(n));
-        if (fs::exists(fs::symlink_status(target, error))) continue;
-        fs::rename(file, target, error);
-        if (error) return std::nullopt;
-        return target;
-    }
-    error = std::make_error_code(std::errc::file_exists);
-    return std::nullopt;
-}
-
-bool WriteAll(int fd, const std::string& bytes) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
-// The new file is on the disk before it takes the old one's name, and the rename is on the disk
-// before this returns.
-bool ReplaceFile(const fs::path& dir, const fs::path& file, const std::string& bytes, std::string& error) {
-    std::error_code ec;
-    fs::create_directories(dir, ec);
-    if (ec) {
-        error = "cannot create " + dir.string() + " (" + ec.message() + ")";
-        return false;
-    }
-    const fs::path temp = file.string() + ".tmp";
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        error = "cannot create " + temp.string() + " (" + std::strerror(errno) + ")";
-        return false;
-    }
-    const bool written = WriteAll(fd, bytes) && ::fsync(fd) == 0;
-    const int writeErrno = errno;
-    if (::close(fd) != 0 || !written) {
-        error = "cannot write " + temp.string() + " (" + std::strerror(written ? errno : writeErrno) + ")";
-        ::unlink(temp.c_str());
-        return false;
-    }
-    if (::rename(temp.c_str(), file.c_str()) != 0) {
-        error = "cannot rename " + temp.string() + " (" + std::strerror(errno) + ")";
-        ::unlink(temp.c_str());
-        return false;
-    }
-    if (const int dirFd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dirFd >= 0) {
-        ::fsync(dirFd);
-        ::close(dirFd);
-    }
-    return true;
-}
-
 }  // namespace
 
 LocalGameServices::LocalGameServices(fs::path dir, Log& log, const Clock& clock)
-    : m_dir(std::move(dir)), m_file(m_dir / FILE_NAME), m_log(log), m_clock(clock) {
+    : LocalGameServices(std::make_unique<FileServicesRecord>(std::move(dir)), log, clock) {}
+
+LocalGameServices::LocalGameServices(std::unique_ptr<ServicesRecord> record, Log& log, const Clock& clock)
+    : m_record(std::move(record)), m_log(log), m_clock(clock) {
     Load();
 }
 
 void LocalGameServices::Load() {
-    std::error_code error;
-    const fs::file_status status = fs::status(m_file, error);
-    if (!fs::exists(status)) return;  // a new player
-    std::string reason;
-    std::optional<Contents> contents;
-    if (!fs::is_regular_file(status)) {
-        reason = "is not a file";
-    } else if (fs::file_size(m_file, error) > MAX_FILE_BYTES && !error) {
-        reason = "is larger than " + std::to_string(MAX_FILE_BYTES) + " bytes";
-    } else {
-        std::ifstream in(m_file, std::ios::binary);
-        if (!in) {
-            m_writable = false;
-            m_log.Warning("Game services: cannot read " + m_file.string() +
-                          "; achievements of this run will not be kept");
+    ServicesRecord::Contents read = m_record->Read(MAX_FILE_BYTES);
+    using State = ServicesRecord::Contents::State;
+    if (read.state == State::Missing) return;  // a new player
+    if (read.state == State::Unreadable) {
+        m_writable = false;
+        m_log.Warning("Game services: " + m_record->Where() + " " + read.reason +
+                      "; achievements of this run will not be kept");
+        return;
+    }
+    std::string reason = read.reason;
+    if (read.state == State::Text) {
+        if (std::optional<Contents> contents = Parse(read.text, reason)) {
+            m_unlocked = std::move(contents->unlocked);
+            m_steps = std::move(contents->steps);
+            m_bestScores = std::move(contents->bestScores);
             return;
         }
-        contents = Parse({std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()}, reason);
     }
-    if (contents) {
-        m_unlocked = std::move(contents->unlocked);
-        m_steps = std::move(contents->steps);
-        m_bestScores = std::move(contents->bestScores);
-        return;
-    }
-    std::optional<fs::path> aside = MoveAside(m_file, m_clock, error);
+    std::string error;
+    const std::optional<std::string> aside = m_record->SetAside(UtcStampForFileName(m_clock.UtcTicks()), error);
     if (!aside) {
         m_writable = false;
-        m_log.Warning("Game services: " + m_file.string() + " " + reason + " and cannot be moved aside (" +
-                      error.message() + "); achievements of this run will not be kept");
+        m_log.Warning("Game services: " + m_record->Where() + " " + reason + " and cannot be moved aside (" + error +
+                      "); achievements of this run will not be kept");
         return;
     }
-    m_log.Warning("Game services: " + m_file.string() + " " + reason + "; moved it to " + aside->string() +
+    m_log.Warning("Game services: " + m_record->Where() + " " + reason + "; moved it to " + *aside +
                   " and started with no achievements");
 }
 
@@ -297,7 +229,7 @@ bool LocalGameServices::Save() {
     j["steps"] = m_steps;
     j["bestScores"] = m_bestScores;
     std::string error;
-    if (!ReplaceFile(m_dir, m_file, j.dump(2) + "\n", error)) {
+    if (!m_record->Replace(j.dump(2) + "\n", error)) {
         if (!m_warnedWrite) m_log.Warning("Game services: " + error + "; the achievements may not be kept");
         m_warnedWrite = true;
         return false;

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "engine/platform/GameServicesClient.h"
+#include "engine/platform/ServicesRecord.h"
 
 namespace engine {
 
@@ -34,13 +35,14 @@ class Log;
 
 class LocalGameServices final : public GameServicesClient {
 public:
-    static constexpr const char* FILE_NAME = "achievements.json";
     static constexpr std::size_t MAX_ID_LENGTH = 200;
     // A bigger file cannot be one that we wrote.
     static constexpr std::uintmax_t MAX_FILE_BYTES = 1 << 20;
 
     // Reads `dir`/achievements.json; `log` and `clock` must outlive the service.
     LocalGameServices(std::filesystem::path dir, Log& log, const Clock& clock);
+    // Keeps its record where `record` says (the page: its storage).
+    LocalGameServices(std::unique_ptr<ServicesRecord> record, Log& log, const Clock& clock);
 
     GameServicesConfig BuildConfiguration() override { return {}; }
     void Initialise(const GameServicesConfig&) override {}
@@ -63,7 +65,8 @@ public:
     int StepsOf(std::string_view achievementId) const;
     std::optional<std::int64_t> BestScore(std::string_view leaderboardId) const;
     const std::map<std::string, std::int64_t, std::less<>>& BestScores() const { return m_bestScores; }
-    const std::filesystem::path& Path() const { return m_file; }
+    // Where the record lives, for the log and the tests.
+    std::string Where() const { return m_record->Where(); }
 
 private:
     void Load();
@@ -72,8 +75,7 @@ private:
     // Writes the whole file; false (with a warning on the first failure in a row) when it fails.
     bool Save();
 
-    std::filesystem::path m_dir;
-    std::filesystem::path m_file;
+    std::unique_ptr<ServicesRecord> m_record;
     Log& m_log;
     const Clock& m_clock;
     std::set<std::string, std::less<>> m_unlocked;
@@ -83,7 +85,7 @@ private:
     bool m_active = false;
     // What was asked before Activate.
     std::vector<std::function<void()>> m_early;
-    // False when the file on disk could not be read, so it must not be replaced.
+    // False when the record could not be read, so it must not be replaced.
     bool m_writable = true;
     bool m_warnedWrite = false;
     std::function<void(Screen)> m_screenOpener;

@@ -11,8 +11,8 @@ namespace engine {
 
 namespace {
 
-// Every text that crosses here is printable ASCII (WebSettingsStore escapes the rest), so the
-// UTF-8 and UTF-16 forms agree. A page whose storage is switched off throws on every access;
+// Every text that crosses here is ASCII (WebSettingsStore escapes the rest; the game service's
+// record holds ids of visible ASCII and numbers), so the UTF-8 and UTF-16 forms agree. A page whose storage is switched off throws on every access;
 // that reads as empty and refuses writes.
 
 // clang-format off

@@ -1,7 +1,7 @@
 // The page in a phone's browser: Debian's chromium with a phone's viewport and touch, driven by
 // playwright-core. Taps through the route (Jugar, level 1 on the map, its "start"), swipes a swap that
 // matches, sees the score change, reloads and finds the stored progress kept, turns the phone;
-// checks that the same seed deals the same board as the headless runner. Screenshots of every step are kept in
+// checks that the page can be installed and opens offline; checks that the same seed deals the same board as the headless runner. Screenshots of every step are kept in
 // build/web-test/ for review.
 //
 //   node tests/web/phone.test.mjs [PAGE_DIR] [RUNNER]     (scripts/test runs it after scripts/web)
@@ -84,15 +84,17 @@ async function Main() {
   mkdirSync(shots, { recursive: true });
   const server = await Serve(pageDir);
   const url = `http://127.0.0.1:${server.address().port}/?seed=${SEED}`;
-  const browser = await chromium.launch({
+  // A profile of its own on disk: a browser's private window is never offered to install a page.
+  const profile = join(shots, "profile");
+  const context = await chromium.launchPersistentContext(profile, {
+    ...PHONE,
     executablePath: FindChromium(),
     // Chromium's own sandbox cannot start as root; every other user keeps it.
     chromiumSandbox: process.getuid?.() !== 0,
     args: ["--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
            "--disable-component-update", "--disable-sync"],
   });
-  const context = await browser.newContext(PHONE);
-  const page = await context.newPage();
+  const page = context.pages()[0] ?? (await context.newPage());
   const touch = await context.newCDPSession(page);
   const problems = [];
   page.on("pageerror", (e) => problems.push(e.message));
@@ -154,6 +156,14 @@ async function Main() {
       state.readyMs = await ready();
       await page.waitForTimeout(300);
     }],
+    ["installable: a worker keeps the page", async () => {
+      await page.evaluate(() => navigator.serviceWorker.ready.then(() => true));
+      state.firstVisitBytes = server.bytesSent;
+      const { installabilityErrors } = await touch.send("Page.getInstallabilityErrors");
+      if (installabilityErrors.length) Fail("not installable: " + JSON.stringify(installabilityErrors));
+      const favicon = await page.evaluate(() => fetch("/favicon.ico").then((r) => r.status));
+      if (favicon !== 200) Fail("favicon.ico answers " + favicon);
+    }],
     ["tap Jugar", async () => {
       await tap("PlayButton");
       await page.waitForFunction(() => orbita.query({ dump: "scene" }).scene?.name === "World1", null, { timeout: 10000 });
@@ -199,12 +209,28 @@ async function Main() {
       await page.waitForTimeout(800);  // the last pieces glide into place
       state.frames = await query({ frames: true });
     }],
+    ["a still board is not drawn again", async () => {
+      // The hint's pulse waits some seconds after the last move; before that nothing moves.
+      const before = await query({ frames: true });
+      await page.waitForTimeout(1000);
+      const after = await query({ frames: true });
+      const frames = after.frames - before.frames;
+      const kept = after.kept - before.kept;
+      state.stillKept = `${kept}/${frames}`;
+      if (frames < 10 || kept < frames * 0.9) Fail(`a still board was drawn again: ${kept} of ${frames} frames kept`);
+      const shown = await page.evaluate(() => document.getElementById("canvas").toDataURL().length);
+      if (shown < 10000) Fail("the kept picture is blank");
+    }],
     ["reload: the progress is kept", async () => {
       const before = await query({ dump: "settings" });
       if (Object.keys(before.settings ?? {}).length === 0) Fail("nothing stored before the reload");
+      const sentBefore = server.bytesSent;
       await page.reload();
       state.reloadReadyMs = await ready();
       await page.waitForTimeout(300);
+      // The worker's look for a new version comes once the game runs.
+      await page.evaluate(() => navigator.serviceWorker.ready.then((r) => r.update()));
+      state.repeatVisitBytes = server.bytesSent - sentBefore;
       const after = await query({ dump: "settings" });
       if (JSON.stringify(after) !== JSON.stringify(before)) {
         Fail("the store changed over the reload:\n" + JSON.stringify(before) + "\n" + JSON.stringify(after));
@@ -224,9 +250,44 @@ async function Main() {
         if (object?.active !== dev) Fail(`RefillOneButton ${object?.active ? "shows" : "is hidden"} ${dev ? "with" : "without"} ?dev=1`);
       }
     }],
-    ["turn the phone sideways: the screen stays whole", async () => {
+    ["offline: a reload opens the game and reaches the map", async () => {
+      await context.setOffline(true);
+      try {
+        await page.reload();
+        await ready();
+        await tap("PlayButton");
+        await page.waitForFunction(() => orbita.query({ dump: "scene" }).scene?.name === "World1", null, { timeout: 10000 });
+      } finally {
+        await context.setOffline(false);
+      }
+    }],
+    ["the menu's services: Logros opens its screen, the privacy link a new tab", async () => {
+      await tap("MenuButton");
+      await page.waitForFunction(() => orbita.query({ dump: "scene" }).scene?.name === "Main", null, { timeout: 10000 });
+      await tap("AchievementsButton");
+      await centre("AchievementsScreenWindow");
+      await shot("services-achievements");
+      await tap("CloseButton");
+      // The policy's own site stays out of the test: any outside address answers here.
+      await context.route((url) => url.origin !== new URL(page.url()).origin, (route) => route.fulfill({ body: "policy" }));
+      const opened = context.waitForEvent("page", { timeout: 10000 });
+      await tap("PrivacyButton");
+      const tab = await opened;
+      await tab.waitForLoadState();
+      const address = tab.url();
+      const fromGame = await tab.evaluate(() => window.opener);
+      await tab.close();
+      if (!/^https?:\/\//.test(address) || address.startsWith(new URL(page.url()).origin)) Fail("the privacy link opened " + address);
+      if (fromGame !== null) Fail("the policy's tab can reach the game's page");
+    }],
+    ["turn the phone sideways: it asks to be turned back, the game whole behind", async () => {
       await page.setViewportSize({ width: 844, height: 390 });
       await page.waitForTimeout(300);
+      const turn = await page.evaluate(() => {
+        const e = document.getElementById("turn");
+        return e && getComputedStyle(e).display !== "none" ? e.textContent : null;
+      });
+      if (turn !== "Gira el teléfono") Fail("no rotate screen sideways: " + turn);
       const [x0, y0] = (await query({ point: [0, 0] })).css;
       const [x1, y1] = (await query({ point: [540, 960] })).css;
       const near = (a, b) => Math.abs(a - b) < 0.5;
@@ -235,6 +296,19 @@ async function Main() {
       }
       // A screen edge inside a canvas pixel lets what lies under the map's header show through.
       if (!Number.isInteger(x0 * PHONE.deviceScaleFactor)) Fail(`the screen starts inside a pixel: ${x0}`);
+    }],
+    ["turn it upright again: the game comes back", async () => {
+      await page.setViewportSize(PHONE.viewport);
+      await page.waitForTimeout(300);
+      const hidden = await page.evaluate(() => getComputedStyle(document.getElementById("turn")).display === "none");
+      if (!hidden) Fail("the rotate screen stays upright");
+      const [x0, y0] = (await query({ point: [0, 0] })).css;
+      const [x1, y1] = (await query({ point: [540, 960] })).css;
+      const { width, height } = PHONE.viewport;
+      const inside = x0 >= -0.5 && y0 >= -0.5 && x1 <= width + 0.5 && y1 <= height + 0.5;
+      if (!inside || (Math.abs(x1 - x0 - width) > 0.5 && Math.abs(y1 - y0 - height) > 0.5)) {
+        Fail(`the logical screen does not fill the view upright: ${[x0, y0, x1, y1]}`);
+      }
     }],
   ];
 
@@ -253,6 +327,7 @@ async function Main() {
     const fps = gaps.length ? 1000 / (gaps.reduce((a, b) => a + b, 0) / gaps.length) : 0;
     const work = Math.max(...times.map((t) => t[1]));
     console.log(JSON.stringify({ readyMs: Math.round(state.readyMs), reloadReadyMs: Math.round(state.reloadReadyMs),
+                                 firstVisitKB: Math.round(state.firstVisitBytes / 1000), repeatVisitKB: Math.round(state.repeatVisitBytes / 1000), stillKept: state.stillKept,
                                  score: state.score, cascadeFrames: times.length, fps: Math.round(fps * 10) / 10, longestFrameWorkMs: Math.round(work * 10) / 10 }));
   } catch (e) {
     await shot(String(n).padStart(2, "0") + "-failed").catch(() => {});
@@ -260,7 +335,7 @@ async function Main() {
     console.error((await page.evaluate(() => orbita.log.slice(-20).join("\n")).catch(() => "")) || "");
     process.exitCode = 1;
   } finally {
-    await browser.close();
+    await context.close();
     server.close();
   }
 }

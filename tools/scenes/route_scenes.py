@@ -394,7 +394,7 @@ def main_scene():
         if name == "SettingsButton":
             b["components"].append({"type": "PanelSwitch", "target": "SettingsPanel"})
         buttons.append(b)
-    privacy = obj("PrivacyButton", [rt((0.5, 0), (0, 46), (260, 44)), {"type": "Political"},
+    privacy = obj("PrivacyButton", [rt((0.5, 0), (0, 46), (260, 44)), image(color=[1, 1, 1, 0]), {"type": "Political"},
                                     button(call("PrivacyButton", "Political", "PrivacyPolitic"))],
                   [label("PrivacyText", "Política de privacidad", 20, False, "#9FB0FF")])
     settings = obj("SettingsPanel", [stretch(), image("screen_dim")], [

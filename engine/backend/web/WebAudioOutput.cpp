@@ -36,10 +36,20 @@ EM_JS(void, orbita_audio_listen, (), {
             }
         };
         node.connect(context.destination);
-        if (context.state === "suspended") context.resume();
+        if (context.state === "suspended" && !document.hidden) context.resume();
         Module.orbitaAudio = context;
     };
     ["pointerdown", "touchend", "keydown"].forEach((t) => window.addEventListener(t, start, true));
+    // A page out of sight is silent: its music must not play on in a pocket.
+    const follow = () => {
+        const context = Module.orbitaAudio;
+        if (!context) return;
+        if (document.hidden) context.suspend();
+        else context.resume();
+    };
+    document.addEventListener("visibilitychange", follow);
+    window.addEventListener("pagehide", () => Module.orbitaAudio && Module.orbitaAudio.suspend());
+    window.addEventListener("pageshow", follow);
 });
 // clang-format on
 

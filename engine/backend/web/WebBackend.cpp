@@ -21,12 +21,35 @@ namespace {
 // clang-format off
 EM_JS(void, orbita_paint_init, (), {
     const canvas = document.getElementById("canvas");
+    // The part of the window the player sees (a phone's toolbars come and go) and the insets its
+    // notch and corners keep, in CSS pixels; the canvas is sized to it here, so the picture and
+    // the taps use the same numbers.
+    const probe = document.createElement("div");
+    probe.style.cssText = "position:fixed;visibility:hidden;pointer-events:none;" +
+        "padding:env(safe-area-inset-top) env(safe-area-inset-right) env(safe-area-inset-bottom) env(safe-area-inset-left)";
+    document.body.appendChild(probe);
+    const view = {width: 1, height: 1, top: 0, right: 0, bottom: 0, left: 0};
+    const measure = () => {
+        const v = window.visualViewport;
+        view.width = v ? v.width : window.innerWidth;
+        view.height = v ? v.height : window.innerHeight;
+        const style = getComputedStyle(probe);
+        for (const side of ["top", "right", "bottom", "left"]) view[side] = parseFloat(style["padding-" + side]) || 0;
+        canvas.style.width = view.width + "px";
+        canvas.style.height = view.height + "px";
+    };
+    measure();
+    window.addEventListener("resize", measure);
+    window.addEventListener("orientationchange", measure);
+    if (window.visualViewport) window.visualViewport.addEventListener("resize", measure);
+    Module.orbitaView = view;
     const ctx = canvas.getContext("2d", {alpha: false});
     const images = [null];
     const tinted = new Map();
     const font = new FontFace("Orbita Sans", FS.readFile("/assets/fonts/DejaVuSans.ttf"));
     const bold = new FontFace("Orbita Sans", FS.readFile("/assets/fonts/DejaVuSans-Bold.ttf"), {weight: "bold"});
-    [font, bold].forEach((f) => { document.fonts.add(f); f.load(); });
+    // A picture drawn before the font arrived is drawn again once it has.
+    [font, bold].forEach((f) => { document.fonts.add(f); f.load().then(() => { Module.orbitaPaint.stale = true; }); });
     const css = (r, g, b, a) => "rgba(" + r + "," + g + "," + b + "," + (a / 255) + ")";
     // Multiplies a sprite by a colour, as a texture's colour modulation does.
     const tint = (id, r, g, b) => {
@@ -64,7 +87,7 @@ EM_JS(void, orbita_paint_init, (), {
         }
     };
     Module.orbitaPaint = {
-        canvas, ctx,
+        canvas, ctx, stale: false,
         image(width, height, pixels) {
             const c = document.createElement("canvas");
             c.width = width;
@@ -137,6 +160,11 @@ EM_JS(void, orbita_paint_begin, (int width, int height, double scale, double x, 
     Module.orbitaPaint.begin(width, height, scale, x, y, r, g, b);
 });
 EM_JS(void, orbita_paint_end, (), { Module.orbitaPaint.end(); });
+EM_JS(bool, orbita_paint_take_stale, (), {
+    const stale = Module.orbitaPaint.stale;
+    Module.orbitaPaint.stale = false;
+    return stale;
+});
 EM_JS(int, orbita_paint_image, (int width, int height, const std::uint8_t* pixels), {
     return Module.orbitaPaint.image(width, height, pixels);
 });
@@ -152,8 +180,10 @@ EM_JS(void, orbita_paint_text, (const char* text, float x, float y, float w, flo
                                 int align, int bold, int r, int g, int b, int a), {
     Module.orbitaPaint.text(text, x, y, w, h, rotation, size, align, bold, r, g, b, a);
 });
-EM_JS(double, orbita_window_width, (), { return window.innerWidth; });
-EM_JS(double, orbita_window_height, (), { return window.innerHeight; });
+EM_JS(void, orbita_view, (double* out), {
+    const v = Module.orbitaView;
+    HEAPF64.set([v.width, v.height, v.top, v.right, v.bottom, v.left], out >> 3);
+});
 // clang-format on
 
 int ToByte(float v) { return static_cast<int>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
@@ -226,24 +256,29 @@ WebBackend::WebBackend(const AssetLibrary& assets, Log& log) : m_assets(assets),
     emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, true, OnBlur);
     emscripten_set_visibilitychange_callback(this, true, OnHidden);
     Fit();
-    m_log.Line("Web backend: Canvas 2D, " + std::to_string(static_cast<int>(orbita_window_width())) + "x" +
-               std::to_string(static_cast<int>(orbita_window_height())) + " CSS pixels at " +
-               std::to_string(m_box.ratio) + " pixels each");
+    m_log.Line("Web backend: Canvas 2D, " + std::to_string(static_cast<int>(m_view.width)) + "x" +
+               std::to_string(static_cast<int>(m_view.height)) + " CSS pixels at " + std::to_string(m_box.ratio) +
+               " pixels each");
 }
 
 WebBackend::~WebBackend() { emscripten_html5_remove_all_event_listeners(); }
 
 AudioOutput* WebBackend::Audio() { return m_audio.get(); }
 
+// The logical screen as large as it fits in the view less its safe-area insets, centred there.
 void WebBackend::Fit() {
+    double v[6];
+    orbita_view(v);
+    m_view = {.width = v[0], .height = v[1], .top = v[2], .right = v[3], .bottom = v[4], .left = v[5]};
     m_box.ratio = std::max(0.5, emscripten_get_device_pixel_ratio());
-    const double w = std::max(1.0, orbita_window_width() * m_box.ratio);
-    const double h = std::max(1.0, orbita_window_height() * m_box.ratio);
+    const double r = m_box.ratio;
+    const double w = std::max(1.0, (m_view.width - m_view.left - m_view.right) * r);
+    const double h = std::max(1.0, (m_view.height - m_view.top - m_view.bottom) * r);
     m_box.scale = std::min(w / Screen::WIDTH, h / Screen::HEIGHT);
     // Whole canvas pixels: a screen edge that starts inside a pixel leaves a seam where what
     // lies under a bar at that edge (the map's header) shows through.
-    m_box.x = std::round((w - Screen::WIDTH * m_box.scale) / 2);
-    m_box.y = std::round((h - Screen::HEIGHT * m_box.scale) / 2);
+    m_box.x = std::round(m_view.left * r + (w - Screen::WIDTH * m_box.scale) / 2);
+    m_box.y = std::round(m_view.top * r + (h - Screen::HEIGHT * m_box.scale) / 2);
 }
 
 Vec2 WebBackend::ToLogical(double cssX, double cssY) const {
@@ -341,9 +376,19 @@ int WebBackend::SpriteImage(SpriteRef sprite) {
 }
 
 void WebBackend::Present(const DrawList& frame) {
+    const Letterbox box = m_box;
+    const View view = m_view;
     Fit();
-    const double w = std::max(1.0, orbita_window_width() * m_box.ratio);
-    const double h = std::max(1.0, orbita_window_height() * m_box.ratio);
+    // A still screen (a board at rest, a menu) is not drawn again: the canvas keeps its picture.
+    const bool stale = orbita_paint_take_stale();
+    if (m_drawn && !stale && frame == m_last && m_box == box && m_view == view) {
+        ++m_framesKept;
+        return;
+    }
+    m_drawn = true;
+    m_last = frame;
+    const double w = std::max(1.0, m_view.width * m_box.ratio);
+    const double h = std::max(1.0, m_view.height * m_box.ratio);
     orbita_paint_begin(static_cast<int>(w), static_cast<int>(h), m_box.scale, m_box.x, m_box.y,
                        ToByte(frame.background.r), ToByte(frame.background.g), ToByte(frame.background.b));
     for (const DrawItem& item : frame.items) {

@@ -53,6 +53,8 @@ public:
     void OnFocusLost();
     // Where a logical point is on the page, in CSS pixels of the canvas (for the page's tests).
     Vec2 ToCss(Vec2 logical) const;
+    // Frames presented without drawing, their picture the same as the last one's.
+    long FramesKept() const { return m_framesKept; }
 
 private:
     struct Letterbox {
@@ -60,6 +62,17 @@ private:
         double x = 0;      // where the logical screen starts, in canvas pixels
         double y = 0;
         double ratio = 1;  // canvas pixels per CSS pixel
+        friend bool operator==(const Letterbox&, const Letterbox&) = default;
+    };
+    // What the page measures of its window, in CSS pixels.
+    struct View {
+        double width = 1;
+        double height = 1;
+        double top = 0;  // safe-area insets
+        double right = 0;
+        double bottom = 0;
+        double left = 0;
+        friend bool operator==(const View&, const View&) = default;
     };
     void Fit();
     Vec2 ToLogical(double cssX, double cssY) const;
@@ -71,6 +84,10 @@ private:
     Log& m_log;
     std::unique_ptr<WebAudioOutput> m_audio;
     Letterbox m_box;
+    View m_view;
+    DrawList m_last;  // the frame the canvas shows
+    bool m_drawn = false;
+    long m_framesKept = 0;
     std::vector<InputEvent> m_pending;
     std::optional<std::int64_t> m_finger;  // the finger that drives the pointer
     Vec2 m_fingerAt;

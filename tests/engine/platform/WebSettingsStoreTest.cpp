@@ -8,34 +8,14 @@
 #include "engine/core/Log.h"
 #include "engine/platform/StorageArea.h"
 #include "engine/platform/WebSettingsStore.h"
+#include "tests/support/MapArea.h"
 
 namespace engine {
 namespace {
 
 using Kind = SettingsStore::Kind;
 
-// The browser's local storage, as a map that can be told to refuse writes.
-class MapArea : public StorageArea {
-public:
-    std::vector<std::string> Keys() const override {
-        std::vector<std::string> keys;
-        for (const auto& [k, v] : items) keys.push_back(k);
-        return keys;
-    }
-    std::optional<std::string> Get(const std::string& key) const override {
-        auto it = items.find(key);
-        return it == items.end() ? std::nullopt : std::optional<std::string>(it->second);
-    }
-    bool Set(const std::string& key, const std::string& value) override {
-        if (full) return false;
-        items[key] = value;
-        return true;
-    }
-    void Remove(const std::string& key) override { items.erase(key); }
-
-    std::map<std::string, std::string> items;
-    bool full = false;
-};
+using testing_support::MapArea;
 
 int Warnings(const Log& log) {
     int n = 0;
