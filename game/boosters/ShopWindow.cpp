@@ -41,7 +41,9 @@ constexpr int BOOSTER_PRICES[] = {ShopWindow::PRICE_BOOSTER_ONE, ShopWindow::PRI
 
 void ShopWindow::ShowBoosterCounts() {
     for (size_t i = 0; i < boosterCountTexts.size() && i < std::size(BOOSTER_KEYS); ++i) {
-        if (engine::Text* text = boosterCountTexts[i].Get()) text->SetText(std::to_string(Prefs::Get(Store(), BOOSTER_KEYS[i])));
+        if (engine::Text* text = boosterCountTexts[i].Get()) {
+            text->SetText(std::to_string(Prefs::Get(Store(), BOOSTER_KEYS[i])));
+        }
     }
 }
 

@@ -1,9 +1,9 @@
 // The level HUD reads right, checked on the rectangles of the objects dump: what one part of the
 // HUD must show is neither drawn under another part nor past its window's border.
 
-#include <fstream>
-
 #include <gtest/gtest.h>
+
+#include <fstream>
 
 #include "tests/support/RunOrbita.h"
 #include "tests/support/TempAssets.h"
@@ -32,8 +32,8 @@ std::pair<size_t, Rect> Find(const nlohmann::json& dump, const std::string& name
 
 // The font size of a text of the HUD template (this file sits in tests/e2e/ of the source tree).
 double FontSizeInHud(const std::string& name) {
-    const auto path = std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() /
-                      "assets/templates/LevelHud.json";
+    const auto path =
+        std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "assets/templates/LevelHud.json";
     std::ifstream in(path);
     const auto hud = nlohmann::json::parse(in);
     double size = 0;

@@ -53,15 +53,19 @@ TEST(LevelExitRunnerTest, TheBackButtonLeavesFreelyOnlyBeforePlayBegins) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const auto r = RunLevel(std::string(R"({"step":"load","scene":"Level 1"}
+        std::string script = std::string(R"({"step":"load","scene":"Level 1"}
 {"step":"seconds","s":1}
 )") + c.before + R"({"step":"click","object":"MapButton"}
 {"step":"seconds","s":1}
 {"step":"dump","what":"scene"}
 {"step":"dump","what":"settings"}
-)" + (c.asks ? R"({"step":"dump","what":"object","object":"BackgroundExit"}
+)";
+        if (c.asks) {
+            script += R"({"step":"dump","what":"object","object":"BackgroundExit"}
 {"step":"dump","what":"text","object":"ExitMessage"}
-)" : ""));
+)";
+        }
+        const auto r = RunLevel(script);
         ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
         ASSERT_EQ(r.lines.size(), c.asks ? 4u : 2u) << r.out;
         EXPECT_EQ(r.lines[0]["scene"]["name"], c.scene);

@@ -97,7 +97,8 @@ TEST(ShopRunnerTest, TheLevelsPauseButtonAsksBeforeLeavingAndLeavingCostsALife) 
 
 TEST(ShopRunnerTest, ABoosterPackShowsInThePanelItWasBoughtIn) {
     TempDir data;
-    const auto r = RunOrbita({"--headless", "--data-dir", data.Path().string()}, R"({"step":"setInt","key":"coinValue","value":200}
+    const auto r =
+        RunOrbita({"--headless", "--data-dir", data.Path().string()}, R"({"step":"setInt","key":"coinValue","value":200}
 {"step":"load","scene":"Shop"}
 {"step":"frames","n":2}
 {"step":"click","object":"BoostersCard"}
