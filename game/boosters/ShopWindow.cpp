@@ -3,6 +3,7 @@
 #include "engine/data/ComponentRegistry.h"
 #include "engine/platform/SettingsStore.h"
 #include "engine/runtime/Engine.h"
+#include "game/audio/SoundManager.h"
 #include "game/level/GameManager.h"
 #include "game/level/MessageWindow.h"
 #include "game/level/RectXformMover.h"
@@ -17,6 +18,8 @@ engine::SettingsStore& ShopWindow::Store() const { return Prefs::Of(*this); }
 void ShopWindow::Start() {
     if (IsDuplicate()) return;
     ShowCoins();
+    ShowBoosterCounts();
+    ShowBoosterPrices();
 }
 
 void ShopWindow::Show(const engine::Ref<engine::GameObject>& panel, bool state) {
@@ -24,7 +27,43 @@ void ShopWindow::Show(const engine::Ref<engine::GameObject>& panel, bool state) 
 }
 
 void ShopWindow::ShowCoins() {
-    if (engine::Text* text = coinText.Get()) text->SetText(std::to_string(Prefs::Get(Store(), keys::COIN_VALUE)));
+    const std::string coins = std::to_string(Prefs::Get(Store(), keys::COIN_VALUE));
+    for (const auto* ref : {&coinText, &panelCoinText}) {
+        if (engine::Text* text = ref->Get()) text->SetText(coins);
+    }
+}
+
+namespace {
+constexpr IntKey BOOSTER_KEYS[] = {keys::BOOSTER_ONE_VALUE, keys::BOOSTER_TWO_VALUE, keys::BOOSTER_THREE_VALUE};
+constexpr int BOOSTER_PRICES[] = {ShopWindow::PRICE_BOOSTER_ONE, ShopWindow::PRICE_BOOSTER_TWO,
+                                  ShopWindow::PRICE_BOOSTER_THREE};
+}  // namespace
+
+void ShopWindow::ShowBoosterCounts() {
+    for (size_t i = 0; i < boosterCountTexts.size() && i < std::size(BOOSTER_KEYS); ++i) {
+        if (engine::Text* text = boosterCountTexts[i].Get()) {
+            text->SetText(std::to_string(Prefs::Get(Store(), BOOSTER_KEYS[i])));
+        }
+    }
+}
+
+void ShopWindow::ShowBoosterPrices() {
+    for (size_t i = 0; i < boosterPriceTexts.size() && i < std::size(BOOSTER_PRICES); ++i) {
+        if (engine::Text* text = boosterPriceTexts[i].Get()) text->SetText(std::to_string(BOOSTER_PRICES[i]));
+    }
+}
+
+void ShopWindow::PlayPurchase() {
+    SoundManager* sound = SoundManager::Instance();
+    if (sound && purchaseSound) sound->PlayClipAtPoint(purchaseSound, {0, 0, 0}, sound->fxVolume, false, true);
+}
+
+void ShopWindow::ShowWindowsBooster(int kind) {
+    if (kind < 1 || kind > static_cast<int>(std::size(BOOSTER_KEYS))) return;
+    for (size_t i = 0; i < boosterOffers.size(); ++i) Show(boosterOffers[i], static_cast<int>(i) + 1 == kind);
+    ShowCoins();
+    ShowBoosterCounts();
+    ShowWindows();
 }
 
 bool ShopWindow::LevelInPlay() {
@@ -73,6 +112,7 @@ void ShopWindow::BuyLives(int price, bool (LivesManager::*allowed)(), void (Live
     ShowWindowsLive(false);
     Prefs::Set(store, keys::COIN_VALUE, coins - price);
     ShowCoins();
+    PlayPurchase();
 }
 
 void ShopWindow::FillOneLive() {
@@ -102,6 +142,8 @@ void ShopWindow::BuyBooster(int price, IntKey usesKey) {
     Prefs::Set(store, usesKey, BOOSTER_PACK_USES);
     Prefs::Set(store, keys::COIN_VALUE, coins - price);
     ShowCoins();
+    ShowBoosterCounts();
+    PlayPurchase();
 }
 
 void ShopWindow::AddBoosterOne() { BuyBooster(PRICE_BOOSTER_ONE, keys::BOOSTER_ONE_VALUE); }
@@ -122,6 +164,7 @@ void ShopWindow::DeleteAllSettings() {
         Store().DeleteAll();
     }
     ShowCoins();
+    ShowBoosterCounts();
 }
 
 void ShopWindow::Register(engine::ComponentRegistry& registry) {
@@ -139,6 +182,11 @@ void ShopWindow::Register(engine::ComponentRegistry& registry) {
         .Field("Exit", &ShopWindow::Exit)
         .Field("DeleteAll", &ShopWindow::DeleteAll)
         .Field("coinText", &ShopWindow::coinText)
+        .Field("panelCoinText", &ShopWindow::panelCoinText)
+        .Field("boosterCountTexts", &ShopWindow::boosterCountTexts)
+        .Field("boosterPriceTexts", &ShopWindow::boosterPriceTexts)
+        .Field("boosterOffers", &ShopWindow::boosterOffers)
+        .Field("purchaseSound", &ShopWindow::purchaseSound)
         .Action("ShowWindows", &ShopWindow::ShowWindows)
         .Action("HideWindows", &ShopWindow::HideWindows)
         .Action("ShowWindowsSpawn", &ShopWindow::ShowWindowsSpawn)
@@ -159,6 +207,7 @@ void ShopWindow::Register(engine::ComponentRegistry& registry) {
         .Action("HideWindowsDeleteAll", &ShopWindow::HideWindowsDeleteAll)
         .Action("ShowWindowsLive", &ShopWindow::ShowWindowsLive)
         .Action("ShowWindowsExit", &ShopWindow::ShowWindowsExit)
+        .Action("ShowWindowsBooster", &ShopWindow::ShowWindowsBooster)
         .Action("FillOneLive", &ShopWindow::FillOneLive)
         .Action("InfinityLive", &ShopWindow::InfinityLive)
         .Action("FillAllLive", &ShopWindow::FillAllLive)

@@ -18,7 +18,14 @@
 //   level never begin), and ShowWindowsExit(false) sends the window off only while it shows the
 //   confirmation, which leaves the window once it is off screen. What leaving costs is the scene's affair: the HUD's
 //   give-up button takes a life.
+// - A purchase shows: the coins and the uses held (`coinText`, `panelCoinText`,
+//   `boosterCountTexts`) change at once, and `purchaseSound` plays.
+// - In a level, `shopWindows` is the purchase panel that a booster's "+" opens with its own pack
+//   only (ShowWindowsBooster), so that buying never leaves the level.
 
+#include <vector>
+
+#include "engine/core/AssetRefs.h"
 #include "engine/ui/Text.h"
 #include "game/progress/Keys.h"
 #include "game/progress/Singleton.h"
@@ -57,6 +64,15 @@ public:
     engine::Ref<engine::GameObject> Exit;
     engine::Ref<engine::GameObject> DeleteAll;
     engine::Ref<engine::Text> coinText;
+    // Our own: the coins again, inside the purchase panels.
+    engine::Ref<engine::Text> panelCoinText;
+    // Our own, one entry per booster kind in the order one, two, three: the uses held, and the
+    // offers of the purchase panel of which ShowWindowsBooster shows one; the prices are written
+    // into `boosterPriceTexts` at the start, so that every panel shows what the purchase takes.
+    std::vector<engine::Ref<engine::Text>> boosterCountTexts;
+    std::vector<engine::Ref<engine::Text>> boosterPriceTexts;
+    std::vector<engine::Ref<engine::GameObject>> boosterOffers;
+    engine::ClipRef purchaseSound;
 
     void Start() override;
 
@@ -80,6 +96,8 @@ public:
     void ShowWindowsDeleteAll() { Show(DeleteAll, true); }
     void HideWindowsDeleteAll() { Show(DeleteAll, false); }
     void ShowWindowsLive(bool state) { Show(shopWindowsLive, state); }
+    // `shopWindows` with only the offer of booster `kind` (1 to 3); another kind shows nothing.
+    void ShowWindowsBooster(int kind);
     // The level's exit confirmation in the level HUD's message window; it opens only while the
     // level is in play and closes only itself.
     void ShowWindowsExit(bool state);
@@ -106,6 +124,9 @@ private:
     void BuyLives(int price, bool (LivesManager::*allowed)(), void (LivesManager::*give)());
     void BuyBooster(int price, IntKey usesKey);
     void ShowCoins();
+    void ShowBoosterCounts();
+    void ShowBoosterPrices();
+    void PlayPurchase();
     engine::SettingsStore& Store() const;
 };
 

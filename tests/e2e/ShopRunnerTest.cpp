@@ -94,3 +94,29 @@ TEST(ShopRunnerTest, TheLevelsPauseButtonAsksBeforeLeavingAndLeavingCostsALife) 
     EXPECT_EQ(r.lines[3]["scene"]["name"], "World1") << "a player who gives up is back on the map";
     EXPECT_EQ(r.lines[4]["settings"]["lm_current_lives"]["int"], 4) << "leaving cost one life";
 }
+
+TEST(ShopRunnerTest, ABoosterPackShowsInThePanelItWasBoughtIn) {
+    TempDir data;
+    const auto r =
+        RunOrbita({"--headless", "--data-dir", data.Path().string()}, R"({"step":"setInt","key":"coinValue","value":200}
+{"step":"load","scene":"Shop"}
+{"step":"frames","n":2}
+{"step":"click","object":"BoostersCard"}
+{"step":"dump","what":"text","object":"BuyBoosterTwoText"}
+{"step":"dump","what":"text","object":"BoosterTwoHeld"}
+{"step":"dump","what":"text","object":"BoostersPanelCoinText"}
+{"step":"dump","what":"sounds"}
+{"step":"click","object":"BuyBoosterTwo"}
+{"step":"dump","what":"sounds"}
+{"step":"dump","what":"text","object":"BoosterTwoHeld"}
+{"step":"dump","what":"text","object":"BoostersPanelCoinText"}
+)");
+    ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
+    ASSERT_EQ(r.lines.size(), 7u) << r.out;
+    EXPECT_EQ(r.lines[0]["text"]["value"], "115") << "the price the purchase takes";
+    EXPECT_EQ(r.lines[1]["text"]["value"], "0");
+    EXPECT_EQ(r.lines[2]["text"]["value"], "200");
+    EXPECT_EQ(r.lines[4]["sounds"].at(0)["clip"], "purchase");
+    EXPECT_EQ(r.lines[5]["text"]["value"], "3");
+    EXPECT_EQ(r.lines[6]["text"]["value"], "85");
+}

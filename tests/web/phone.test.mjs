@@ -1,6 +1,7 @@
 // The page in a phone's browser: Debian's chromium with a phone's viewport and touch, driven by
 // playwright-core. Taps through the route (Jugar, level 1 on the map, its "start"), swipes a swap that
-// matches, sees the score change, reloads and finds the stored progress kept, turns the phone;
+// matches, sees the score change, taps "‹" and finds the exit confirmation, buys booster one's
+// pack through its "+" without leaving the level, reloads and finds the stored progress kept, turns the phone;
 // checks that the page can be installed and opens offline; checks that the same seed deals the same board as the headless runner. Screenshots of every step are kept in
 // build/web-test/ for review.
 //
@@ -164,6 +165,12 @@ async function Main() {
       const favicon = await page.evaluate(() => fetch("/favicon.ico").then((r) => r.status));
       if (favicon !== 200) Fail("favicon.ico answers " + favicon);
     }],
+    ["a player with 100 coins", async () => {
+      await page.evaluate(() => localStorage.setItem("orbita:coinValue", "i:100"));
+      await page.reload();
+      await ready();
+      await page.waitForTimeout(300);
+    }],
     ["tap Jugar", async () => {
       await tap("PlayButton");
       await page.waitForFunction(() => orbita.query({ dump: "scene" }).scene?.name === "World1", null, { timeout: 10000 });
@@ -220,6 +227,32 @@ async function Main() {
       if (frames < 10 || kept < frames * 0.9) Fail(`a still board was drawn again: ${kept} of ${frames} frames kept`);
       const shown = await page.evaluate(() => document.getElementById("canvas").toDataURL().length);
       if (shown < 10000) Fail("the kept picture is blank");
+    }],
+    ["‹ in play asks before leaving", async () => {
+      await tap("MapButton");
+      await centre("ResumeButton");
+      const scene = (await query({ dump: "scene" })).scene?.name;
+      if (scene !== "Level 1") Fail(`"‹" left the level for ${scene}`);
+      const lives = (await query({ dump: "settings" })).settings?.lm_current_lives?.int;
+      if (lives !== 5) Fail(`the lives are ${lives}, not 5`);
+      await shot("exit");
+      await tap("ResumeButton");
+      await page.waitForFunction(() => !orbita.query({ dump: "objects" }).objects.some((o) => o.name === "ExitPanel"), null, { timeout: 10000 });
+    }],
+    ["an empty booster's + sells its pack in the level", async () => {
+      const text = async (name) => (await query({ dump: "text", object: name })).text?.value;
+      await tap("BoosterOneShop");
+      await centre("BoosterBuyButton");
+      await shot("buy");
+      await tap("BoosterBuyButton");
+      await page.waitForFunction(() => orbita.query({ dump: "text", object: "BoosterOneBuyCount" }).text?.value === "3", null, { timeout: 10000 });
+      if ((await text("BoosterBuyCoinText")) !== "25") Fail("the panel does not show the 25 coins left");
+      await shot("bought");
+      await tap("BoosterBuyClose");
+      await page.waitForFunction(() => !orbita.query({ dump: "objects" }).objects.some((o) => o.name === "BoosterBuyPanel"), null, { timeout: 10000 });
+      const scene = (await query({ dump: "scene" })).scene?.name;
+      if (scene !== "Level 1") Fail(`the purchase left the level for ${scene}`);
+      if ((await text("BoosterOneCount")) !== "3") Fail("booster one does not show its 3 uses");
     }],
     ["reload: the progress is kept", async () => {
       const before = await query({ dump: "settings" });

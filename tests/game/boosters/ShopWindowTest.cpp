@@ -331,3 +331,20 @@ TEST_F(ExitConfirmationTest, ALevelThatEndsUnderTheConfirmationShowsItsResultAnd
     Frames(40);
     EXPECT_EQ(WindowY(), 0) << "the lose window stays for its button";
 }
+
+TEST_F(ShopWindowTest, TheLevelsPurchasePanelShowsOnlyTheTappedKindsOffer) {
+    const std::string panel = R"({"name":"ShopWindow","components":[{"type":"ShopWindow","shopWindows":"Buy",
+      "boosterOffers":["OfferOne","OfferTwo","OfferThree"]}]},)" +
+                              Panel("Buy") + "," + Panel("OfferOne") + "," + Panel("OfferTwo") + "," +
+                              Panel("OfferThree");
+    const char* offers[] = {"OfferOne", "OfferTwo", "OfferThree"};
+    for (int kind = 0; kind <= 4; ++kind) {
+        SCOPED_TRACE(kind);
+        Launch(panel);
+        Frames(1);
+        ShopWindow::Instance()->ShowWindowsBooster(kind);
+        const bool known = kind >= 1 && kind <= 3;
+        EXPECT_EQ(PanelShown("Buy"), known) << "a kind that is none opens nothing";
+        for (int i = 0; i < 3; ++i) EXPECT_EQ(PanelShown(offers[i]), i + 1 == kind) << offers[i];
+    }
+}

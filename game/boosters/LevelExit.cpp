@@ -1,0 +1,47 @@
+#include "game/boosters/LevelExit.h"
+
+#include "engine/data/ComponentRegistry.h"
+#include "engine/runtime/Engine.h"
+#include "game/boosters/ES.h"
+#include "game/boosters/ShopWindow.h"
+#include "game/level/GameManager.h"
+#include "game/progress/MapChoice.h"
+#include "game/progress/Prefs.h"
+
+namespace orbita {
+
+bool LevelExit::LevelInPlay() {
+    if (!GameManager::HasInstance()) return false;
+    // Settling counts as play: the result, and what a loss costs, is still to come.
+    const GameManager::Phase phase = GameManager::Instance()->CurrentPhase();
+    return phase == GameManager::Phase::Play || phase == GameManager::Phase::Settle;
+}
+
+void LevelExit::Leave() {
+    if (!LevelInPlay()) {
+        Load();
+        return;
+    }
+    // The confirmation lies under the HUD's panels: they close first, and the paused time with them.
+    ShopWindow* shop = ShopWindow::Instance();
+    shop->HideWindows();
+    shop->HideWindowsCoin();
+    shop->ShowWindowsExit(true);
+    ES* texts = ES::Instance();
+    texts->ShowMessageExit();
+    texts->SHowMessageLoseLife();
+}
+
+void LevelExit::Load() {
+    if (!sceneName.empty()) {
+        GetEngine().LoadScene(sceneName);
+        return;
+    }
+    if (auto map = MapSceneFor(Prefs::Get(Prefs::Of(*this), keys::LEVEL_INDEX))) GetEngine().LoadScene(*map);
+}
+
+void LevelExit::Register(engine::ComponentRegistry& registry) {
+    registry.Add<LevelExit>("LevelExit").Field("sceneName", &LevelExit::sceneName).Action("Leave", &LevelExit::Leave);
+}
+
+}  // namespace orbita
