@@ -67,8 +67,8 @@ ClipBank::~ClipBank() {
 }
 
 void ClipBank::Load() {
-    if (m_worker.joinable() || IsDone()) return;
-    Run();
+    while (LoadNext()) {
+    }
 }
 
 void ClipBank::StartLoading() {
@@ -76,33 +76,76 @@ void ClipBank::StartLoading() {
     m_worker = std::thread([this] { Run(); });
 }
 
-void ClipBank::Run() {
-    const auto began = std::chrono::steady_clock::now();
-    // Short effects first: they are wanted at once, the music can come a moment later.
-    std::vector<std::size_t> order(m_descs.size());
-    std::iota(order.begin(), order.end(), 0);
+// Short effects first: they are wanted at once, the music can come a moment later.
+void ClipBank::Order() {
+    if (m_ordered) return;
+    m_ordered = true;
+    m_began = std::chrono::steady_clock::now();
+    m_order.resize(m_descs.size());
+    m_wasPut.assign(m_descs.size(), false);
+    std::iota(m_order.begin(), m_order.end(), 0);
     std::vector<double> lengths(m_descs.size(), 0);
     for (std::size_t i = 0; i < m_descs.size(); ++i) {
         std::string ignored;
         lengths[i] = MeasureClip(m_descs[i], m_root, ignored).value_or(0);
     }
-    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return lengths[a] < lengths[b]; });
-    for (std::size_t i : order) {
-        if (m_stop) break;
-        std::string error;
-        auto pcm = MakeClip(m_descs[i], m_root, error, &m_stop);
-        // Asked to stop in the middle of a clip: it is dropped, not reported.
-        if (!pcm && m_stop) break;
-        if (!pcm) {
-            std::lock_guard lock(m_errorsLock);
-            m_errors.push_back("Clip \"" + m_descs[i].name + "\": " + error);
-            continue;
-        }
-        m_slots[i].pcm = std::make_unique<ClipPcm>(std::move(*pcm));
-        m_slots[i].ready.store(true, std::memory_order_release);
+    std::stable_sort(m_order.begin(), m_order.end(),
+                     [&](std::size_t a, std::size_t b) { return lengths[a] < lengths[b]; });
+}
+
+bool ClipBank::MakeNext() {
+    if (m_next >= m_order.size() || m_stop) return false;
+    const std::size_t i = m_order[m_next++];
+    std::string error;
+    auto pcm = MakeClip(m_descs[i], m_root, error, &m_stop);
+    // Asked to stop in the middle of a clip: it is dropped, not reported.
+    if (!pcm && m_stop) return false;
+    Keep(i, std::move(pcm), error);
+    return m_next < m_order.size();
+}
+
+void ClipBank::Keep(std::size_t index, std::optional<ClipPcm> pcm, const std::string& error) {
+    if (!pcm) {
+        std::lock_guard lock(m_errorsLock);
+        m_errors.push_back("Clip \"" + m_descs[index].name + "\": " + error);
+        return;
     }
-    m_seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+    m_slots[index].pcm = std::make_unique<ClipPcm>(std::move(*pcm));
+    m_slots[index].ready.store(true, std::memory_order_release);
+}
+
+const std::vector<std::size_t>& ClipBank::LoadOrder() {
+    Order();
+    if (m_order.empty() && !IsDone()) Finish();
+    return m_order;
+}
+
+void ClipBank::Put(std::size_t index, std::optional<ClipPcm> pcm, const std::string& error) {
+    Order();
+    if (index >= m_descs.size() || m_wasPut[index] || IsDone()) return;
+    m_wasPut[index] = true;
+    Keep(index, std::move(pcm), error);
+    if (++m_put == m_descs.size()) Finish();
+}
+
+void ClipBank::Finish() {
+    m_seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - m_began).count();
     m_done.store(true, std::memory_order_release);
+}
+
+void ClipBank::Run() {
+    Order();
+    while (MakeNext()) {
+    }
+    Finish();
+}
+
+bool ClipBank::LoadNext() {
+    if (m_worker.joinable() || IsDone()) return false;
+    Order();
+    if (MakeNext()) return true;
+    Finish();
+    return false;
 }
 
 const ClipPcm* ClipBank::Get(ClipRef clip) const {

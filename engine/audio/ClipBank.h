@@ -9,6 +9,7 @@
 //   if (const ClipPcm* pcm = bank.Get(clip)) ...  // null until made
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -39,8 +40,18 @@ public:
     ClipBank(const ClipBank&) = delete;
     ClipBank& operator=(const ClipBank&) = delete;
 
+    // Makes every clip on this thread, or on a worker thread; or the next clip alone, for a host
+    // with no thread to spare, false once the bank is done.
     void Load();
     void StartLoading();
+    bool LoadNext();
+
+    // For clips made elsewhere (the page's synth worker): the clips in the order they are
+    // wanted, shortest first, and where each one's samples go; the bank is done once every clip
+    // has been put. Not beside Load, StartLoading or LoadNext.
+    const std::vector<std::size_t>& LoadOrder();
+    const ClipDesc& Desc(std::size_t index) const { return m_descs[index]; }
+    void Put(std::size_t index, std::optional<ClipPcm> pcm, const std::string& error);
     const ClipPcm* Get(ClipRef clip) const;
     bool IsDone() const { return m_done.load(std::memory_order_acquire); }
     // One line per clip that could not be made, since the last call.
@@ -54,6 +65,10 @@ private:
         std::atomic<bool> ready{false};
     };
     void Run();
+    void Order();
+    bool MakeNext();  // false when none is left
+    void Keep(std::size_t index, std::optional<ClipPcm> pcm, const std::string& error);
+    void Finish();
 
     std::vector<ClipDesc> m_descs;
     std::filesystem::path m_root;
@@ -61,6 +76,13 @@ private:
     std::atomic<bool> m_stop{false};
     std::atomic<bool> m_done{false};
     double m_seconds = 0;
+    // The load order, shortest clip first, and how far it has come; one thread at a time.
+    bool m_ordered = false;
+    std::vector<std::size_t> m_order;
+    std::size_t m_next = 0;
+    std::size_t m_put = 0;
+    std::vector<bool> m_wasPut;
+    std::chrono::steady_clock::time_point m_began;
     std::mutex m_errorsLock;
     std::vector<std::string> m_errors;
     std::thread m_worker;

@@ -120,12 +120,13 @@ function Main([built, iconSvg, out]) {
   const js = PublishHashed(built, out, "orbita.js");
   const wasm = PublishHashed(built, out, "orbita.wasm");
   const data = PublishHashed(built, out, "orbita.data");
+  const synth = PublishHashed(built, out, "orbita-synth.js");
   const icons = WriteIcons(iconSvg, out);
   const manifestText = Manifest(icons);
   const manifest = `manifest.${Hash(manifestText)}.webmanifest`;
   writeFileSync(join(out, manifest), manifestText);
 
-  const page = { js: js.name, wasm: wasm.name, data: data.name, sizes: { wasm: wasm.size, data: data.size } };
+  const page = { js: js.name, wasm: wasm.name, data: data.name, synth: synth.name, sizes: { wasm: wasm.size, data: data.size } };
   const html = readFileSync(join(built, "index.html"), "utf8")
     .replaceAll("@MANIFEST@", manifest)
     .replaceAll("@JS@", js.name)
@@ -136,7 +137,7 @@ function Main([built, iconSvg, out]) {
   writeFileSync(join(out, "index.html"), html);
 
   // The worker's list names every file of this version; its cache is named after all of them.
-  const precache = ["./", js.name, wasm.name, data.name, manifest, ...Object.values(icons), "favicon.ico"];
+  const precache = ["./", js.name, wasm.name, data.name, synth.name, manifest, ...Object.values(icons), "favicon.ico"];
   const version = Hash(precache.join("\n") + html);
   const worker = readFileSync(join(built, "sw.js"), "utf8")
     .replace("/*@VERSION@*/null", JSON.stringify(version))

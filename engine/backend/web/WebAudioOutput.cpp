@@ -4,9 +4,16 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <string>
 
 #include "engine/audio/ClipBank.h"
+#include "engine/audio/ClipPcm.h"
 #include "engine/core/Log.h"
+#include "engine/data/AssetLibrary.h"
 
 namespace engine {
 
@@ -51,6 +58,10 @@ EM_JS(void, orbita_audio_listen, (), {
     window.addEventListener("pagehide", () => Module.orbitaAudio && Module.orbitaAudio.suspend());
     window.addEventListener("pageshow", follow);
 });
+// The synth worker's address, given by the page (index.html); null without one.
+EM_JS(char*, orbita_synth_worker_url, (), {
+    return Module.orbitaSynthWorker ? allocateUTF8(Module.orbitaSynthWorker) : 0;
+});
 // clang-format on
 
 }  // namespace
@@ -66,32 +77,99 @@ EMSCRIPTEN_KEEPALIVE const float* orbita_audio_fill(int frames) {
 }
 
 WebAudioOutput::WebAudioOutput(const AssetLibrary& assets, Log& log)
-    : m_log(log), m_bank(std::make_unique<ClipBank>(assets)) {
+    : m_log(log), m_assetsRoot(assets.Root()), m_bank(std::make_unique<ClipBank>(assets)) {
     g_output = this;
     orbita_audio_listen();
+    SendClipsToWorker();
 }
 
 WebAudioOutput::~WebAudioOutput() {
+    if (m_worker >= 0) emscripten_destroy_worker(m_worker);
     if (g_output == this) g_output = nullptr;
+}
+
+// Every clip to the synth worker, shortest first; each comes back by itself (OnClipMade). A
+// page without the worker makes them here, one a frame.
+void WebAudioOutput::SendClipsToWorker() {
+    char* url = orbita_synth_worker_url();
+    if (!url) return;
+    m_worker = emscripten_create_worker(url);
+    std::free(url);
+    if (m_worker < 0) {
+        m_log.Warning("Audio: the synth worker did not start; the clips are made between frames");
+        return;
+    }
+    m_makingSince = std::chrono::steady_clock::now();
+    for (const std::size_t index : m_bank->LoadOrder()) {
+        // A clip from a file is read here, where the page's files are.
+        if (!m_bank->Desc(index).sound.contains("synth")) {
+            std::string error;
+            m_bank->Put(index, MakeClip(m_bank->Desc(index), m_assetsRoot, error), error);
+            continue;
+        }
+        std::string text = m_bank->Desc(index).sound.dump();
+        emscripten_call_worker(m_worker, "make_clip", text.data(), static_cast<int>(text.size()), OnClipMade,
+                               reinterpret_cast<void*>(index));
+    }
+}
+
+void WebAudioOutput::OnClipMade(char* data, int size, void* arg) {
+    if (g_output) g_output->PutClip(reinterpret_cast<std::size_t>(arg), data, size);
+}
+
+void WebAudioOutput::PutClip(std::size_t index, const char* data, int size) {
+    std::int32_t head[2] = {0, 0};
+    const auto bytes = static_cast<std::size_t>(std::max(size, 0));
+    std::optional<ClipPcm> pcm;
+    std::string error = "the synth worker sent nothing";
+    if (bytes >= sizeof(std::int32_t)) std::memcpy(head, data, std::min(bytes, sizeof head));
+    if (head[0] > 0 && head[1] > 0 && bytes >= sizeof head) {
+        pcm.emplace();
+        pcm->rate = head[0];
+        pcm->channels = head[1];
+        pcm->samples.resize((bytes - sizeof head) / sizeof(float));
+        std::memcpy(pcm->samples.data(), data + sizeof head, pcm->samples.size() * sizeof(float));
+    } else if (bytes > sizeof(std::int32_t)) {
+        error.assign(data + sizeof(std::int32_t), bytes - sizeof(std::int32_t));
+    }
+    m_bank->Put(index, std::move(pcm), error);
+    if (m_bank->IsDone()) ReportClips();
+}
+
+void WebAudioOutput::ReportClips() {
+    for (const std::string& e : m_bank->TakeErrors()) m_log.Warning("Audio: " + e);
+    const double ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - m_makingSince).count();
+    m_log.Line("Audio: clips made by the synth worker in " + std::to_string(std::lround(ms)) + " ms");
 }
 
 void WebAudioOutput::Start(int rate) {
     if (m_started) return;
     m_started = true;
     m_rate = rate > 0 ? rate : 48000;
-    // A page has no threads to spare: the clips are made here, in the gesture's handler.
+    m_log.Line("Audio: Web Audio, " + std::to_string(m_rate) + " Hz, 2 channels");
+}
+
+// A page has no thread to spare: the clips are made one a frame from the first frame on, so that
+// the first tap only opens the audio context.
+void WebAudioOutput::MakeNextClip() {
     const auto begin = std::chrono::steady_clock::now();
-    m_bank->Load();
-    const auto ms =
-        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - begin).count();
+    const bool more = m_bank->LoadNext();
+    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count();
+    m_makingMs += ms;
+    m_longestClipMs = std::max(m_longestClipMs, ms);
+    ++m_clipFrames;
+    if (more) return;
     for (const std::string& e : m_bank->TakeErrors()) m_log.Warning("Audio: " + e);
-    m_log.Line("Audio: Web Audio, " + std::to_string(m_rate) + " Hz, 2 channels; clips ready in " + std::to_string(ms) +
+    m_log.Line("Audio: clips made in " + std::to_string(std::lround(m_makingMs)) + " ms over " +
+               std::to_string(m_clipFrames) + " frames, the longest " + std::to_string(std::lround(m_longestClipMs)) +
                " ms");
 }
 
 void WebAudioOutput::Submit(std::span<const Voice> voices) {
     m_submitted.assign(voices.begin(), voices.end());
     m_hasSubmitted = true;
+    if (m_worker < 0 && !m_bank->IsDone()) MakeNextClip();
 }
 
 void WebAudioOutput::Merge() { MergeVoices(m_voices, m_submitted, m_finished); }

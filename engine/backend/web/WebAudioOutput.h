@@ -1,11 +1,14 @@
 #pragma once
 // The browser's sound: the engine's voices mixed by the shared software mixer and played
 // through Web Audio (a script processor pulls blocks of samples from here on the page's own
-// thread, so nothing is locked). A page may start sound only after the user's first touch or
-// click: the clips are made then, at once, and until then the voices follow the game's clock
-// silently. One output per page.
+// thread, so nothing is locked). The clips are made ahead, from the first frame on, by the
+// page's synth worker (app/web/SynthWorker.cpp), or one a frame here when the page has none; a
+// page may start sound only after the user's first touch or click, and until then the voices
+// follow the game's clock silently. One output per page.
 
+#include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <vector>
 
@@ -34,11 +37,22 @@ public:
 
 private:
     void Merge();
+    void MakeNextClip();
+    void SendClipsToWorker();
+    static void OnClipMade(char* data, int size, void* arg);
+    void PutClip(std::size_t index, const char* data, int size);
+    void ReportClips();
 
     Log& m_log;
+    std::filesystem::path m_assetsRoot;
     std::unique_ptr<ClipBank> m_bank;
     bool m_started = false;
     int m_rate = 48000;
+    double m_makingMs = 0;  // the clips' making so far, for the log
+    double m_longestClipMs = 0;
+    int m_clipFrames = 0;
+    int m_worker = -1;  // the synth worker's handle, -1 without one
+    std::chrono::steady_clock::time_point m_makingSince;
     std::vector<Voice> m_submitted;
     bool m_hasSubmitted = false;
     std::vector<MixVoice> m_voices;

@@ -232,6 +232,39 @@ TEST_F(ClipBankTest, AWorkerFillsTheBankAndIsWaitedForWhenTheBankGoes) {
     EXPECT_NE(bank.Get(library.FindClip("hum")), nullptr);
 }
 
+// The page makes its clips one a frame, shortest first, or has them made elsewhere and put.
+TEST_F(ClipBankTest, ClipsMadeOneACallOrPutFromElsewhereFillTheBankInTheSameOrder) {
+    AssetLibrary library(assets.Path(), log);
+    const auto index = [&](const char* name) { return static_cast<std::size_t>(library.FindClip(name).id); };
+    // A clip whose length cannot be told counts as the shortest.
+    const std::vector<std::size_t> order{index("broken"), index("tick"), index("hum")};
+    {
+        ClipBank bank(library);
+        EXPECT_EQ(bank.LoadOrder(), order);
+        ASSERT_TRUE(bank.LoadNext());
+        EXPECT_EQ(bank.TakeErrors().size(), 1u) << "the broken one, reported as it is tried";
+        ASSERT_TRUE(bank.LoadNext());
+        EXPECT_NE(bank.Get(library.FindClip("tick")), nullptr);
+        EXPECT_EQ(bank.Get(library.FindClip("hum")), nullptr) << "one clip a call";
+        EXPECT_FALSE(bank.LoadNext()) << "the last one made, none left";
+        EXPECT_TRUE(bank.IsDone());
+        EXPECT_NE(bank.Get(library.FindClip("hum")), nullptr);
+    }
+    ClipBank bank(library);
+    ClipPcm made;
+    made.samples.assign(10, 0.5f);
+    bank.Put(order[1], made, "");
+    bank.Put(order[1], std::nullopt, "twice");
+    EXPECT_NE(bank.Get(library.FindClip("tick")), nullptr) << "a second answer for a clip changes nothing";
+    bank.Put(order[0], std::nullopt, "the worker failed");
+    EXPECT_FALSE(bank.IsDone());
+    bank.Put(order[2], made, "");
+    EXPECT_TRUE(bank.IsDone());
+    const auto errors = bank.TakeErrors();
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("the worker failed"), std::string::npos) << errors[0];
+}
+
 // The loader's worker is asked to stop when the game closes: the music, the one long clip, gives
 // up within a few thousand samples instead of being made to its end. A flag set before the
 // start stops it at its first look, and nothing is reported for it.
