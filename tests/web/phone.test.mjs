@@ -21,6 +21,9 @@ const pageDir = resolve(process.argv[2] ?? join(root, "build/web"));
 const runner = resolve(process.argv[3] ?? join(root, "build/release/app/orbita"));
 const shots = join(root, "build/web-test");
 const SEED = 7;
+// ORBITA_CPU_SLOWDOWN=4 slows the page's CPU as a phone's is (Chromium's emulation), from the
+// first swipe on, for the cascade's figures; the steps are the same.
+const CPU_SLOWDOWN = Number(process.env.ORBITA_CPU_SLOWDOWN ?? 1);
 const PHONE = { viewport: { width: 390, height: 844 }, deviceScaleFactor: 2, isMobile: true, hasTouch: true };
 
 // Users' browsers may live elsewhere: ORBITA_CHROMIUM, else chromium on PATH.
@@ -92,7 +95,9 @@ async function Main() {
     executablePath: FindChromium(),
     // Chromium's own sandbox cannot start as root; every other user keeps it.
     chromiumSandbox: process.getuid?.() !== 0,
-    args: ["--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
+    // SwiftShader gives headless chromium WebGL 2 on a machine without a GPU: the page draws
+    // through it as on a phone.
+    args: ["--use-angle=swiftshader", "--enable-unsafe-swiftshader", "--disable-quic", "--no-first-run", "--disable-background-networking",
            "--disable-component-update", "--disable-sync"],
   });
   const page = context.pages()[0] ?? (await context.newPage());
@@ -209,12 +214,27 @@ async function Main() {
       const from = (await query({ tile: swap.from })).css;
       const to = (await query({ tile: swap.to })).css;
       state.swipeAt = await page.evaluate(() => performance.now());
+      if (CPU_SLOWDOWN !== 1) await touch.send("Emulation.setCPUThrottlingRate", { rate: CPU_SLOWDOWN });
+      // The draw calls of every frame while the pieces fall.
+      await page.evaluate(() => {
+        window.drawCallsMost = 0;
+        const watch = () => {
+          window.drawCallsMost = Math.max(window.drawCallsMost, Module.orbitaPaint.drawCalls());
+          requestAnimationFrame(watch);
+        };
+        requestAnimationFrame(watch);
+      });
       await swipe(from, to);
       await page.waitForFunction(() => (orbita.query({ dump: "hud" }).hud?.score ?? 0) > 0, null, { timeout: 10000 });
       state.score = (await hud()).score;
       await settled();
       await page.waitForTimeout(800);  // the last pieces glide into place
       state.frames = await query({ frames: true });
+      if (CPU_SLOWDOWN !== 1) await touch.send("Emulation.setCPUThrottlingRate", { rate: 1 });
+      state.painter = await page.evaluate(() => Module.orbitaPaint.kind);
+      state.drawCallsMost = await page.evaluate(() => window.drawCallsMost);
+      if (state.painter !== "webgl2") Fail("the page draws with " + state.painter + ", not WebGL 2");
+      if (state.drawCallsMost > 20) Fail(`a frame of the cascade took ${state.drawCallsMost} draw calls`);
     }],
     ["a still board is not drawn again", async () => {
       // The hint's pulse waits some seconds after the last move; before that nothing moves.
@@ -268,6 +288,15 @@ async function Main() {
       if (JSON.stringify(after) !== JSON.stringify(before)) {
         Fail("the store changed over the reload:\n" + JSON.stringify(before) + "\n" + JSON.stringify(after));
       }
+    }],
+    ["?canvas=2d draws with Canvas 2D, as a browser without WebGL 2 would", async () => {
+      await page.goto(url + "&canvas=2d");
+      await ready();
+      await page.waitForTimeout(300);
+      const kind = await page.evaluate(() => Module.orbitaPaint.kind);
+      if (kind !== "canvas2d") Fail("?canvas=2d draws with " + kind);
+      const shown = await page.evaluate(() => document.getElementById("canvas").toDataURL().length);
+      if (shown < 10000) Fail("the Canvas 2D picture is blank");
     }],
     ["the life actions show with ?dev=1 only", async () => {
       for (const dev of [false, true]) {
@@ -359,9 +388,12 @@ async function Main() {
     const gaps = times.slice(1).map((t, i) => t[0] - times[i][0]);
     const fps = gaps.length ? 1000 / (gaps.reduce((a, b) => a + b, 0) / gaps.length) : 0;
     const work = Math.max(...times.map((t) => t[1]));
-    console.log(JSON.stringify({ readyMs: Math.round(state.readyMs), reloadReadyMs: Math.round(state.reloadReadyMs),
+    const sorted = times.map((t) => t[1]).sort((a, b) => a - b);
+    const at = (q) => Math.round((sorted[Math.min(sorted.length - 1, Math.floor(sorted.length * q))] ?? 0) * 10) / 10;
+    console.log(JSON.stringify({ cpuSlowdown: CPU_SLOWDOWN, readyMs: Math.round(state.readyMs), reloadReadyMs: Math.round(state.reloadReadyMs),
                                  firstVisitKB: Math.round(state.firstVisitBytes / 1000), repeatVisitKB: Math.round(state.repeatVisitBytes / 1000), stillKept: state.stillKept,
-                                 score: state.score, cascadeFrames: times.length, fps: Math.round(fps * 10) / 10, longestFrameWorkMs: Math.round(work * 10) / 10 }));
+                                 painter: state.painter, drawCallsMost: state.drawCallsMost, score: state.score, cascadeFrames: times.length, fps: Math.round(fps * 10) / 10, medianFrameWorkMs: at(0.5), p95FrameWorkMs: at(0.95),
+                                 longestFrameWorkMs: Math.round(work * 10) / 10 }));
   } catch (e) {
     await shot(String(n).padStart(2, "0") + "-failed").catch(() => {});
     console.error(`not ok ${n} ${STEPS[n - 1]?.[0]}: ${e.message}`);

@@ -43,13 +43,28 @@ EM_JS(void, orbita_paint_init, (), {
     window.addEventListener("orientationchange", measure);
     if (window.visualViewport) window.visualViewport.addEventListener("resize", measure);
     Module.orbitaView = view;
-    const ctx = canvas.getContext("2d", {alpha: false});
-    const images = [null];
-    const tinted = new Map();
     const font = new FontFace("Orbita Sans", FS.readFile("/assets/fonts/DejaVuSans.ttf"));
     const bold = new FontFace("Orbita Sans", FS.readFile("/assets/fonts/DejaVuSans-Bold.ttf"), {weight: "bold"});
     // A picture drawn before the font arrived is drawn again once it has.
-    [font, bold].forEach((f) => { document.fonts.add(f); f.load().then(() => { Module.orbitaPaint.stale = true; }); });
+    [font, bold].forEach((f) => {
+        document.fonts.add(f);
+        f.load().then(() => {
+            if (Module.orbitaPaint.fontsChanged) Module.orbitaPaint.fontsChanged();
+            Module.orbitaPaint.stale = true;
+        });
+    });
+    // WebGL 2 (gl_painter.js) where the browser has it, unless the address asks for ?canvas=2d.
+    const fontCss = "'Orbita Sans', 'DejaVu Sans', sans-serif";
+    const wants2d = /[?&]canvas=2d(&|$)/.test(window.location.search);
+    const gl = !wants2d && typeof OrbitaGlPainter === "function" ? OrbitaGlPainter(canvas, fontCss) : null;
+    if (gl) {
+        Module.orbitaPaint = gl;
+        return;
+    }
+    const ctx = canvas.getContext("2d", {alpha: false});
+    const images = [null];
+    const tinted = new Map();
+    let calls = 0;  // canvas draws in the frame, for the page's measures
     const css = (r, g, b, a) => "rgba(" + r + "," + g + "," + b + "," + (a / 255) + ")";
     // Multiplies a sprite by a colour, as a texture's colour modulation does.
     const tint = (id, r, g, b) => {
@@ -87,7 +102,7 @@ EM_JS(void, orbita_paint_init, (), {
         }
     };
     Module.orbitaPaint = {
-        canvas, ctx, stale: false,
+        kind: "canvas2d", canvas, ctx, stale: false, drawCalls: () => calls,
         image(width, height, pixels) {
             const c = document.createElement("canvas");
             c.width = width;
@@ -104,6 +119,7 @@ EM_JS(void, orbita_paint_init, (), {
                 canvas.width = width;
                 canvas.height = height;
             }
+            calls = 2;
             ctx.save();
             ctx.setTransform(1, 0, 0, 1, 0, 0);
             ctx.fillStyle = "#000";
@@ -126,6 +142,7 @@ EM_JS(void, orbita_paint_init, (), {
             const aw = Math.abs(w);
             const ah = Math.abs(h);
             ctx.drawImage(tint(id, r, g, b), -aw / 2, -ah / 2, aw, ah);
+            ++calls;
             ctx.restore();
         },
         rect(x, y, w, h, rotation, fill, r, g, b, a) {
@@ -133,6 +150,7 @@ EM_JS(void, orbita_paint_init, (), {
             place(x, y, w, h, rotation, fill);
             ctx.fillStyle = css(r, g, b, a);
             ctx.fillRect(-Math.abs(w) / 2, -Math.abs(h) / 2, Math.abs(w), Math.abs(h));
+            ++calls;
             ctx.restore();
         },
         // Lines of DejaVu Sans' height (1.164 em, its ascent 0.928 em), the block centred in the
@@ -151,6 +169,7 @@ EM_JS(void, orbita_paint_init, (), {
             ctx.textAlign = ["left", "center", "right"][align];
             const at = [x, x + w / 2, x + w][align];
             lines.forEach((line, i) => ctx.fillText(line, at, top + i * skip + 0.928 * size));
+            calls += lines.length;
             ctx.restore();
         },
     };
