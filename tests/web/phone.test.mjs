@@ -2,7 +2,8 @@
 // playwright-core. Taps through the route (Jugar, level 1 on the map, its "start"), swipes a swap that
 // matches, sees the score change, taps "‹" and finds the exit confirmation, buys booster one's
 // pack through its "+" without leaving the level, reloads and finds the stored progress kept,
-// collects the life gift and sees its reminder shown when due (asked for then, never at load), turns the phone;
+// collects the life gift and sees its reminder shown when due, or at the next start when the page was
+// closed, once (the permission asked for then, never at load; refused, nothing shows), turns the phone;
 // checks that the page can be installed and opens offline; checks that the same seed deals the same board as the headless runner. Screenshots of every step are kept in
 // build/web-test/ for review.
 //
@@ -367,7 +368,34 @@ async function Main() {
       await page.waitForTimeout(500);
       if ((await counted()).shown !== 1) Fail("the reminder showed twice");
     }],
+    ["a reminder due while the page was closed shows at the next start, once", async () => {
+      const shown = () => page.evaluate(() => Number(sessionStorage.getItem("test-shown")));
+      for (const [button, scene] of [["PlayButton", "World1"], ["MenuButton", "Main"], ["LifeGiftButton", "LifeGift"]]) {
+        await tap(button);
+        await page.waitForFunction((s) => orbita.query({ dump: "scene" }).scene?.name === s, scene, { timeout: 10000 });
+      }
+      // The life gift comes again 30 minutes after the last.
+      await page.clock.fastForward("31:00");
+      await page.waitForFunction(() => orbita.query({ dump: "object", object: "CollectButton" }).object?.active, null, { timeout: 10000 });
+      await tap("CollectButton");
+      await page.waitForFunction(() => orbita.query({ dump: "settings" }).settings?.notifications_pending, null, { timeout: 10000 });
+      const before = await shown();
+      const closedAt = await page.evaluate(() => Date.now());
+      await page.goto("about:blank");
+      // The page stays closed past the reminder's moment; its timers went with it.
+      await page.clock.setSystemTime(closedAt + 31 * 60 * 1000);
+      await page.goto(url + "&dev=1");
+      await ready();
+      await page.waitForFunction((n) => Number(sessionStorage.getItem("test-shown")) === n + 1, before, { timeout: 10000 });
+      if ((await query({ dump: "settings" })).settings?.notifications_pending) Fail("a reminder shown at the start is still kept");
+      await page.reload();
+      await ready();
+      await page.waitForTimeout(500);
+      if ((await shown()) !== before + 1) Fail("the missed reminder showed again at the start after");
+    }],
     ["a refused permission: nothing shows, one line says so, the game plays on", async () => {
+      const shown = () => page.evaluate(() => Number(sessionStorage.getItem("test-shown")));
+      const before = await shown();
       await context.clearPermissions();
       await page.evaluate(() => navigator.permissions.query({ name: "notifications" }).then((p) => p.state))
         .then((state) => state === "granted" && Fail("the permission is still granted"));
@@ -386,7 +414,7 @@ async function Main() {
       await page.waitForTimeout(500);
       const lines = await page.evaluate((l) => orbita.log.filter((t) => t.includes(l)).length, line);
       if (lines !== 1) Fail(`${lines} lines say the permission is refused`);
-      if (Number(await page.evaluate(() => sessionStorage.getItem("test-shown"))) !== 1) Fail("a reminder showed without the permission");
+      if ((await shown()) !== before) Fail("a reminder showed without the permission");
       const scene = (await query({ dump: "scene" })).scene?.name;
       if (scene !== "LifeGift") Fail("the game left the gift screen for " + scene);
     }],
