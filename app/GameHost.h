@@ -60,7 +60,7 @@ public:
     engine::FakeClock* Fake() { return m_fake; }
     // The runner's game services, which only record; null on the desktop, which keeps them.
     engine::RecordingGameServices* RecordedServices() { return m_recordedServices; }
-    // The runner's notifications, which only record; null on the desktop, which shows them.
+    // The runner's notifications, which only record; null on the desktop and in the page, which show them.
     engine::RecordingNotifications* RecordedNotifications() { return m_recordedNotifications; }
 
     // One frame of `seconds`; the fake clock moves with it.
