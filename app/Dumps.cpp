@@ -195,7 +195,7 @@ std::optional<nlohmann::ordered_json> DumpOf(GameHost& host, const std::string& 
         if (engine::RecordingNotifications* notifications = host.RecordedNotifications()) {
             return Notifications(*notifications);
         }
-        error = "the notifications are shown, not recorded, on the desktop";
+        error = "the notifications are shown, not recorded, on the desktop and in the page";
         return std::nullopt;
     }
     if (what == "board") return DumpBoard(engine, error);

@@ -69,11 +69,17 @@ GameHost::GameHost(const HostConfig& config) {
     m_engine->SetService<engine::BrowserOpener>(m_browser.get());
     // The service answers at the end of the frame in which it was asked.
     m_engine->AddEndOfFrameHook([services = m_services.get()] { services->DeliverPending(); });
-    // A notification timed on a clock that a script sets cannot be put on the real desktop.
-    PlugInNotifications(config.recordPlatform || config.fakeClock);
+    PlugInNotifications(config);
 }
 
-void GameHost::PlugInNotifications(bool record) {
+void GameHost::PlugInNotifications(const HostConfig& config) {
+    if (config.notifications) {
+        m_notifications = config.notifications(*m_store, m_engine->GetLog(), *m_clock);
+        m_engine->SetService<engine::NotificationScheduler>(m_notifications.get());
+        return;
+    }
+    // A notification timed on a clock that a script sets cannot be put on the real desktop.
+    const bool record = config.recordPlatform || config.fakeClock;
     const char* setting = std::getenv("ORBITA_NOTIFICATIONS");
     const bool off = setting && std::string_view(setting) == "off";
     if (record || off) {

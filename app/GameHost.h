@@ -32,9 +32,14 @@ struct HostConfig {
     // Shows the developer's tools on the screens (--dev, ?dev=1).
     bool developerMode = false;
     // The page's own platform: where the game service keeps its record (its storage; else the
-    // data folder's file, or nothing recorded), and how an address opens (a new tab).
-    std::function<std::unique_ptr<engine::ServicesRecord>()> servicesRecord;
-    std::function<std::unique_ptr<engine::BrowserOpener>(engine::Log&)> browserOpener;
+    // data folder's file, or nothing recorded), how an address opens (a new tab), and how a
+    // notification shows (through the page's worker; it has shown the missed ones when handed
+    // over).
+    std::function<std::unique_ptr<engine::ServicesRecord>()> servicesRecord{};
+    std::function<std::unique_ptr<engine::BrowserOpener>(engine::Log&)> browserOpener{};
+    std::function<std::unique_ptr<engine::NotificationScheduler>(engine::SettingsStore&, engine::Log&,
+                                                                 const engine::Clock&)>
+        notifications{};
 };
 
 class GameHost {
@@ -55,7 +60,7 @@ public:
     engine::FakeClock* Fake() { return m_fake; }
     // The runner's game services, which only record; null on the desktop, which keeps them.
     engine::RecordingGameServices* RecordedServices() { return m_recordedServices; }
-    // The runner's notifications, which only record; null on the desktop, which shows them.
+    // The runner's notifications, which only record; null on the desktop and in the page, which show them.
     engine::RecordingNotifications* RecordedNotifications() { return m_recordedNotifications; }
 
     // One frame of `seconds`; the fake clock moves with it.
@@ -75,7 +80,7 @@ private:
     std::unique_ptr<engine::NotificationScheduler> m_notifications;
     engine::RecordingNotifications* m_recordedNotifications = nullptr;
 
-    void PlugInNotifications(bool record);
+    void PlugInNotifications(const HostConfig& config);
     std::unique_ptr<engine::BrowserOpener> m_browser;
 };
 

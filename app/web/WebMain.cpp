@@ -18,6 +18,7 @@
 #include "engine/platform/LocalStorageArea.h"
 #include "engine/platform/StorageServicesRecord.h"
 #include "engine/platform/WebBrowserOpener.h"
+#include "engine/platform/WebNotifications.h"
 #include "game/board/Board.h"
 #include "game/board/Tile.h"
 
@@ -47,7 +48,13 @@ struct Page {
                 .recordPlatform = true,
                 .developerMode = developer,
                 .servicesRecord = [this] { return std::make_unique<engine::StorageServicesRecord>(storage); },
-                .browserOpener = [](engine::Log& log) { return std::make_unique<engine::WebBrowserOpener>(log); }}),
+                .browserOpener = [](engine::Log& log) { return std::make_unique<engine::WebBrowserOpener>(log); },
+                .notifications =
+                    [](engine::SettingsStore& store, engine::Log& log, const engine::Clock& clock) {
+                        auto notifications = std::make_unique<engine::WebNotifications>(store, log, clock);
+                        notifications->ShowMissed();
+                        return notifications;
+                    }}),
           backend(host.GetEngine().Assets(), host.GetEngine().GetLog()) {
         host.GetEngine().GetAudio().SetOutput(backend.Audio());
     }

@@ -40,3 +40,14 @@ self.addEventListener("fetch", (event) => {
     return cached ?? fetch(request);
   })());
 });
+
+// A tapped reminder brings the game's tab forward, or opens the game when none is open.
+self.addEventListener("notificationclick", (event) => {
+  event.notification.close();
+  event.waitUntil((async () => {
+    const tabs = await self.clients.matchAll({ type: "window", includeUncontrolled: true });
+    const game = tabs.find((tab) => new URL(tab.url).origin === self.location.origin);
+    if (game) return game.focus();
+    return self.clients.openWindow(self.registration.scope);
+  })());
+});

@@ -13,7 +13,7 @@
 // Programs are started with an argument vector, never a shell; the notifier is looked up on PATH
 // once per notification and passed by its full path. A missing notifier is one log line.
 //
-// Every notification is also kept in the settings store (NOTIFICATIONS_KEY) until it is due. At
+// Every notification is also kept in the settings store (KeptNotifications) until it is due. At
 // the next start ShowMissed shows those that fell due with nothing to carry them (no notifier,
 // or a machine that was restarted, which ends timers and sleepers alike) and carries anew those
 // still to come. What a desktop has no use for (ticker text, vibration, light, the small icon and
@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/platform/KeptNotifications.h"
 #include "engine/platform/NotificationScheduler.h"
 
 namespace engine {
@@ -36,9 +37,9 @@ class SettingsStore;
 
 class DesktopNotifications final : public NotificationScheduler {
 public:
-    static constexpr const char* NOTIFICATIONS_KEY = "notifications_pending";
+    static constexpr const char* NOTIFICATIONS_KEY = KeptNotifications::KEY;
     // Notifications that could not be shown wait for a notifier at most this many at a time.
-    static constexpr std::size_t MAX_KEPT = 16;
+    static constexpr std::size_t MAX_KEPT = KeptNotifications::MAX_KEPT;
 
     // `iconDir` holds the large icons as NAME.svg or NAME.png; the launcher starts the notifier
     // and the timer tool. All references must outlive this.
@@ -49,18 +50,7 @@ public:
     // Shows the kept notifications that fell due uncarried and carries anew those to come.
     void ShowMissed();
 
-    // One kept notification, as it is stored.
-    struct Kept {
-        int id = 0;
-        std::int64_t dueSeconds = 0;  // since 1970, UTC
-        std::string title;
-        std::string message;
-        std::string icon;
-        bool sound = true;
-        // A timer or a sleeper took it in the boot `boot`.
-        bool carried = false;
-        std::string boot;
-    };
+    using Kept = KeptNotifications::Entry;
 
 private:
     // The notifier's argument vector after its path; nullopt without a notifier.
@@ -68,11 +58,9 @@ private:
     bool Carry(const Kept& kept, std::int64_t delaySeconds);
     bool StartTimer(const std::vector<std::string>& command, const Kept& kept, std::int64_t delaySeconds);
     std::string IconFor(const std::string& name) const;
-    std::vector<Kept> Load() const;
-    void Store(const std::vector<Kept>& kept);
     std::int64_t NowSeconds() const;
 
-    SettingsStore& m_store;
+    KeptNotifications m_kept;
     Log& m_log;
     const Clock& m_clock;
     std::filesystem::path m_iconDir;

@@ -1,7 +1,9 @@
 // The page in a phone's browser: Debian's chromium with a phone's viewport and touch, driven by
 // playwright-core. Taps through the route (Jugar, level 1 on the map, its "start"), swipes a swap that
 // matches, sees the score change, taps "‹" and finds the exit confirmation, buys booster one's
-// pack through its "+" without leaving the level, reloads and finds the stored progress kept, turns the phone;
+// pack through its "+" without leaving the level, reloads and finds the stored progress kept,
+// collects the life gift and sees its reminder shown when due, or at the next start when the page was
+// closed, once (the permission asked for then, never at load; refused, nothing shows), turns the phone;
 // checks that the page can be installed and opens offline; checks that the same seed deals the same board as the headless runner. Screenshots of every step are kept in
 // build/web-test/ for review.
 //
@@ -99,6 +101,22 @@ async function Main() {
     // through it as on a phone.
     args: ["--use-angle=swiftshader", "--enable-unsafe-swiftshader", "--disable-quic", "--no-first-run", "--disable-background-networking",
            "--disable-component-update", "--disable-sync"],
+  });
+  // Every ask for the notifications' permission and every notification shown, counted over the
+  // tab's loads: the game may ask only once a gift is collected.
+  await context.addInitScript(() => {
+    const count = (name) => sessionStorage.setItem(name, String(Number(sessionStorage.getItem(name) ?? 0) + 1));
+    if (typeof Notification !== "undefined") {
+      const ask = Notification.requestPermission.bind(Notification);
+      Notification.requestPermission = (...args) => (count("test-asks"), ask(...args));
+    }
+    if (typeof ServiceWorkerRegistration !== "undefined") {
+      const show = ServiceWorkerRegistration.prototype.showNotification;
+      ServiceWorkerRegistration.prototype.showNotification = function (...args) {
+        count("test-shown");
+        return show.apply(this, args);
+      };
+    }
   });
   const page = context.pages()[0] ?? (await context.newPage());
   const touch = await context.newCDPSession(page);
@@ -341,6 +359,93 @@ async function Main() {
       await tab.close();
       if (!/^https?:\/\//.test(address) || address.startsWith(new URL(page.url()).origin)) Fail("the privacy link opened " + address);
       if (fromGame !== null) Fail("the policy's tab can reach the game's page");
+    }],
+    ["the gift's reminder: asked for after the collection, shown through the worker when due", async () => {
+      const counted = () => page.evaluate(() => ({ asks: Number(sessionStorage.getItem("test-asks") ?? 0),
+                                                   shown: Number(sessionStorage.getItem("test-shown") ?? 0) }));
+      const kept = async () => JSON.parse((await query({ dump: "settings" })).settings?.notifications_pending?.string ?? "[]");
+      const reminders = () => page.evaluate(() => navigator.serviceWorker.ready.then((r) => r.getNotifications())
+        .then((list) => list.map((n) => n.title + " " + n.body)));
+      if ((await counted()).asks !== 0) Fail("the page asked for the notifications' permission before a gift");
+      await context.grantPermissions(["notifications"], { origin: new URL(url).origin });
+      // The page's clock, to be moved on past the gift's 30 minutes; it runs as the real one meanwhile.
+      await page.clock.install();
+      await page.reload();
+      await ready();
+      if ((await counted()).asks !== 0) Fail("the page asked for the notifications' permission at load");
+      for (const [button, scene] of [["PlayButton", "World1"], ["MenuButton", "Main"], ["LifeGiftButton", "LifeGift"]]) {
+        await tap(button);
+        await page.waitForFunction((s) => orbita.query({ dump: "scene" }).scene?.name === s, scene, { timeout: 10000 });
+      }
+      await tap("CollectButton");
+      await page.waitForFunction(() => Number(sessionStorage.getItem("test-asks")) === 1, null, { timeout: 10000 });
+      const waiting = await kept();
+      const due = Date.now() / 1000 + 1800;
+      if (waiting.length !== 1 || Math.abs(waiting[0].due - due) > 60) Fail("the reminder is not kept for 30 minutes on: " + JSON.stringify(waiting));
+      if ((await counted()).shown !== 0 || (await reminders()).length) Fail("the reminder showed before it was due");
+      await centre("PrizeDoneButton");
+      await tap("PrizeDoneButton");
+      await page.clock.fastForward("31:00");
+      await page.waitForFunction(() => Number(sessionStorage.getItem("test-shown")) === 1, null, { timeout: 10000 });
+      const shown = await reminders();
+      if (shown.length !== 1 || shown[0] !== "¡Regalo sorpresa! ¡El astronauta tiene un regalo para ti!") Fail("shown: " + JSON.stringify(shown));
+      if ((await kept()).length) Fail("a shown reminder is still kept");
+      await shot("gift-reminder-shown");
+      // The next start has nothing left to show.
+      await page.reload();
+      await ready();
+      await page.waitForTimeout(500);
+      if ((await counted()).shown !== 1) Fail("the reminder showed twice");
+    }],
+    ["a reminder due while the page was closed shows at the next start, once", async () => {
+      const shown = () => page.evaluate(() => Number(sessionStorage.getItem("test-shown")));
+      for (const [button, scene] of [["PlayButton", "World1"], ["MenuButton", "Main"], ["LifeGiftButton", "LifeGift"]]) {
+        await tap(button);
+        await page.waitForFunction((s) => orbita.query({ dump: "scene" }).scene?.name === s, scene, { timeout: 10000 });
+      }
+      // The life gift comes again 30 minutes after the last.
+      await page.clock.fastForward("31:00");
+      await page.waitForFunction(() => orbita.query({ dump: "object", object: "CollectButton" }).object?.active, null, { timeout: 10000 });
+      await tap("CollectButton");
+      await page.waitForFunction(() => orbita.query({ dump: "settings" }).settings?.notifications_pending, null, { timeout: 10000 });
+      const before = await shown();
+      const closedAt = await page.evaluate(() => Date.now());
+      await page.goto("about:blank");
+      // The page stays closed past the reminder's moment; its timers went with it.
+      await page.clock.setSystemTime(closedAt + 31 * 60 * 1000);
+      await page.goto(url + "&dev=1");
+      await ready();
+      await page.waitForFunction((n) => Number(sessionStorage.getItem("test-shown")) === n + 1, before, { timeout: 10000 });
+      if ((await query({ dump: "settings" })).settings?.notifications_pending) Fail("a reminder shown at the start is still kept");
+      await page.reload();
+      await ready();
+      await page.waitForTimeout(500);
+      if ((await shown()) !== before + 1) Fail("the missed reminder showed again at the start after");
+    }],
+    ["a refused permission: nothing shows, one line says so, the game plays on", async () => {
+      const shown = () => page.evaluate(() => Number(sessionStorage.getItem("test-shown")));
+      const before = await shown();
+      await context.clearPermissions();
+      await page.evaluate(() => navigator.permissions.query({ name: "notifications" }).then((p) => p.state))
+        .then((state) => state === "granted" && Fail("the permission is still granted"));
+      for (const [button, scene] of [["PlayButton", "World1"], ["MenuButton", "Main"], ["LifeGiftButton", "LifeGift"]]) {
+        await tap(button);
+        await page.waitForFunction((s) => orbita.query({ dump: "scene" }).scene?.name === s, scene, { timeout: 10000 });
+      }
+      // The life gift comes again 30 minutes after the last.
+      await page.clock.fastForward("31:00");
+      await page.waitForFunction(() => orbita.query({ dump: "object", object: "CollectButton" }).object?.active, null, { timeout: 10000 });
+      await tap("CollectButton");
+      const line = "Notifications: the browser's permission is refused";
+      await page.waitForFunction((l) => orbita.log.some((t) => t.includes(l)), line, { timeout: 10000 });
+      await page.clock.fastForward("31:00");
+      await tap("PrizeDoneButton");
+      await page.waitForTimeout(500);
+      const lines = await page.evaluate((l) => orbita.log.filter((t) => t.includes(l)).length, line);
+      if (lines !== 1) Fail(`${lines} lines say the permission is refused`);
+      if ((await shown()) !== before) Fail("a reminder showed without the permission");
+      const scene = (await query({ dump: "scene" })).scene?.name;
+      if (scene !== "LifeGift") Fail("the game left the gift screen for " + scene);
     }],
     ["turn the phone sideways: it asks to be turned back, the game whole behind", async () => {
       await page.setViewportSize({ width: 844, height: 390 });
