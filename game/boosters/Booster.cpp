@@ -1,5 +1,7 @@
 #include "game/boosters/Booster.h"
 
+#include <cmath>
+
 #include "engine/core/Camera.h"
 #include "engine/data/ComponentRegistry.h"
 #include "engine/runtime/Engine.h"
@@ -27,6 +29,14 @@ void SetShown(const engine::Ref<engine::GameObject>& object, bool state) {
 
 void ShowCount(const engine::Ref<engine::Text>& text, int count) {
     if (engine::Text* t = text.Get()) t->SetText(std::to_string(count));
+}
+
+// Places a UI rectangle's centre on a screen point (layout space has y up, the screen y down).
+void CentreOn(engine::RectTransform& rect, engine::Vec2 screen) {
+    const engine::Vec2 scale = rect.ParentRect() ? rect.ParentRect()->ScreenScale() : engine::Vec2{1, 1};
+    if (scale.x == 0 || scale.y == 0) return;
+    const engine::Vec2 off = screen - rect.ScreenCentre();
+    rect.anchoredPosition = rect.anchoredPosition + engine::Vec2{off.x / scale.x, -off.y / scale.y};
 }
 
 }  // namespace
@@ -146,23 +156,41 @@ void Booster::OnBeginDrag(const engine::PointerEvent&) {
 
 void Booster::OnDrag(const engine::PointerEvent& event) {
     if (!m_dragging || !MayDrag()) return;
-    if (!GetEngine().MainCamera()) return;
-    if (engine::RectTransform* rect = m_rectXform.Get()) {
-        // The icon's centre under the finger; layout space has y up, the screen y down.
-        const engine::Vec2 scale = rect->ParentRect() ? rect->ParentRect()->ScreenScale() : engine::Vec2{1, 1};
-        const engine::Vec2 off = event.screen - rect->ScreenCentre();
-        if (scale.x != 0 && scale.y != 0) {
-            rect->anchoredPosition = rect->anchoredPosition + engine::Vec2{off.x / scale.x, -off.y / scale.y};
-        }
-    }
+    const engine::Camera* camera = GetEngine().MainCamera();
+    if (!camera) return;
     engine::GameObject* hit = GetEngine().Pointer().OverlapPoint(event.world);
     m_tileTarget = hit ? hit->GetComponent<Tile>() : nullptr;
+    const float tile = std::abs(camera->WorldToScreen({0, 1, 0}).y - camera->WorldToScreen({0, 0, 0}).y);
+    FollowFinger(event.screen, tile);
+    MarkTarget(tile);
+}
+
+void Booster::FollowFinger(engine::Vec2 finger, float tileOnScreen) {
+    engine::RectTransform* rect = m_rectXform.Get();
+    if (!rect) return;
+    // The icon's lower edge a whole tile above the finger: the tile under it stays in sight.
+    const float lift = tileOnScreen + rect->ScreenRect().h / 2;
+    CentreOn(*rect, {finger.x, finger.y - lift});
+}
+
+void Booster::MarkTarget(float tileOnScreen) {
+    engine::GameObject* mark = targetMark.Get();
+    if (!mark) return;
+    const Tile* tile = m_tileTarget.Get();
+    mark->SetActive(tile != nullptr);
+    auto* rect = mark->GetComponent<engine::RectTransform>();
+    if (!tile || !rect) return;
+    const engine::Vec3 at = tile->GetGameObject().GetTransform().Position();
+    const engine::Vec2 scale = rect->ParentRect() ? rect->ParentRect()->ScreenScale() : engine::Vec2{1, 1};
+    if (scale.x != 0 && scale.y != 0) rect->SetSize({tileOnScreen / scale.x, tileOnScreen / scale.y});
+    CentreOn(*rect, GetEngine().MainCamera()->WorldToScreen(at));
 }
 
 void Booster::OnEndDrag(const engine::PointerEvent&) {
     if (!m_dragging) return;
     m_dragging = false;
     if (m_rectXform) m_rectXform->anchoredPosition = {m_startPosition.x, m_startPosition.y};
+    SetShown(targetMark, false);
     BlockRaycasts(true);
     const bool acts = MayDrag() && m_tileTarget && !BoardIsBusy();
     if (!acts) {
@@ -277,6 +305,7 @@ void Booster::Register(engine::ComponentRegistry& registry) {
         .Field("buttonShopMove", &Booster::buttonShopMove)
         .Field("buttonShopArmor", &Booster::buttonShopArmor)
         .Field("buttonShopColorBoom", &Booster::buttonShopColorBoom)
+        .Field("targetMark", &Booster::targetMark)
         .Action("EnableBooster", &Booster::EnableBooster)
         .Action("ToggleBooster", &Booster::ToggleBooster)
         .Action("ShowBoosterOne", &Booster::ShowBoosterOne)

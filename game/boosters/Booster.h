@@ -15,6 +15,8 @@
 //   another try.
 // - A drag ends without effect while the board is busy (refilling, a swap running, input off) or
 //   the level is over, as a swap would be refused.
+// - While dragged, the icon rides one tile above the finger, so the finger and the icon leave the
+//   tile in view, and `targetMark` frames the tile under the finger: the one a release acts on.
 // - AddMoveFive sells moves only on a moves level that is over and lost; elsewhere it changes
 //   nothing, so a second press cannot start play twice. The game manager runs the resumed play in
 //   place of its loop (GameManager::ReturnGame): the end that waited is dropped, so its fade never
@@ -70,6 +72,8 @@ public:
     engine::Ref<engine::GameObject> buttonShopMove;
     engine::Ref<engine::GameObject> buttonShopArmor;
     engine::Ref<engine::GameObject> buttonShopColorBoom;
+    // A UI frame laid over the tile a release would act on; hidden while no drag points at one.
+    engine::Ref<engine::GameObject> targetMark;
 
     void Awake() override;
     void Start() override;
@@ -114,6 +118,9 @@ private:
     bool MayDrag() const;
     bool BoardIsBusy() const;
     void BlockRaycasts(bool state);
+    // The icon above the finger and the mark on the tile under it.
+    void FollowFinger(engine::Vec2 finger, float tileOnScreen);
+    void MarkTarget(float tileOnScreen);
     // Runs `act` when the kind has a use left; takes the use only when `act` says it acted.
     template <class Act>
     void UseBooster(Kind kind, Act act);

@@ -107,9 +107,15 @@ def services_manager():
 
 
 def pill_button(name, caption, calls, pos, size=(300, 74), anchor=(0.5, 1), sprite="menu_button", font=30,
-                oid=None):
-    return obj(name, [rt(anchor, pos, size), image(sprite), button(*calls)],
-               [label(name + "Text", caption, font, bold=True)], oid=oid)
+                oid=None, hit_h=None):
+    """A pill with its caption. With `hit_h`, a clear area that tall takes the finger, so a stack
+    of pills stays airy and each is still a phone's 44 CSS px high (66 here) to tap."""
+    if hit_h is None:
+        return obj(name, [rt(anchor, pos, size), image(sprite), button(*calls)],
+                   [label(name + "Text", caption, font, bold=True)], oid=oid)
+    return obj(name, [rt(anchor, pos, (size[0], hit_h)), image(color=[1, 1, 1, 0]), button(*calls)],
+               [obj(name + "Pill", [rt(size=size), image(sprite)]),
+                label(name + "Text", caption, font, bold=True, size=size)], oid=oid)
 
 
 def round_button(name, caption, calls, pos, anchor=(0, 1), size=70, font=36):
@@ -342,7 +348,7 @@ def map_scene(world, first, last, playable_last, seed):
               size=(100, 26)),
         label("TotalScore", "0", 22, True, "#FFFFFF", "Left", anchor=(0.5, 1), pos=(64, -82), size=(120, 28)),
         pill_button(f"World{other}Button", f"Mundo {other}", [call("Header", "LoadLevel", f"World{other}")],
-                    (-84, -HEADER_H / 2), (136, 52), (1, 1), "map_pill", 22),
+                    (-84, -HEADER_H / 2), (136, 52), (1, 1), "map_pill", 22, hit_h=70),
     ])
     return {"objects": [camera(), sound_manager(), obj("LevelManager", [{"type": "LevelManager"}]),
                         obj("Canvas", [stretch()], [scroll_view, header])]}
@@ -388,13 +394,13 @@ def main_scene():
     ]
     buttons = []
     for i, (name, caption, calls) in enumerate(entries):
-        b = pill_button(name, caption, calls, (0, -288 - i * 66), (340, 56), font=25)
+        b = pill_button(name, caption, calls, (0, -262 - i * 70), (340, 58), font=25, hit_h=70)
         if name in GIFT_SCENES:
             b["components"].append({"type": "SceneLink", "sceneName": GIFT_SCENES[name]})
         if name == "SettingsButton":
             b["components"].append({"type": "PanelSwitch", "target": "SettingsPanel"})
         buttons.append(b)
-    privacy = obj("PrivacyButton", [rt((0.5, 0), (0, 46), (260, 44)), image(color=[1, 1, 1, 0]), {"type": "Political"},
+    privacy = obj("PrivacyButton", [rt((0.5, 0), (0, 44), (300, 66)), image(color=[1, 1, 1, 0]), {"type": "Political"},
                                     button(call("PrivacyButton", "Political", "PrivacyPolitic"))],
                   [label("PrivacyText", "Política de privacidad", 20, False, "#9FB0FF")])
     settings = obj("SettingsPanel", [stretch(), image("screen_dim")], [
@@ -410,10 +416,10 @@ def main_scene():
     canvas = obj("Canvas", [stretch()], [
         screen_backdrop(23, (505, 40), 130, (62, 120)),
         round_button("BackButton", "‹", [call("Menu", "LoadLevel", "Map")], (50, -50)),
-        label("TitleText", "Orbita", 80, True, "#FFE27A", anchor=(0.5, 1), pos=(0, -120), size=(500, 100)),
-        label("HighScoreCaption", "Puntuación total", 20, False, "#9FB0FF", anchor=(0.5, 1), pos=(0, -186),
+        label("TitleText", "Orbita", 80, True, "#FFE27A", anchor=(0.5, 1), pos=(0, -110), size=(500, 100)),
+        label("HighScoreCaption", "Puntuación total", 20, False, "#9FB0FF", anchor=(0.5, 1), pos=(0, -174),
               size=(300, 28)),
-        label("HighScoreText", "0", 28, True, "#FFFFFF", anchor=(0.5, 1), pos=(0, -218), size=(300, 34)),
+        label("HighScoreText", "0", 28, True, "#FFFFFF", anchor=(0.5, 1), pos=(0, -204), size=(300, 34)),
     ] + buttons + [privacy, settings])
     return {"objects": [camera(), sound_manager(), services_manager(),
                         obj("Menu", [{"type": "LoadLevel", "HighScore": "HighScoreText"}]), canvas]}

@@ -1,7 +1,7 @@
 #pragma once
 // A 5 × 5 board with the three booster icons of a level HUD along the bottom of the screen, each
-// with its count text, its shop button and a shared instructions text. Drags go through the
-// engine's pointer, as a finger's would.
+// with its count text, its shop button, a shared instructions text and a shared mark of the
+// targeted tile. Drags go through the engine's pointer, as a finger's would.
 
 #include <optional>
 #include <string>
@@ -30,6 +30,10 @@ protected:
         board->SetupCamera();
         Lay(ShapeRows(SIZE, SIZE));
         instructions = MakeText("Instructions", {0, 300});
+        mark = engine->CreateObject("TargetMark");
+        mark->AddComponent<engine::RectTransform>()->sizeDelta = {10, 10};
+        mark->AddComponent<engine::Image>()->raycastTarget = false;
+        mark->SetActive(false);
         one = MakeBooster("BoosterOne", "RemoveOneGamePiece", -150, "quita una pieza");
         two = MakeBooster("BoosterTwo", "AddTime", 0, "suma tiempo");
         three = MakeBooster("BoosterThree", "DropColorBomb", 150, "bomba de color");
@@ -46,6 +50,7 @@ protected:
         booster->boostEvent.push_back({engine::Ref<engine::GameObject>(icon), "Booster", effect, {}});
         booster->instructions = hint;
         booster->instructionsText = instructions;
+        booster->targetMark = mark;
         booster->boosterHandCantText = MakeText(name + "CountOne", {x, -340});
         booster->boosterTimeCantText = MakeText(name + "CountTwo", {x, -340});
         booster->boosterrayCantText = MakeText(name + "CountThree", {x, -340});
@@ -102,6 +107,7 @@ protected:
     }
 
     engine::Text* instructions = nullptr;
+    engine::GameObject* mark = nullptr;
     orbita::Booster* one = nullptr;
     orbita::Booster* two = nullptr;
     orbita::Booster* three = nullptr;

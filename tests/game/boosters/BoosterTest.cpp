@@ -1,6 +1,8 @@
 // Boosters: one enabled at a time, the drag onto the board, the three effects with their stored
 // uses, and the five more moves after a lost moves level.
 
+#include <cmath>
+
 #include "engine/ui/CanvasGroup.h"
 #include "game/board/Bomb.h"
 #include "game/boosters/ShopWindow.h"
@@ -61,7 +63,7 @@ TEST_F(BoosterTest, BoosterOneWithItsLastUseClearsThePieceAndEndsDisabledWithIts
     engine::Vec2 during;
     DragTo(one, CellOnScreen(2, 2), [&] { during = Centre(one); });
     EXPECT_NEAR(during.x, CellOnScreen(2, 2).x, 0.01f) << "the icon follows the finger";
-    EXPECT_NEAR(during.y, CellOnScreen(2, 2).y, 0.01f);
+    EXPECT_LT(during.y, CellOnScreen(2, 2).y) << "above it";
     EXPECT_EQ(Centre(one), home) << "and snaps back on release";
     EXPECT_TRUE(board->isRefilling) << "the cascade runs";
     RunUntilStill();
@@ -71,6 +73,57 @@ TEST_F(BoosterTest, BoosterOneWithItsLastUseClearsThePieceAndEndsDisabledWithIts
     EXPECT_TRUE(Shown("BoosterOneShopOne"));
     EXPECT_FALSE(one->isEnabled);
     EXPECT_EQ(Booster::ActiveBooster.Get(), nullptr);
+}
+
+// A finger on a phone hides what lies under it: the icon rides above, and a frame shows the tile
+// the release will act on.
+TEST_F(BoosterTest, ADraggedIconLeavesItsTileInSightAndTheMarkedTileIsTheOneActedOn) {
+    store->SetInt("boosterOneValue", 3);
+    MakeLevel();
+    one->EnableBooster(true);
+    const float tile = std::abs(CellOnScreen(0, 1).y - CellOnScreen(0, 0).y);
+    struct Case {
+        const char* where;
+        engine::Vec2 finger;
+        int x, y;
+    };
+    // The finger anywhere inside a tile, not only at its centre.
+    for (const Case& c : {Case{"centre", CellOnScreen(1, 3), 1, 3},
+                          Case{"near the top edge", CellOnScreen(3, 1) + engine::Vec2{0, -tile * 0.45f}, 3, 1},
+                          Case{"near a corner", CellOnScreen(0, 2) + engine::Vec2{tile * 0.45f, tile * 0.45f}, 0, 2}}) {
+        SCOPED_TRACE(c.where);
+        RunUntilStill();
+        const engine::Ref<GamePiece> target = board->PieceAt(c.x, c.y);
+        const engine::Ref<GamePiece> above = board->PieceAt(c.x, c.y + 1);
+        engine::Rect icon, frame;
+        bool marked = false;
+        DragTo(one, c.finger, [&] {
+            icon = one->GetGameObject().GetComponent<engine::RectTransform>()->ScreenRect();
+            marked = mark->ActiveInHierarchy();
+            frame = mark->GetComponent<engine::RectTransform>()->ScreenRect();
+        });
+        const engine::Vec2 cell = CellOnScreen(c.x, c.y);
+        EXPECT_LE(icon.y + icon.h, cell.y - tile / 2 + 0.01f) << "the icon clears the finger's tile";
+        EXPECT_NEAR(icon.x + icon.w / 2, c.finger.x, 0.01f);
+        ASSERT_TRUE(marked);
+        EXPECT_NEAR(frame.x + frame.w / 2, cell.x, 0.01f) << "the frame sits on the tile under the finger";
+        EXPECT_NEAR(frame.y + frame.h / 2, cell.y, 0.01f);
+        EXPECT_NEAR(frame.w, tile, 0.01f);
+        EXPECT_FALSE(mark->ActiveInHierarchy()) << "and goes with the release";
+        RunUntilStill();
+        EXPECT_FALSE(target) << "the marked tile's piece went";
+        EXPECT_TRUE(above) << "not the one under the icon";
+        one->EnableBooster(true);
+    }
+}
+
+TEST_F(BoosterTest, TheMarkHidesWhileTheFingerIsOffTheBoard) {
+    store->SetInt("boosterOneValue", 1);
+    MakeLevel();
+    one->EnableBooster(true);
+    bool marked = true;
+    DragTo(one, {270, 60}, [&] { marked = mark->ActiveInHierarchy(); });
+    EXPECT_FALSE(marked);
 }
 
 TEST_F(BoosterTest, ADragThatEndsOffTheBoardSnapsBackAndUsesNothing) {
