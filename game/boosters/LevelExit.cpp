@@ -37,7 +37,7 @@ void LevelExit::Load() {
         GetEngine().LoadScene(sceneName);
         return;
     }
-    if (auto map = MapSceneFor(Prefs::Get(Prefs::Of(*this), keys::LEVEL_INDEX))) GetEngine().LoadScene(*map);
+    GetEngine().LoadScene(MapSceneFor(Prefs::Get(Prefs::Of(*this), keys::LEVEL_INDEX)));
 }
 
 void LevelExit::Register(engine::ComponentRegistry& registry) {
