@@ -14,8 +14,8 @@
 #include "engine/backend/sdl/SdlAudioDevice.h"
 #include "engine/backend/sdl/SdlSpriteCache.h"
 #include "engine/backend/sdl/SdlTextCache.h"
-#include "engine/data/AssetLibrary.h"
 #include "engine/core/Log.h"
+#include "engine/data/AssetLibrary.h"
 
 // Geometry drawing, and mouse and finger coordinates already mapped to the logical screen.
 #if !SDL_VERSION_ATLEAST(2, 0, 18)
@@ -238,6 +238,12 @@ void SdlBackend::PollEvents(Input& input) {
                     k.type = InputEvent::Type::Key;
                     k.key = *key;
                     input.Queue(k);
+                    // Escape stays a key and is also the way back, as a phone's back button.
+                    if (*key == Key::Escape) {
+                        InputEvent back;
+                        back.type = InputEvent::Type::Back;
+                        input.Queue(back);
+                    }
                 }
                 break;
             case SDL_RENDER_TARGETS_RESET:
