@@ -6,8 +6,8 @@
 
 #include "app/GameHost.h"
 #include "app/ScriptRunner.h"
-#include "engine/audio/AudioSystem.h"
 #include "engine/backend/sdl/SdlBackend.h"
+#include "engine/audio/AudioSystem.h"
 #include "engine/platform/DirectoryLock.h"
 
 namespace orbita::app {

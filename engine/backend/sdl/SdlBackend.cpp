@@ -14,8 +14,8 @@
 #include "engine/backend/sdl/SdlAudioDevice.h"
 #include "engine/backend/sdl/SdlSpriteCache.h"
 #include "engine/backend/sdl/SdlTextCache.h"
-#include "engine/core/Log.h"
 #include "engine/data/AssetLibrary.h"
+#include "engine/core/Log.h"
 
 // Geometry drawing, and mouse and finger coordinates already mapped to the logical screen.
 #if !SDL_VERSION_ATLEAST(2, 0, 18)

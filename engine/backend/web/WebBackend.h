@@ -2,8 +2,8 @@
 // The browser backend (Emscripten): the page's canvas shows the 540 × 960 logical screen
 // letterboxed in whatever the window is (a phone held upright fills it), drawn with Canvas 2D
 // at the screen's own pixel density; touch and mouse are the one pointer, the arrows, space,
-// Enter and Escape the keys, the page's history the way back; sound goes through WebAudioOutput. The page's script
-// (app/web/index.html) owns the canvas element "#canvas".
+// Enter and Escape the keys, the page's history the way back (WebPageEvents); sound goes through
+// WebAudioOutput. The page's script (app/web/index.html) owns the canvas element "#canvas".
 //
 // What this backend cannot do, as the desktop's:
 // - Place sounds, clip or wrap text (only '\n' breaks lines); a radial fill on a text is
