@@ -59,7 +59,8 @@ int RunDesktop(const Options& options, long frames) {
         host.Step(backend.FrameSeconds());
         engine.BuildDrawList(frame);
         backend.Present(frame);
-        if (engine.GetInput().QuitRequested()) break;
+        // Back on a screen with nothing behind it (the start screen) closes the game.
+        if (engine.GetInput().QuitRequested() || engine.GetInput().TakeBackLeaves()) break;
     }
     if (options.screenshot && !backend.SaveScreenshot(*options.screenshot)) {
         std::cerr << "orbita: could not save " << options.screenshot->string() << '\n';

@@ -83,8 +83,31 @@ bool ScriptRunner::RunStep(const nlohmann::json& step, std::string& error) {
     if (kind == "swap") return Swap(step, error);
     if (kind == "until") return Until(step, error);
     if (kind == "drag") return Drag(step, error);
+    if (kind == "back") {
+        Back();
+        return true;
+    }
+    if (kind == "hide" || kind == "show") {
+        QueueAppEvent(kind == "hide" ? engine::InputEvent::Type::Hidden : engine::InputEvent::Type::Shown);
+        Frames(1);
+        return true;
+    }
     error = "unknown step \"" + kind + "\"";
     return false;
+}
+
+// As the platform delivers them: into the input queue, taken in the next frame's input step.
+void ScriptRunner::QueueAppEvent(engine::InputEvent::Type type) {
+    engine::InputEvent e;
+    e.type = type;
+    m_host.GetEngine().GetInput().Queue(e);
+}
+
+void ScriptRunner::Back() {
+    QueueAppEvent(engine::InputEvent::Type::Back);
+    Frames(1);
+    // What a page or the desktop would do next: leave the game, or stay on what the scene did.
+    Print({{"back", {{"leaves", m_host.GetEngine().GetInput().TakeBackLeaves()}}}});
 }
 
 bool ScriptRunner::Load(const nlohmann::json& step, std::string& error) {

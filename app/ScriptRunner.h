@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/Input.h"
 #include "engine/core/Math.h"
 
 namespace orbita::app {
@@ -37,6 +38,8 @@ public:
     void SetAfterFrame(std::function<void()> afterFrame) { m_afterFrame = std::move(afterFrame); }
 
 private:
+    void QueueAppEvent(engine::InputEvent::Type type);
+    void Back();
     bool Load(const nlohmann::json& step, std::string& error);
     bool Click(const nlohmann::json& step, std::string& error);
     bool Call(const nlohmann::json& step, std::string& error);

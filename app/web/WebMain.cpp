@@ -76,6 +76,7 @@ void Frame() {
     g_page->host.Step(g_page->backend.FrameSeconds());
     engine.BuildDrawList(g_page->frame);
     g_page->backend.Present(g_page->frame);
+    g_page->backend.AfterFrame(engine.ActiveScene().Name(), engine.GetInput().TakeBackLeaves());
     ++g_page->frames;
     g_page->times.push_back({begin, emscripten_get_now() - begin});
     if (g_page->times.size() > FRAMES_KEPT) g_page->times.pop_front();

@@ -82,8 +82,9 @@ protected:
     // it is true again: for a component whose Update has nothing to do for a while (a still
     // graphic). A reusable class puts it back in ResetForReuse.
     void SetWantsUpdate(bool wants);
-    // Only frames in which a key went down update it (a keyboard aid on many objects): it is in
-    // the update list, at its own place, just for those frames.
+    // Only frames in which a key went down, a back request arrived or the app went out of sight
+    // update it (a keyboard aid on many objects): it is in the update list, at its own place,
+    // just for those frames.
     void SetUpdatesOnKeyFramesOnly();
 
 private:

@@ -44,11 +44,13 @@ void EngineCore::InstallScene(std::unique_ptr<Scene> scene, const std::vector<Ga
 
 void EngineCore::Step(double realSeconds) {
     MakeCurrent();
-    m_time.Advance(realSeconds);
+    // Hidden as the frame begins: the time since the last frame passed out of sight, and the
+    // countdowns, glides and waits of the game must not run on through it.
+    m_time.Advance(m_input.IsAppHidden() ? 0 : realSeconds);
     m_input.BeginFrame();
     m_pointer->Dispatch(m_input.TakeQueued());
     for (auto& action : std::exchange(m_inputActions, {})) action();
-    if (m_input.AnyKeyDown()) {
+    if (m_input.AnyKeyDown() || m_input.BackRequested() || m_input.WentHidden()) {
         // Copied: a wake below may add or remove waiters.
         m_keyWaitersWaking = m_keyWaiters;
         for (Component* c : m_keyWaitersWaking) c->SetWantsUpdate(true);

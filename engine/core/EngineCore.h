@@ -123,7 +123,8 @@ public:
     // Wakes the objects a build created, once the whole build has succeeded.
     void WakeAll(const std::vector<GameObject*>& objects);
     void WakeOne(GameObject& object);
-    // Live components that update only in frames in which a key went down.
+    // Live components that update only in frames in which a key went down, a back request
+    // arrived or the app went out of sight.
     void NoteKeyWaiter(Component& component, bool live);
     // Called whenever what a search of the loaded scenes finds may have changed: an object's
     // activity, a component added, removed or switched, an object joining or leaving a scene.

@@ -20,7 +20,10 @@ struct PointerEvent {
 };
 
 struct InputEvent {
-    enum class Type { Pointer, Key, Quit, Wheel };
+    // Back: the platform's way back (a phone's back button, the page's history, Escape on the
+    // desktop). Hidden and Shown: the app went out of sight (another tab, the home screen) and
+    // came back.
+    enum class Type { Pointer, Key, Quit, Wheel, Back, Hidden, Shown };
     Type type = Type::Pointer;
     PointerEvent pointer;
     Key key = Key::Space;
@@ -39,6 +42,8 @@ public:
     void BeginFrame() {
         m_keysDown.clear();
         m_wheel = 0;
+        m_back = false;
+        m_wentHidden = false;
     }
     void PressKey(Key key) { m_keysDown.insert(key); }
 
@@ -48,6 +53,22 @@ public:
 
     bool QuitRequested() const { return m_quit; }
     void RequestQuit() { m_quit = true; }
+
+    // A back request arrived in this frame.
+    bool BackRequested() const { return m_back; }
+    void RequestBack() { m_back = true; }
+    // The scene has nowhere to go back to: the app itself should be left. The app takes it.
+    void ReportBackLeaves() { m_backLeaves = true; }
+    bool TakeBackLeaves() { return std::exchange(m_backLeaves, false); }
+
+    // While the app is out of sight the engine's time stands still.
+    bool IsAppHidden() const { return m_hidden; }
+    // The app went out of sight in this frame (even if it is back already).
+    bool WentHidden() const { return m_wentHidden; }
+    void SetAppHidden(bool hidden) {
+        if (hidden) m_wentHidden = true;
+        m_hidden = hidden;
+    }
 
     bool PointerHeld() const { return m_pointerHeld; }
     Vec2 PointerPosition() const { return m_pointer; }
@@ -61,6 +82,10 @@ private:
     std::set<Key> m_keysDown;
     float m_wheel = 0;
     bool m_quit = false;
+    bool m_back = false;
+    bool m_backLeaves = false;
+    bool m_hidden = false;
+    bool m_wentHidden = false;
     bool m_pointerHeld = false;
     Vec2 m_pointer;
 };

@@ -18,6 +18,13 @@ void PointerDispatcher::Dispatch(const std::vector<InputEvent>& events) {
             case InputEvent::Type::Wheel:
                 m_engine.GetInput().AddWheel(e.wheel);
                 break;
+            case InputEvent::Type::Back:
+                m_engine.GetInput().RequestBack();
+                break;
+            case InputEvent::Type::Hidden:
+            case InputEvent::Type::Shown:
+                m_engine.GetInput().SetAppHidden(e.type == InputEvent::Type::Hidden);
+                break;
             case InputEvent::Type::Pointer: {
                 PointerEvent p = e.pointer;
                 if (const Camera* cam = m_engine.MainCamera()) p.world = cam->ScreenToWorld(p.screen);

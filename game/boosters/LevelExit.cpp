@@ -22,6 +22,14 @@ void LevelExit::Leave() {
         Load();
         return;
     }
+    Confirm();
+}
+
+void LevelExit::ConfirmIfInPlay() {
+    if (LevelInPlay()) Confirm();
+}
+
+void LevelExit::Confirm() {
     // The confirmation lies under the HUD's panels: they close first, and the paused time with them.
     ShopWindow* shop = ShopWindow::Instance();
     shop->HideWindows();
@@ -41,7 +49,10 @@ void LevelExit::Load() {
 }
 
 void LevelExit::Register(engine::ComponentRegistry& registry) {
-    registry.Add<LevelExit>("LevelExit").Field("sceneName", &LevelExit::sceneName).Action("Leave", &LevelExit::Leave);
+    registry.Add<LevelExit>("LevelExit")
+        .Field("sceneName", &LevelExit::sceneName)
+        .Action("Leave", &LevelExit::Leave)
+        .Action("ConfirmIfInPlay", &LevelExit::ConfirmIfInPlay);
 }
 
 }  // namespace orbita

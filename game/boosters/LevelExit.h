@@ -21,11 +21,15 @@ public:
     std::string sceneName;
 
     void Leave();
+    // The confirmation alone, and only while the level is in play: for when the player looks
+    // away (the app hidden), which must never load a scene.
+    void ConfirmIfInPlay();
 
     static void Register(engine::ComponentRegistry& registry);
 
 private:
     static bool LevelInPlay();
+    void Confirm();
     void Load();
 };
 

@@ -1,5 +1,6 @@
 #include "game/progress/ProgressComponents.h"
 
+#include "game/progress/BackHandler.h"
 #include "game/progress/LevelActual.h"
 #include "game/progress/LevelManager.h"
 #include "game/progress/LevelsMaps.h"
@@ -18,6 +19,7 @@ void RegisterProgressComponents(engine::ComponentRegistry& registry) {
     Political::Register(registry);
     LevelsMaps::Register(registry);
     NavigationManager::Register(registry);
+    BackHandler::Register(registry);
 }
 
 }  // namespace orbita

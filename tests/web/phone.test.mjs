@@ -1,6 +1,7 @@
 // The page in a phone's browser: Debian's chromium with a phone's viewport and touch, driven by
 // playwright-core. Taps through the route (Jugar, level 1 on the map, its "start"), swipes a swap that
-// matches, sees the score change, taps "‹" and finds the exit confirmation, buys booster one's
+// matches, sees the score change, taps "‹" and finds the exit confirmation, goes back and hides the
+// tab and finds it again (the audio suspended while hidden), buys booster one's
 // pack through its "+" without leaving the level, reloads and finds the stored progress kept,
 // collects the life gift and sees its reminder shown when due, or at the next start when the page was
 // closed, once (the permission asked for then, never at load; refused, nothing shows), turns the phone;
@@ -274,6 +275,45 @@ async function Main() {
       const lives = (await query({ dump: "settings" })).settings?.lm_current_lives?.int;
       if (lives !== 5) Fail(`the lives are ${lives}, not 5`);
       await shot("exit");
+      await tap("ResumeButton");
+      await page.waitForFunction(() => !orbita.query({ dump: "objects" }).objects.some((o) => o.name === "ExitPanel"), null, { timeout: 10000 });
+    }],
+    ["back in a level in play asks before leaving", async () => {
+      const at = await page.evaluate(() => history.state?.orbita);
+      if (!(at >= 2)) Fail(`the route pushed no history steps: at ${at}`);
+      await page.goBack();
+      await centre("ResumeButton");
+      const scene = (await query({ dump: "scene" })).scene?.name;
+      if (scene !== "Level 1") Fail(`back left the level for ${scene}`);
+      const lives = (await query({ dump: "settings" })).settings?.lm_current_lives?.int;
+      if (lives !== 5) Fail(`the lives are ${lives}, not 5`);
+      // The step is put back, so forward has nowhere to go and a second back asks again.
+      const now = await page.evaluate(() => history.state?.orbita);
+      if (now !== at) Fail(`back left the history at ${now}, not ${at}`);
+      await page.goForward();
+      if ((await query({ dump: "scene" })).scene?.name !== "Level 1") Fail("forward left the level");
+      await tap("ResumeButton");
+      await page.waitForFunction(() => !orbita.query({ dump: "objects" }).objects.some((o) => o.name === "ExitPanel"), null, { timeout: 10000 });
+    }],
+    ["a hidden tab is silent and asks before leaving", async () => {
+      // Headless Chromium keeps its tab visible: the test plays the browser's part, with the
+      // page's visibility overridden and its visibilitychange sent.
+      const sight = (hidden) => page.evaluate((hidden) => {
+        Object.defineProperty(document, "hidden", { configurable: true, get: () => hidden });
+        Object.defineProperty(document, "visibilityState", { configurable: true, get: () => (hidden ? "hidden" : "visible") });
+        document.dispatchEvent(new Event("visibilitychange"));
+      }, hidden);
+      const audio = () => page.evaluate(() => Module.orbitaAudio?.state);
+      if ((await audio()) !== "running") Fail(`the audio is ${await audio()} before the tab is hidden`);
+      await sight(true);
+      await page.waitForFunction(() => Module.orbitaAudio.state === "suspended", null, { timeout: 5000 });
+      // Out of sight the game's time stands still, the confirmation's slide with it.
+      await page.waitForFunction(() => orbita.query({ dump: "objects" }).objects.some((o) => o.name === "ResumeButton"), null, { timeout: 5000 })
+        .catch(() => Fail("no exit confirmation in the hidden level"));
+      await sight(false);
+      await page.waitForFunction(() => Module.orbitaAudio.state === "running", null, { timeout: 5000 });
+      await centre("ResumeButton");
+      await shot("hidden");
       await tap("ResumeButton");
       await page.waitForFunction(() => !orbita.query({ dump: "objects" }).objects.some((o) => o.name === "ExitPanel"), null, { timeout: 10000 });
     }],

@@ -123,6 +123,13 @@ def round_button(name, caption, calls, pos, anchor=(0, 1), size=70, font=36):
                [label(name + "Text", caption, font, bold=True)])
 
 
+# A screen's "‹": the platform's way back (a phone's back button, Escape) taps it too.
+def back_button(name, calls, pos):
+    button_obj = round_button(name, "‹", calls, pos)
+    button_obj["components"].append({"type": "BackHandler"})
+    return button_obj
+
+
 def write(path, data):
     path.parent.mkdir(parents=True, exist_ok=True)
     path.write_text(json.dumps(data, ensure_ascii=False, indent=1) + "\n", encoding="utf-8")
@@ -342,7 +349,7 @@ def map_scene(world, first, last, playable_last, seed):
     header = obj("Header", [rt((0, 1), (0, -HEADER_H / 2), (0, HEADER_H), (1, 1)), image("map_header"),
                             {"type": "LoadLevel", "HighScore": "TotalScore"}], [
         obj("HeaderLine", [rt((0, 0), (0, 0), (0, 4), (1, 0)), image("map_header_line", raycast=False)]),
-        round_button("MenuButton", "‹", [call("Header", "LoadLevel", "LoadMain")], (50, -HEADER_H / 2)),
+        back_button("MenuButton", [call("Header", "LoadLevel", "LoadMain")], (50, -HEADER_H / 2)),
         label("WorldTitle", f"Mundo {world}", 36, True, "#FFE27A", anchor=(0.5, 1), pos=(0, -38), size=(300, 44)),
         label("TotalCaption", "Puntos", 18, False, "#9FB0FF", "Right", anchor=(0.5, 1), pos=(-54, -82),
               size=(100, 26)),
@@ -371,7 +378,9 @@ def start_scene():
     ])
     canvas["children"][-1]["active"] = False
     return {"objects": [camera(), sound_manager(), services_manager(),
-                        obj("Start", [{"type": "beging", "activeLoading": "LoadingText", "play": "PlayButton"}]),
+                        obj("Start", [{"type": "beging", "activeLoading": "LoadingText", "play": "PlayButton"},
+                                             # nothing lies behind the start screen: back leaves the game
+                                             {"type": "BackHandler", "leavesApp": True}]),
                         canvas]}
 
 
@@ -415,7 +424,7 @@ def main_scene():
         ])], active=False)
     canvas = obj("Canvas", [stretch()], [
         screen_backdrop(23, (505, 40), 130, (62, 120)),
-        round_button("BackButton", "‹", [call("Menu", "LoadLevel", "Map")], (50, -50)),
+        back_button("BackButton", [call("Menu", "LoadLevel", "Map")], (50, -50)),
         label("TitleText", "Orbita", 80, True, "#FFE27A", anchor=(0.5, 1), pos=(0, -110), size=(500, 100)),
         label("HighScoreCaption", "Puntuación total", 20, False, "#9FB0FF", anchor=(0.5, 1), pos=(0, -174),
               size=(300, 28)),
@@ -455,7 +464,7 @@ def credit_scene():
     canvas = obj("Canvas", [stretch()], [
         screen_backdrop(37),
         obj("CreditPanel", [rt((0.5, 0.5), (0, 10), (480, 740)), image("window_panel", raycast=False)]),
-        round_button("BackButton", "‹", [call("Credits", "LoadLevel", "LoadMain")], (50, -50)),
+        back_button("BackButton", [call("Credits", "LoadLevel", "LoadMain")], (50, -50)),
         label("CreditTitle", "Créditos", 40, True, "#FFFFFF", anchor=(0.5, 1), pos=(0, -52), size=(400, 50)),
     ] + lines)
     return {"objects": [camera(), sound_manager(), obj("Credits", [{"type": "LoadLevel"}]), canvas]}
@@ -464,7 +473,7 @@ def credit_scene():
 def verbs_scene():
     canvas = obj("Canvas", [stretch()], [
         screen_backdrop(41),
-        round_button("BackButton", "‹", [call("Verbs", "LoadLevel", "LoadMain")], (50, -50)),
+        back_button("BackButton", [call("Verbs", "LoadLevel", "LoadMain")], (50, -50)),
         label("VerbsTitle", "Mundo de los verbos", 40, True, "#FFE27A", anchor=(0.5, 1), pos=(0, -170),
               size=(500, 50)),
         obj("VerbsPanel", [rt((0.5, 0.5), (0, 40), (440, 260)), image("map_banner", raycast=False)], [

@@ -238,6 +238,12 @@ void SdlBackend::PollEvents(Input& input) {
                     k.type = InputEvent::Type::Key;
                     k.key = *key;
                     input.Queue(k);
+                    // Escape stays a key and is also the way back, as a phone's back button.
+                    if (*key == Key::Escape) {
+                        InputEvent back;
+                        back.type = InputEvent::Type::Back;
+                        input.Queue(back);
+                    }
                 }
                 break;
             case SDL_RENDER_TARGETS_RESET:

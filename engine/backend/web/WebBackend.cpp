@@ -359,6 +359,8 @@ void WebBackend::OnFocusLost() {
 }
 
 void WebBackend::PollEvents(Input& input) {
+    // Back from out of sight the first frame counts as one: the engine held its time meanwhile.
+    if (m_page.Poll(m_pending)) m_lastNow = 0;
     for (const InputEvent& e : m_pending) input.Queue(e);
     m_pending.clear();
 }

@@ -2,8 +2,8 @@
 // The browser backend (Emscripten): the page's canvas shows the 540 × 960 logical screen
 // letterboxed in whatever the window is (a phone held upright fills it), drawn with Canvas 2D
 // at the screen's own pixel density; touch and mouse are the one pointer, the arrows, space,
-// Enter and Escape the keys; sound goes through WebAudioOutput. The page's script (app/web/index.html) owns the canvas
-// element "#canvas".
+// Enter and Escape the keys, the page's history the way back (WebPageEvents); sound goes through
+// WebAudioOutput. The page's script (app/web/index.html) owns the canvas element "#canvas".
 //
 // What this backend cannot do, as the desktop's:
 // - Place sounds, clip or wrap text (only '\n' breaks lines); a radial fill on a text is
@@ -19,6 +19,7 @@
 //   engine.Step(backend.FrameSeconds());
 //   engine.BuildDrawList(frame);
 //   backend.Present(frame);
+//   backend.AfterFrame(engine.ActiveScene().Name(), engine.GetInput().TakeBackLeaves());
 
 #include <cstdint>
 #include <memory>
@@ -27,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/backend/web/WebPageEvents.h"
 #include "engine/core/Backend.h"
 
 namespace engine {
@@ -51,6 +53,9 @@ public:
     void OnTouch(PointerEvent::Type type, std::int64_t finger, double cssX, double cssY);
     void OnKey(Key key);
     void OnFocusLost();
+    // After each frame: the scene now shown, and whether back had nowhere to go (the page then
+    // leaves through its history); see WebPageEvents.
+    void AfterFrame(std::string_view screen, bool backLeaves) { m_page.AfterFrame(screen, backLeaves); }
     // Where a logical point is on the page, in CSS pixels of the canvas (for the page's tests).
     Vec2 ToCss(Vec2 logical) const;
     // Frames presented without drawing, their picture the same as the last one's.
@@ -83,6 +88,7 @@ private:
     const AssetLibrary& m_assets;
     Log& m_log;
     std::unique_ptr<WebAudioOutput> m_audio;
+    WebPageEvents m_page;
     Letterbox m_box;
     View m_view;
     DrawList m_last;  // the frame the canvas shows

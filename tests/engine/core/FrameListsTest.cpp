@@ -306,6 +306,14 @@ TEST_F(FrameListsTest, AKeyAidUpdatesOnlyInFramesWithAKeyDownAndInItsPlace) {
     Frames(2);
     EXPECT_EQ(UpdatesIn(Journal()),
               (std::vector<std::string>{"p0.Update", "aid.Update", "p1.Update", "p0.Update", "p1.Update"}));
+    // So do a back request and the app going out of sight (it may need to pause), not its return.
+    for (const auto [type, wakes] : {std::pair{InputEvent::Type::Back, true}, std::pair{InputEvent::Type::Hidden, true},
+                                     std::pair{InputEvent::Type::Shown, false}}) {
+        e.GetInput().Queue({.type = type, .pointer = {}});
+        Journal().clear();
+        Frames(1);
+        EXPECT_EQ(UpdatesIn(Journal()).size(), wakes ? 3u : 2u) << static_cast<int>(type);
+    }
     // Switched off and on again between two frames with keys: still only those frames.
     aid->GetGameObject().SetActive(false);
     aid->GetGameObject().SetActive(true);

@@ -131,6 +131,38 @@ TEST_F(RoutineTest, UntilAndRealTimeWaits) {
     EXPECT_EQ(phase, 2) << "real-time waits run on while the game is paused";
 }
 
+TEST_F(RoutineTest, GameAndRealTimeStandStillWhileTheAppIsOutOfSight) {
+    auto& e = MakeEngine();
+    auto* c = e.CreateObject("holder")->AddComponent<Component>();
+    int phase = 0;
+    auto body = [](int& phase) -> Routine {
+        co_await WaitForSeconds{0.25};
+        phase = 1;
+        co_await WaitForRealSeconds{0.25};
+        phase = 2;
+    };
+    c->StartRoutine(body(phase));
+    Frames(10);
+    e.GetInput().Queue({.type = InputEvent::Type::Hidden, .pointer = {}});
+    Frames(1);  // the frame the app leaves in still ran in sight
+    const double at = e.GetTime().TimeSinceStart();
+    const double realAt = e.GetTime().RealTimeSinceStart();
+    Frames(600);
+    EXPECT_EQ(phase, 0) << "a wait in game time does not run on out of sight";
+    e.GetInput().Queue({.type = InputEvent::Type::Shown, .pointer = {}});
+    Frames(1);  // its time passed out of sight too
+    EXPECT_EQ(e.GetTime().TimeSinceStart(), at);
+    EXPECT_EQ(e.GetTime().RealTimeSinceStart(), realAt) << "nor does one in real time";
+    Frames(4);
+    EXPECT_EQ(phase, 1) << "and both go on where they were";
+    e.GetInput().Queue({.type = InputEvent::Type::Hidden, .pointer = {}});
+    Frames(300);
+    EXPECT_EQ(phase, 1);
+    e.GetInput().Queue({.type = InputEvent::Type::Shown, .pointer = {}});
+    Frames(16);
+    EXPECT_EQ(phase, 2);
+}
+
 TEST_F(RoutineTest, StartOnInactiveObjectIsRefusedWithAWarning) {
     auto& e = MakeEngine();
     auto* o = e.CreateObject("off");

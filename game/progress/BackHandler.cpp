@@ -1,0 +1,33 @@
+#include "game/progress/BackHandler.h"
+
+#include "engine/data/ComponentRegistry.h"
+#include "engine/runtime/Engine.h"
+#include "engine/ui/Button.h"
+
+namespace orbita {
+
+BackHandler::BackHandler() {
+    // Back and going out of sight are rare: the handler wakes only in their frames.
+    SetUpdatesOnKeyFramesOnly();
+}
+
+void BackHandler::Update() {
+    engine::Engine& engine = GetEngine();
+    engine::Input& input = engine.GetInput();
+    if (input.WentHidden()) engine::InvokeAll(onHidden, engine.Registry(), engine.GetLog());
+    if (!input.BackRequested()) return;
+    if (leavesApp) {
+        input.ReportBackLeaves();
+        return;
+    }
+    // The very tap of the screen's own "‹", so back can never do otherwise.
+    if (auto* button = GetGameObject().GetComponent<engine::Button>()) button->Click();
+}
+
+void BackHandler::Register(engine::ComponentRegistry& registry) {
+    registry.Add<BackHandler>("BackHandler")
+        .Field("leavesApp", &BackHandler::leavesApp)
+        .Field("onHidden", &BackHandler::onHidden);
+}
+
+}  // namespace orbita

@@ -1,0 +1,34 @@
+#pragma once
+// What the platform's way back does in a scene (a phone's back button, the page's history,
+// Escape on the desktop): on a screen's "‹" it does what a tap on it does; on a screen with
+// nowhere to go back to (`leavesApp`) it tells the app to leave. `onHidden` runs when the app
+// goes out of sight (a level in play asks whether to leave, as its pause button does).
+//
+//   {"type": "BackHandler"}                      // beside the "‹" button
+//   {"type": "BackHandler", "leavesApp": true}   // the start screen
+//   {"type": "BackHandler", "onHidden": [{"target": "MapButton", "component": "LevelExit",
+//                                          "action": "ConfirmIfInPlay"}]}
+
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/data/FieldCodec.h"
+
+namespace engine {
+class ComponentRegistry;
+}
+
+namespace orbita {
+
+class BackHandler : public engine::Component {
+public:
+    bool leavesApp = false;
+    std::vector<engine::ActionCall> onHidden;
+
+    BackHandler();
+    void Update() override;
+
+    static void Register(engine::ComponentRegistry& registry);
+};
+
+}  // namespace orbita

@@ -1,0 +1,117 @@
+// The platform's way back and the app going out of sight, through the runner's back, hide and
+// show steps: back does what the screen's "‹" does, leaves from the start screen, and never lets
+// a level in play go for free; a level in play asks whether to leave once the app is hidden,
+// with its countdown held while nobody looks.
+
+#include <gtest/gtest.h>
+
+#include "tests/support/RunOrbita.h"
+#include "tests/support/TempAssets.h"
+
+using testing_support::RunOrbita;
+using testing_support::RunResult;
+using testing_support::TempDir;
+
+namespace {
+
+RunResult RunFromFreshData(const std::string& script) {
+    TempDir data;
+    return RunOrbita({"--headless", "--data-dir", data.Path().string(), "--seed", "3"}, script);
+}
+
+int Lives(const nlohmann::json& dump) {
+    const auto& settings = dump["settings"];
+    return settings.contains("lm_current_lives") ? settings["lm_current_lives"]["int"].get<int>() : -1;
+}
+
+bool Active(const nlohmann::json& dump) { return dump["object"]["active"].get<bool>(); }
+
+// Level 13 counts seconds.
+constexpr const char* TIMED_LEVEL_IN_PLAY = R"({"step":"load","scene":"Level 13"}
+{"step":"seconds","s":1}
+{"step":"click","object":"MessageButton"}
+{"step":"seconds","s":2}
+)";
+
+}  // namespace
+
+TEST(BackRunnerTest, BackDoesWhatTheScreensWayBackDoes) {
+    struct Case {
+        const char* name;
+        const char* before;
+        const char* scene;  // shown once back has acted
+        bool leaves;
+        bool asks;  // the exit confirmation shows
+    } cases[] = {
+        {"the start screen has nothing behind it", R"({"step":"load","scene":"Start"})", "Start", true, false},
+        {"the menu's \"‹\" opens the map", R"({"step":"load","scene":"Main"})", "World1", false, false},
+        {"the map's \"‹\" opens the menu", R"({"step":"load","scene":"World1"})", "Main", false, false},
+        {"the shop's \"Volver\" opens the menu", R"({"step":"load","scene":"Shop"})", "Main", false, false},
+        {"the gift's way home", R"({"step":"load","scene":"Gift"})", "Main", false, false},
+        {"the goal window leaves for the map", R"({"step":"load","scene":"Level 1"}
+{"step":"seconds","s":1})",
+         "World1", false, false},
+        {"a level in play asks first", TIMED_LEVEL_IN_PLAY, "Level 13", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto r = RunFromFreshData(std::string(c.before) + R"(
+{"step":"back"}
+{"step":"seconds","s":1}
+{"step":"dump","what":"scene"}
+{"step":"dump","what":"settings"}
+)" +
+                                        (c.asks ? R"({"step":"dump","what":"object","object":"BackgroundExit"}
+)"
+                                                : ""));
+        ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
+        ASSERT_EQ(r.lines.size(), c.asks ? 4u : 3u) << r.out;
+        EXPECT_EQ(r.lines[0]["back"]["leaves"], c.leaves);
+        EXPECT_EQ(r.lines[1]["scene"]["name"], c.scene);
+        // A new player's five lives; only a level writes them down.
+        const int lives = Lives(r.lines[2]);
+        EXPECT_TRUE(lives == 5 || (lives == -1 && !c.asks)) << "back costs no life: " << lives;
+        if (c.asks) EXPECT_TRUE(Active(r.lines[3])) << "the pause button's exit confirmation";
+    }
+}
+
+TEST(BackRunnerTest, AHiddenLevelInPlayAsksWhetherToLeaveAndItsCountdownWaits) {
+    const auto r = RunFromFreshData(std::string(TIMED_LEVEL_IN_PLAY) + R"({"step":"dump","what":"hud"}
+{"step":"hide"}
+{"step":"seconds","s":30}
+{"step":"dump","what":"hud"}
+{"step":"dump","what":"object","object":"BackgroundExit"}
+{"step":"show"}
+{"step":"dump","what":"hud"}
+{"step":"seconds","s":3}
+{"step":"dump","what":"hud"}
+{"step":"dump","what":"scene"}
+{"step":"dump","what":"settings"}
+)");
+    ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
+    ASSERT_EQ(r.lines.size(), 7u) << r.out;
+    const int before = r.lines[0]["hud"]["timeLeft"];
+    EXPECT_EQ(r.lines[1]["hud"]["timeLeft"], before) << "the countdown does not run out of sight";
+    EXPECT_TRUE(Active(r.lines[2])) << "the exit confirmation waits for the player's return";
+    EXPECT_EQ(r.lines[3]["hud"]["timeLeft"], before);
+    EXPECT_LT(r.lines[4]["hud"]["timeLeft"].template get<int>(), before) << "and goes on once shown";
+    EXPECT_EQ(r.lines[5]["scene"]["name"], "Level 13");
+    EXPECT_EQ(Lives(r.lines[6]), 5);
+}
+
+TEST(BackRunnerTest, AHiddenGoalWindowOrMenuStaysAsItWas) {
+    for (const char* before : {R"({"step":"load","scene":"Level 1"}
+{"step":"seconds","s":1})",
+                               R"({"step":"load","scene":"Main"})"}) {
+        SCOPED_TRACE(before);
+        const auto r = RunFromFreshData(std::string(before) + R"(
+{"step":"hide"}
+{"step":"show"}
+{"step":"seconds","s":1}
+{"step":"dump","what":"scene"}
+)");
+        ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
+        ASSERT_EQ(r.lines.size(), 1u) << r.out;
+        EXPECT_NE(r.lines[0]["scene"]["name"], "World1") << "going out of sight never leaves a screen";
+    }
+}
