@@ -517,6 +517,13 @@ async function Main() {
         Fail(`the logical screen does not fill the view upright: ${[x0, y0, x1, y1]}`);
       }
     }],
+    ["a smaller phone at 360 × 640: the screen fills it", async () => {
+      await page.setViewportSize({ width: 360, height: 640 });
+      await page.waitForTimeout(300);
+      const [x0, y0] = (await query({ point: [0, 0] })).css;
+      const [x1, y1] = (await query({ point: [540, 960] })).css;
+      if (Math.abs(x1 - x0 - 360) > 0.5 || Math.abs(y1 - y0 - 640) > 0.5) Fail(`the screen is ${[x0, y0, x1, y1]} at 360 × 640`);
+    }],
   ];
 
   let n = 0;
