@@ -1,5 +1,6 @@
-// What the page costs a phone to open: the bytes of a first and a repeat visit on the wire, and
-// the time until the game is ready on a slow network with the CPU slowed as a phone's is.
+// What the page costs a phone to open: the bytes of a first and a repeat visit on the wire, the
+// time until the game is ready on a slow network with the CPU slowed as a phone's is, and the
+// longest wait between frames around the first tap.
 // Debian's chromium through playwright-core (tests/web's), over the published page folder.
 //
 //   node bench/page_load.mjs [PAGE_DIR]        (scripts/bench runs it after scripts/web)
@@ -21,7 +22,7 @@ const PHONE = { viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, isM
 const NETWORK = { mbps: 9, latencyMs: 85 };
 const CPU_SLOWDOWN = 4;
 const RUNS = 3;
-const GOALS = { firstVisitKB: 900, repeatVisitKB: 20, readyMs: 3000 };
+const GOALS = { firstVisitKB: 900, repeatVisitKB: 20, readyMs: 3000, firstTapGapMs: 100 };
 
 function Chromium() {
   if (process.env.ORBITA_CHROMIUM) return process.env.ORBITA_CHROMIUM;
@@ -54,11 +55,28 @@ async function Visit(server) {
     const readyMs = await ready();
     await page.evaluate(() => navigator.serviceWorker.ready.then(() => true));
     const firstVisit = server.bytesSent - sent0;
+    // The first tap, once the start screen has shown for a moment: the longest gap between frames
+    // in the second around it (the audio context opens in it).
+    await page.waitForTimeout(3000);
+    await page.evaluate(() => {
+      window.benchGaps = [];
+      let last = performance.now();
+      const frame = (t) => {
+        window.benchGaps.push(t - last);
+        last = t;
+        requestAnimationFrame(frame);
+      };
+      requestAnimationFrame(frame);
+    });
+    await page.waitForTimeout(300);
+    await page.touchscreen.tap(30, 30);
+    await page.waitForTimeout(700);
+    const firstTapGapMs = Math.max(...(await page.evaluate(() => window.benchGaps)));
     const sent1 = server.bytesSent;
     await page.reload();
     const reloadReadyMs = await ready();
     await page.evaluate(() => navigator.serviceWorker.ready.then((r) => r.update()));
-    return { readyMs, reloadReadyMs, firstVisitKB: firstVisit / 1000, repeatVisitKB: (server.bytesSent - sent1) / 1000 };
+    return { readyMs, reloadReadyMs, firstTapGapMs, firstVisitKB: firstVisit / 1000, repeatVisitKB: (server.bytesSent - sent1) / 1000 };
   } finally {
     await context.close();
     rmSync(profile, { recursive: true, force: true });
@@ -79,10 +97,12 @@ try {
     firstVisitKB: median(runs.map((r) => r.firstVisitKB)),
     repeatVisitKB: median(runs.map((r) => r.repeatVisitKB)),
     readyMs: median(runs.map((r) => r.readyMs)),
+    firstTapGapMs: median(runs.map((r) => r.firstTapGapMs)),
   };
   const lines = [
     ["firstVisitKB", `first visit on the wire: ${Math.round(figures.firstVisitKB)} KB`, `<= ${GOALS.firstVisitKB} KB`],
     ["repeatVisitKB", `repeat visit on the wire: ${Math.round(figures.repeatVisitKB)} KB`, `<= ${GOALS.repeatVisitKB} KB`],
+    ["firstTapGapMs", `longest gap between frames around the first tap, CPU slowed ${CPU_SLOWDOWN}x (median of ${RUNS}): ${Math.round(figures.firstTapGapMs)} ms`, `<= ${GOALS.firstTapGapMs} ms`],
     ["readyMs", `ready at ${NETWORK.mbps} Mbps / ${NETWORK.latencyMs} ms, CPU slowed ${CPU_SLOWDOWN}x (median of ${RUNS}): ${Math.round(figures.readyMs)} ms`, `<= ${GOALS.readyMs} ms`],
   ];
   console.log("Goals:");

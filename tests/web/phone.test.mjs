@@ -263,6 +263,8 @@ async function Main() {
       const frames = after.frames - before.frames;
       const kept = after.kept - before.kept;
       state.stillKept = `${kept}/${frames}`;
+      const since = before.times[before.times.length - 1][0];
+      state.stillWork = after.times.filter((t) => t[0] > since).map((t) => t[1]);
       if (frames < 10 || kept < frames * 0.9) Fail(`a still board was drawn again: ${kept} of ${frames} frames kept`);
       const shown = await page.evaluate(() => document.getElementById("canvas").toDataURL().length);
       if (shown < 10000) Fail("the kept picture is blank");
@@ -541,9 +543,13 @@ async function Main() {
     const fps = gaps.length ? 1000 / (gaps.reduce((a, b) => a + b, 0) / gaps.length) : 0;
     const work = Math.max(...times.map((t) => t[1]));
     const sorted = times.map((t) => t[1]).sort((a, b) => a - b);
+    const mean = (list) => (list.length ? list.reduce((a, b) => a + b, 0) / list.length : 0);
+    // A still frame's own work against a cascade frame's (both at the CPU's own speed only when
+    // ORBITA_CPU_SLOWDOWN is 1).
+    const stillShare = Math.round((100 * mean(state.stillWork)) / Math.max(1e-9, mean(sorted)));
     const at = (q) => Math.round((sorted[Math.min(sorted.length - 1, Math.floor(sorted.length * q))] ?? 0) * 10) / 10;
     console.log(JSON.stringify({ cpuSlowdown: CPU_SLOWDOWN, readyMs: Math.round(state.readyMs), reloadReadyMs: Math.round(state.reloadReadyMs),
-                                 firstVisitKB: Math.round(state.firstVisitBytes / 1000), repeatVisitKB: Math.round(state.repeatVisitBytes / 1000), stillKept: state.stillKept,
+                                 firstVisitKB: Math.round(state.firstVisitBytes / 1000), repeatVisitKB: Math.round(state.repeatVisitBytes / 1000), stillKept: state.stillKept, stillWorkPercent: stillShare,
                                  painter: state.painter, drawCallsMost: state.drawCallsMost, score: state.score, cascadeFrames: times.length, fps: Math.round(fps * 10) / 10, medianFrameWorkMs: at(0.5), p95FrameWorkMs: at(0.95),
                                  longestFrameWorkMs: Math.round(work * 10) / 10 }));
   } catch (e) {
