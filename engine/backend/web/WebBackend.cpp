@@ -55,7 +55,7 @@ EM_JS(void, orbita_paint_init, (), {
     });
     // WebGL 2 (gl_painter.js) where the browser has it, unless the address asks for ?canvas=2d.
     const fontCss = "'Orbita Sans', 'DejaVu Sans', sans-serif";
-    const wants2d = /[?&]canvas=2d(&|$)/.test(window.location.search);
+    const wants2d = new URLSearchParams(window.location.search).get("canvas") === "2d";
     const gl = !wants2d && typeof OrbitaGlPainter === "function" ? OrbitaGlPainter(canvas, fontCss) : null;
     if (gl) {
         Module.orbitaPaint = gl;
