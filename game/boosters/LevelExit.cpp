@@ -22,6 +22,12 @@ void LevelExit::Leave() {
         Load();
         return;
     }
+    // Asked again while asking (a phone's back over the confirmation): the player stays, as
+    // "Seguir" would have it, the way back closes what it opened.
+    if (ShopWindow::Instance()->ExitShowing()) {
+        ShopWindow::Instance()->ShowWindowsExit(false);
+        return;
+    }
     Confirm();
 }
 

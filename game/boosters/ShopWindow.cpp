@@ -72,14 +72,19 @@ bool ShopWindow::LevelInPlay() {
     return game->CurrentPhase() == GameManager::Phase::Play && !game->IsGameOver();
 }
 
+bool ShopWindow::ExitShowing() const {
+    MessageWindow* window = UIManager::Instance()->messageWindow.Get();
+    const engine::Image* exit = window ? window->backgroundExit.Get() : nullptr;
+    return exit && exit->GetGameObject().ActiveSelf();
+}
+
 void ShopWindow::ShowWindowsExit(bool state) {
     MessageWindow* window = UIManager::Instance()->messageWindow.Get();
     auto* mover = window ? window->GetGameObject().GetComponent<RectXformMover>() : nullptr;
     if (!mover) return;
     // The window also carries the goal and the result: the confirmation opens only over a level
     // in play, and closing it never sends away a goal or result window.
-    const engine::Image* exit = window->backgroundExit.Get();
-    const bool showing = exit && exit->GetGameObject().ActiveSelf();
+    const bool showing = ExitShowing();
     if (!state) {
         if (showing) StartRoutine(CloseExitRoutine(), "CloseExitRoutine");
         return;

@@ -101,6 +101,8 @@ public:
     // The level's exit confirmation in the level HUD's message window; it opens only while the
     // level is in play and closes only itself.
     void ShowWindowsExit(bool state);
+    // Whether the level's exit confirmation is the one the message window shows.
+    bool ExitShowing() const;
 
     // Coins.
     void FillOneLive();

@@ -75,6 +75,23 @@ TEST(BackRunnerTest, BackDoesWhatTheScreensWayBackDoes) {
     }
 }
 
+// A phone's back closes a dialog before it leaves the screen under it.
+TEST(BackRunnerTest, BackOverTheExitConfirmationKeepsThePlayerInTheLevel) {
+    const auto r = RunFromFreshData(std::string(TIMED_LEVEL_IN_PLAY) + R"({"step":"back"}
+{"step":"seconds","s":1}
+{"step":"back"}
+{"step":"seconds","s":1}
+{"step":"dump","what":"object","object":"BackgroundExit"}
+{"step":"dump","what":"scene"}
+{"step":"dump","what":"settings"}
+)");
+    ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
+    ASSERT_EQ(r.lines.size(), 5u) << r.out;
+    EXPECT_FALSE(Active(r.lines[2])) << "the second back closes the confirmation, as \"Seguir\"";
+    EXPECT_EQ(r.lines[3]["scene"]["name"], "Level 13");
+    EXPECT_EQ(Lives(r.lines[4]), 5);
+}
+
 TEST(BackRunnerTest, AHiddenLevelInPlayAsksWhetherToLeaveAndItsCountdownWaits) {
     const auto r = RunFromFreshData(std::string(TIMED_LEVEL_IN_PLAY) + R"({"step":"dump","what":"hud"}
 {"step":"hide"}
