@@ -113,9 +113,12 @@ async function Main() {
     }
     if (typeof ServiceWorkerRegistration !== "undefined") {
       const show = ServiceWorkerRegistration.prototype.showNotification;
+      // Counted once the browser has it, so that getNotifications lists what was counted.
       ServiceWorkerRegistration.prototype.showNotification = function (...args) {
-        count("test-shown");
-        return show.apply(this, args);
+        return show.apply(this, args).then((done) => {
+          count("test-shown");
+          return done;
+        });
       };
     }
   });
