@@ -6,7 +6,6 @@
 #include "game/boosters/ShopWindow.h"
 #include "game/level/GameManager.h"
 #include "game/progress/MapChoice.h"
-#include "game/progress/Prefs.h"
 
 namespace orbita {
 
@@ -51,7 +50,7 @@ void LevelExit::Load() {
         GetEngine().LoadScene(sceneName);
         return;
     }
-    GetEngine().LoadScene(MapSceneFor(Prefs::Get(Prefs::Of(*this), keys::LEVEL_INDEX)));
+    LoadProgressMap(*this);
 }
 
 void LevelExit::Register(engine::ComponentRegistry& registry) {

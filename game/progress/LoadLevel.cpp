@@ -20,7 +20,7 @@ void LoadLevel::Start() {
     }
 }
 
-void LoadLevel::Map() { GetEngine().LoadScene(MapSceneFor(Prefs::Get(Prefs::Of(*this), keys::LEVEL_INDEX))); }
+void LoadLevel::Map() { LoadProgressMap(*this); }
 
 void LoadLevel::MapVerbs() { GetEngine().LoadScene("WorldVerbs"); }
 void LoadLevel::LoadMain() { GetEngine().LoadScene("Main"); }

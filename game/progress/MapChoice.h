@@ -5,10 +5,17 @@
 
 #include <string>
 
+namespace engine {
+class Component;
+}
+
 namespace orbita {
 
 inline constexpr int LEVELS_PER_MAP = 25;
 
 inline std::string MapSceneFor(int levelIndex) { return levelIndex <= LEVELS_PER_MAP ? "World1" : "World2"; }
+
+// Loads the map of the player's progress: the play buttons and the level's way back.
+void LoadProgressMap(const engine::Component& from);
 
 }  // namespace orbita

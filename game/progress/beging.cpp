@@ -3,11 +3,10 @@
 #include "engine/data/ComponentRegistry.h"
 #include "engine/runtime/Engine.h"
 #include "game/progress/MapChoice.h"
-#include "game/progress/Prefs.h"
 
 namespace orbita {
 
-void beging::Map() { GetEngine().LoadScene(MapSceneFor(Prefs::Get(Prefs::Of(*this), keys::LEVEL_INDEX))); }
+void beging::Map() { LoadProgressMap(*this); }
 
 void beging::Loading() {
     if (engine::GameObject* mark = activeLoading.Get()) mark->SetActive(true);

@@ -163,6 +163,19 @@ async function Main() {
     return page.evaluate(() => orbita.readyMs);
   };
   // Every tile holds a piece and the board dump stops changing: the pieces have landed.
+  // From the start screen through the map and the menu to the life gift.
+  const toLifeGift = async () => {
+    for (const [button, scene] of [["PlayButton", "World1"], ["MenuButton", "Main"], ["LifeGiftButton", "LifeGift"]]) {
+      await tap(button);
+      await page.waitForFunction((s) => orbita.query({ dump: "scene" }).scene?.name === s, scene, { timeout: 10000 });
+    }
+  };
+  // The life gift comes again 30 minutes after the last (the page's clock is Playwright's).
+  const collectLifeGiftAgain = async () => {
+    await page.clock.fastForward("31:00");
+    await page.waitForFunction(() => orbita.query({ dump: "object", object: "CollectButton" }).object?.active, null, { timeout: 10000 });
+    await tap("CollectButton");
+  };
   const settled = async () => {
     let last = "";
     for (let i = 0; i < 60; ++i) {
@@ -367,10 +380,7 @@ async function Main() {
           await page.goto(url + "&dev=1");
           await ready();
         }
-        for (const [button, scene] of [["PlayButton", "World1"], ["MenuButton", "Main"], ["LifeGiftButton", "LifeGift"]]) {
-          await tap(button);
-          await page.waitForFunction((s) => orbita.query({ dump: "scene" }).scene?.name === s, scene, { timeout: 10000 });
-        }
+        await toLifeGift();
         const { object } = await query({ dump: "object", object: "RefillOneButton" });
         if (object?.active !== dev) Fail(`RefillOneButton ${object?.active ? "shows" : "is hidden"} ${dev ? "with" : "without"} ?dev=1`);
       }
@@ -418,10 +428,7 @@ async function Main() {
       await page.reload();
       await ready();
       if ((await counted()).asks !== 0) Fail("the page asked for the notifications' permission at load");
-      for (const [button, scene] of [["PlayButton", "World1"], ["MenuButton", "Main"], ["LifeGiftButton", "LifeGift"]]) {
-        await tap(button);
-        await page.waitForFunction((s) => orbita.query({ dump: "scene" }).scene?.name === s, scene, { timeout: 10000 });
-      }
+      await toLifeGift();
       await tap("CollectButton");
       await page.waitForFunction(() => Number(sessionStorage.getItem("test-asks")) === 1, null, { timeout: 10000 });
       const waiting = await kept();
@@ -444,14 +451,8 @@ async function Main() {
     }],
     ["a reminder due while the page was closed shows at the next start, once", async () => {
       const shown = () => page.evaluate(() => Number(sessionStorage.getItem("test-shown")));
-      for (const [button, scene] of [["PlayButton", "World1"], ["MenuButton", "Main"], ["LifeGiftButton", "LifeGift"]]) {
-        await tap(button);
-        await page.waitForFunction((s) => orbita.query({ dump: "scene" }).scene?.name === s, scene, { timeout: 10000 });
-      }
-      // The life gift comes again 30 minutes after the last.
-      await page.clock.fastForward("31:00");
-      await page.waitForFunction(() => orbita.query({ dump: "object", object: "CollectButton" }).object?.active, null, { timeout: 10000 });
-      await tap("CollectButton");
+      await toLifeGift();
+      await collectLifeGiftAgain();
       await page.waitForFunction(() => orbita.query({ dump: "settings" }).settings?.notifications_pending, null, { timeout: 10000 });
       const before = await shown();
       const closedAt = await page.evaluate(() => Date.now());
@@ -473,14 +474,8 @@ async function Main() {
       await context.clearPermissions();
       await page.evaluate(() => navigator.permissions.query({ name: "notifications" }).then((p) => p.state))
         .then((state) => state === "granted" && Fail("the permission is still granted"));
-      for (const [button, scene] of [["PlayButton", "World1"], ["MenuButton", "Main"], ["LifeGiftButton", "LifeGift"]]) {
-        await tap(button);
-        await page.waitForFunction((s) => orbita.query({ dump: "scene" }).scene?.name === s, scene, { timeout: 10000 });
-      }
-      // The life gift comes again 30 minutes after the last.
-      await page.clock.fastForward("31:00");
-      await page.waitForFunction(() => orbita.query({ dump: "object", object: "CollectButton" }).object?.active, null, { timeout: 10000 });
-      await tap("CollectButton");
+      await toLifeGift();
+      await collectLifeGiftAgain();
       const line = "Notifications: the browser's permission is refused";
       await page.waitForFunction((l) => orbita.log.some((t) => t.includes(l)), line, { timeout: 10000 });
       await page.clock.fastForward("31:00");
