@@ -27,7 +27,8 @@ struct Answer {
 
 class ServicesApi {
 public:
-    static constexpr std::size_t MAX_REPLAY_BYTES = 256 * 1024;
+    // The replay reader's own bound: no sound replay is bigger.
+    static constexpr std::size_t MAX_REPLAY_BYTES = 1024 * 1024;
     static constexpr std::size_t MAX_REGISTRATION_BYTES = 1024;
     static constexpr int TOP = 50;
     static constexpr int NEIGHBOURS = 5;
