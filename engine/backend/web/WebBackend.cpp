@@ -65,6 +65,7 @@ EM_JS(void, orbita_paint_init, (), {
     const images = [null];
     const tinted = new Map();
     let calls = 0;  // canvas draws in the frame, for the page's measures
+    const work = {drawCalls: 0, items: 0};  // and since the page opened
     const css = (r, g, b, a) => "rgba(" + r + "," + g + "," + b + "," + (a / 255) + ")";
     // Multiplies a sprite by a colour, as a texture's colour modulation does.
     const tint = (id, r, g, b) => {
@@ -102,7 +103,7 @@ EM_JS(void, orbita_paint_init, (), {
         }
     };
     Module.orbitaPaint = {
-        kind: "canvas2d", canvas, ctx, stale: false, drawCalls: () => calls,
+        kind: "canvas2d", canvas, ctx, stale: false, drawCalls: () => calls, work: () => Object.assign({}, work),
         image(width, height, pixels) {
             const c = document.createElement("canvas");
             c.width = width;
@@ -133,7 +134,11 @@ EM_JS(void, orbita_paint_init, (), {
             ctx.imageSmoothingEnabled = true;
             ctx.imageSmoothingQuality = "high";
         },
-        end() { ctx.restore(); },
+        end() {
+            ctx.restore();
+            work.drawCalls += calls;
+            work.items += calls;
+        },
         sprite(id, x, y, w, h, rotation, fill, r, g, b, a) {
             ctx.save();
             place(x, y, w, h, rotation, fill);
