@@ -68,8 +68,9 @@ EM_JS(void, orbita_audio_listen, (), {
             const node = new AudioWorkletNode(context, "orbita-output", {numberOfInputs: 0, outputChannelCount: [2]});
             let sent = 0;
             let played = 0;
+            // Nothing is sent before the first gesture starts the sound: it would play late.
             const pump = () => {
-                while (sent - played < AHEAD) {
+                while (started && sent - played < AHEAD) {
                     const at = mix(FRAMES);
                     const block = HEAPF32.slice(at, at + 2 * FRAMES);
                     node.port.postMessage(block, [block.buffer]);
@@ -96,12 +97,15 @@ EM_JS(void, orbita_audio_listen, (), {
         };
         return node;
     };
-    const start = () => {
-        ["pointerdown", "touchend", "keydown"].forEach((t) => window.removeEventListener(t, start, true));
+    // The context and its worklet are made while the start screen shows, so that the first
+    // gesture only starts them: made inside it, they held the page's first tap up.
+    let context = null;
+    let started = false;
+    const prepare = () => {
         const Context = window.AudioContext || window.webkitAudioContext;
-        if (!Context) return;
-        const context = new Context();
-        Module._orbita_audio_start(context.sampleRate);
+        if (context || !Context) return;
+        context = new Context();
+        Module.orbitaAudio = context;
         const connect = (node, kind) => {
             node.connect(context.destination);
             Module.orbitaAudioNode = kind;
@@ -112,19 +116,26 @@ EM_JS(void, orbita_audio_listen, (), {
         } else {
             fallBack();
         }
-        if (context.state === "suspended" && !document.hidden) context.resume();
-        Module.orbitaAudio = context;
+    };
+    const start = () => {
+        ["pointerdown", "touchend", "keydown"].forEach((t) => window.removeEventListener(t, start, true));
+        prepare();
+        if (!context) return;
+        started = true;
+        Module._orbita_audio_start(context.sampleRate);
+        if (!document.hidden) context.resume();
+        if (Module.orbitaAudioPump) Module.orbitaAudioPump();
     };
     ["pointerdown", "touchend", "keydown"].forEach((t) => window.addEventListener(t, start, true));
+    (window.requestIdleCallback || ((f) => setTimeout(f, 200)))(prepare);
     // A page out of sight is silent: its music must not play on in a pocket.
     const follow = () => {
-        const context = Module.orbitaAudio;
-        if (!context) return;
+        if (!context || !started) return;
         if (document.hidden) context.suspend();
         else context.resume();
     };
     document.addEventListener("visibilitychange", follow);
-    window.addEventListener("pagehide", () => Module.orbitaAudio && Module.orbitaAudio.suspend());
+    window.addEventListener("pagehide", () => context && started && context.suspend());
     window.addEventListener("pageshow", follow);
 });
 // The worklet is kept a few blocks ahead between its own calls for more.
