@@ -294,7 +294,7 @@ void WebBackend::Fit() {
     double v[6];
     orbita_view(v);
     m_view = {.width = v[0], .height = v[1], .top = v[2], .right = v[3], .bottom = v[4], .left = v[5]};
-    m_box.ratio = std::max(0.5, emscripten_get_device_pixel_ratio());
+    m_box.ratio = std::clamp(emscripten_get_device_pixel_ratio(), 0.5, MAX_PIXEL_RATIO);
     const double r = m_box.ratio;
     const double w = std::max(1.0, (m_view.width - m_view.left - m_view.right) * r);
     const double h = std::max(1.0, (m_view.height - m_view.top - m_view.bottom) * r);
