@@ -140,8 +140,8 @@ int main(int argc, char** argv) {
     }
     Tally tally;
     const Clock::time_point begin = Clock::now();
-    const Clock::time_point end = begin + std::chrono::duration_cast<Clock::duration>(
-                                              std::chrono::duration<double>(settings->seconds));
+    const Clock::time_point end =
+        begin + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(settings->seconds));
     std::vector<std::thread> players;
     for (int i = 0; i < settings->clients; ++i) {
         players.emplace_back(Play, i, std::cref(*settings), std::cref(replays), end, std::ref(tally));

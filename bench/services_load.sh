@@ -35,7 +35,7 @@ mkdir "$work/replays"
 for level in 1 2 3; do
   for seed in 1 2 3 4 5 6; do
     file="$work/replays/$level-$seed.replay"
-    report=$("$build/app/orbita" --headless --level "$level" --seed "$seed" --autoplay --record "$file" \
+    report=$("$build/app/orbita" --headless --build-index "$level" --seed "$seed" --autoplay --record "$file" \
       --data-dir "$work/data-$level-$seed" | tail -n 1)
     if ! grep -q '"won":true' <<<"$report"; then rm -f "$file"; fi
   done

@@ -92,22 +92,22 @@ void HttpServer::Route() {
         [this](const httplib::Request& request, httplib::Response& response) { AddCors(request, response); });
     server.set_error_handler([](const httplib::Request&, httplib::Response& response) {
         if (!response.body.empty()) return;
-        const char* reason = response.status == 413 ? "the body is too big"
+        const char* reason = response.status == 413   ? "the body is too big"
                              : response.status == 404 ? "no such path"
                                                       : "the request could not be read";
         Refuse(response, response.status, reason);
     });
-    server.set_exception_handler([](const httplib::Request& request, httplib::Response& response,
-                                    std::exception_ptr error) {
-        try {
-            std::rethrow_exception(error);
-        } catch (const std::exception& e) {
-            std::cerr << "services: " << request.method << ' ' << request.path << " failed: " << e.what() << '\n';
-        } catch (...) {
-            std::cerr << "services: " << request.method << ' ' << request.path << " failed\n";
-        }
-        Refuse(response, 500, "the server could not answer");
-    });
+    server.set_exception_handler(
+        [](const httplib::Request& request, httplib::Response& response, std::exception_ptr error) {
+            try {
+                std::rethrow_exception(error);
+            } catch (const std::exception& e) {
+                std::cerr << "services: " << request.method << ' ' << request.path << " failed: " << e.what() << '\n';
+            } catch (...) {
+                std::cerr << "services: " << request.method << ' ' << request.path << " failed\n";
+            }
+            Refuse(response, 500, "the server could not answer");
+        });
 
     server.Options(R"(/v1/.*)", [this](const httplib::Request& request, httplib::Response& response) {
         response.status = 204;
@@ -133,9 +133,8 @@ void HttpServer::Route() {
     server.Get("/v1/achievements", [this](const httplib::Request& request, httplib::Response& response) {
         Send(response, m_api.Achievements(Authorization(request)));
     });
-    server.Get("/v1/health", [this](const httplib::Request&, httplib::Response& response) {
-        Send(response, m_api.Health());
-    });
+    server.Get("/v1/health",
+               [this](const httplib::Request&, httplib::Response& response) { Send(response, m_api.Health()); });
 }
 
 }  // namespace server

@@ -122,7 +122,8 @@ Answer ServicesApi::Achievements(std::string_view authorization) {
     const std::int64_t total = m_store.Total(player->id);
     nlohmann::json list = nlohmann::json::array();
     for (const auto& rung : orbita::GooglePlayGamesManager::ACHIEVEMENT_LADDER) {
-        list.push_back({{"id", rung.achievement}, {"threshold", rung.threshold}, {"unlocked", total >= rung.threshold}});
+        list.push_back(
+            {{"id", rung.achievement}, {"threshold", rung.threshold}, {"unlocked", total >= rung.threshold}});
     }
     return {200, {{"total", total}, {"achievements", list}}};
 }

@@ -4,11 +4,10 @@
 // checked here; the HTTP layer only carries bytes in and out.
 
 #include <cstddef>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
-
-#include <nlohmann/json.hpp>
 
 #include "server/Store.h"
 

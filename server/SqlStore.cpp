@@ -15,8 +15,8 @@ std::vector<BoardEntry> Entries(const std::vector<SqlRow>& rows) {
     std::vector<BoardEntry> entries;
     entries.reserve(rows.size());
     for (const SqlRow& row : rows) {
-        entries.push_back({SqlStore::AsInt(row[0]), SqlStore::AsInt(row[1]), SqlStore::AsText(row[2]),
-                           SqlStore::AsInt(row[3])});
+        entries.push_back(
+            {SqlStore::AsInt(row[0]), SqlStore::AsInt(row[1]), SqlStore::AsText(row[2]), SqlStore::AsInt(row[3])});
     }
     return entries;
 }
@@ -39,9 +39,7 @@ std::string SqlStore::AsText(const SqlValue& value) {
     throw std::runtime_error("store: a text was expected");
 }
 
-double SqlStore::Now() const {
-    return m_clock.UtcSecondsSince1970();
-}
+double SqlStore::Now() const { return m_clock.UtcSecondsSince1970(); }
 
 void SqlStore::Migrate() {
     InTransaction([&](SqlSession& session) {
@@ -80,8 +78,7 @@ bool SqlStore::Healthy() {
     }
 }
 
-std::int64_t SqlStore::AddPlayer(const std::string& selector, const std::string& tokenHash,
-                                 const std::string& name) {
+std::int64_t SqlStore::AddPlayer(const std::string& selector, const std::string& tokenHash, const std::string& name) {
     std::int64_t id = 0;
     InTransaction([&](SqlSession& session) {
         id = AsInt(session.Run(sql::INSERT_PLAYER, {selector, tokenHash, name, Now()}).at(0).at(0));
@@ -117,8 +114,7 @@ RecordedScore SqlStore::RecordScore(const ScoreRecord& score) {
     return recorded;
 }
 
-BoardView SqlStore::Board(std::optional<int> level, std::optional<std::int64_t> playerId, int top,
-                          int neighbours) {
+BoardView SqlStore::Board(std::optional<int> level, std::optional<std::int64_t> playerId, int top, int neighbours) {
     const bool total = !level.has_value();
     // The total's board has no level parameter in front.
     auto params = [&](std::vector<SqlValue> rest) {
@@ -129,8 +125,7 @@ BoardView SqlStore::Board(std::optional<int> level, std::optional<std::int64_t> 
     InTransaction([&](SqlSession& session) {
         view.top = Entries(session.Run(sql::TopOfBoard(total), params({std::int64_t{top}})));
         if (!playerId) return;
-        view.around =
-            Entries(session.Run(sql::AroundPlayer(total), params({*playerId, std::int64_t{neighbours}})));
+        view.around = Entries(session.Run(sql::AroundPlayer(total), params({*playerId, std::int64_t{neighbours}})));
     });
     for (const BoardEntry& entry : view.around) {
         if (playerId && entry.playerId == *playerId) view.me = entry;
@@ -146,8 +141,7 @@ std::int64_t SqlStore::Total(std::int64_t playerId) {
 
 bool SqlStore::HasSubmission(std::int64_t submission) {
     bool found = false;
-    InTransaction(
-        [&](SqlSession& session) { found = !session.Run(sql::HAS_SUBMISSION, {submission}).empty(); });
+    InTransaction([&](SqlSession& session) { found = !session.Run(sql::HAS_SUBMISSION, {submission}).empty(); });
     return found;
 }
 

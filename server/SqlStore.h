@@ -40,12 +40,10 @@ public:
     void Migrate() override;
     int SchemaVersion() override;
     bool Healthy() override;
-    std::int64_t AddPlayer(const std::string& selector, const std::string& tokenHash,
-                           const std::string& name) override;
+    std::int64_t AddPlayer(const std::string& selector, const std::string& tokenHash, const std::string& name) override;
     std::optional<PlayerRecord> FindPlayer(const std::string& selector) override;
     RecordedScore RecordScore(const ScoreRecord& score) override;
-    BoardView Board(std::optional<int> level, std::optional<std::int64_t> playerId, int top,
-                    int neighbours) override;
+    BoardView Board(std::optional<int> level, std::optional<std::int64_t> playerId, int top, int neighbours) override;
     std::int64_t Total(std::int64_t playerId) override;
     bool HasSubmission(std::int64_t submission) override;
 

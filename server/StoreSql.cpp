@@ -18,8 +18,8 @@ std::string RankedBoard(bool total) {
 }
 
 std::string TopOfBoard(bool total) {
-    return RankedBoard(total) + "SELECT player_id, place, name, score FROM places WHERE place <= " +
-           Param(total, 2) + " ORDER BY place";
+    return RankedBoard(total) + "SELECT player_id, place, name, score FROM places WHERE place <= " + Param(total, 2) +
+           " ORDER BY place";
 }
 
 std::string AroundPlayer(bool total) {

@@ -15,8 +15,7 @@ struct Migration {
 
 inline constexpr std::string_view INSERT_PLAYER =
     "INSERT INTO players (selector, token_hash, name, created_at) VALUES ($1, $2, $3, $4) RETURNING id";
-inline constexpr std::string_view FIND_PLAYER =
-    "SELECT id, name, token_hash FROM players WHERE selector = $1";
+inline constexpr std::string_view FIND_PLAYER = "SELECT id, name, token_hash FROM players WHERE selector = $1";
 inline constexpr std::string_view INSERT_SUBMISSION =
     "INSERT INTO submissions (player_id, level, level_hash, score, stars, replay_hash, received_at) "
     "VALUES ($1, $2, $3, $4, $5, $6, $7) RETURNING id";
@@ -27,13 +26,11 @@ inline constexpr std::string_view RAISE_BEST =
     "ON CONFLICT (player_id, level) DO UPDATE SET level_hash = excluded.level_hash, "
     "score = excluded.score, stars = excluded.stars, reached_at = excluded.reached_at "
     "WHERE excluded.score > best_scores.score RETURNING score";
-inline constexpr std::string_view BEST_ON_LEVEL =
-    "SELECT score FROM best_scores WHERE player_id = $1 AND level = $2";
+inline constexpr std::string_view BEST_ON_LEVEL = "SELECT score FROM best_scores WHERE player_id = $1 AND level = $2";
 inline constexpr std::string_view TOTAL =
     "SELECT CAST(COALESCE(SUM(score), 0) AS BIGINT) FROM best_scores WHERE player_id = $1";
 inline constexpr std::string_view HAS_SUBMISSION = "SELECT 1 FROM submissions WHERE id = $1";
-inline constexpr std::string_view SCHEMA_VERSION =
-    "SELECT COALESCE(MAX(version), 0) FROM schema_migrations";
+inline constexpr std::string_view SCHEMA_VERSION = "SELECT COALESCE(MAX(version), 0) FROM schema_migrations";
 inline constexpr std::string_view MARK_MIGRATION =
     "INSERT INTO schema_migrations (version, applied_at) VALUES ($1, $2)";
 

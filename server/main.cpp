@@ -1,8 +1,8 @@
 // orbita-services: the game-services server. Checks every submitted replay by playing it again
 // and ranks only what it reached itself (docs/services.md).
 
-#include <csignal>
 #include <chrono>
+#include <csignal>
 #include <iostream>
 
 #include "engine/platform/SettingsStore.h"

@@ -1,6 +1,6 @@
-#include "server/DeviceToken.h"
-
 #include <gtest/gtest.h>
+
+#include "server/DeviceToken.h"
 
 namespace {
 
@@ -13,7 +13,7 @@ TEST(DeviceTokenTest, IssuesDistinctWellFormedTokens) {
     EXPECT_NE(a, b);
     EXPECT_NE(DeviceToken::Selector(a), DeviceToken::Selector(b));
     for (const std::string& bad : {std::string(79, 'a'), std::string(81, 'a'), std::string(80, 'A'),
-                                  std::string(79, 'a') + "g", std::string()}) {
+                                   std::string(79, 'a') + "g", std::string()}) {
         EXPECT_FALSE(DeviceToken::WellFormed(bad)) << bad;
     }
 }

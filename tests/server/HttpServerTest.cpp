@@ -170,8 +170,8 @@ TEST_F(HttpServerTest, RefusesEverySubmissionItCannotTrust) {
 }
 
 TEST_F(HttpServerTest, RefusesBadLevelsAndUnknownTokensOnTheBoards) {
-    for (const std::string query : {"", "?level=", "?level=0", "?level=-1", "?level=1x", "?level=01",
-                                    "?level=10000", "?level=%27%20OR%201%3D1"}) {
+    for (const std::string query : {"", "?level=", "?level=0", "?level=-1", "?level=1x", "?level=01", "?level=10000",
+                                    "?level=%27%20OR%201%3D1"}) {
         EXPECT_EQ(Get("/v1/leaderboard" + query)->status, 400) << query;
     }
     EXPECT_EQ(Get("/v1/leaderboard?level=1", Bearer(std::string(80, 'b')))->status, 401);
@@ -188,7 +188,8 @@ TEST_F(HttpServerTest, UnlocksTheGamesAchievementsFromTheVerifiedTotal) {
     const json body = json::parse(answer->body);
     EXPECT_EQ(body["total"], 41000);
     ASSERT_EQ(body["achievements"].size(), 12u);
-    EXPECT_EQ(body["achievements"][0], json::parse(R"({"id":"achievement_beginner","threshold":15000,"unlocked":true})"));
+    EXPECT_EQ(body["achievements"][0],
+              json::parse(R"({"id":"achievement_beginner","threshold":15000,"unlocked":true})"));
     EXPECT_EQ(body["achievements"][1]["unlocked"], true);   // 40000
     EXPECT_EQ(body["achievements"][2]["unlocked"], false);  // 100000
     EXPECT_EQ(body["achievements"][11]["id"], "achievement_mastery");
@@ -210,8 +211,8 @@ TEST_F(HttpServerTest, AnswersCorsOnlyForThePagesOrigin) {
     const auto other = Get("/v1/health", {{"Origin", "https://evil.example"}});
     EXPECT_FALSE(other->has_header("Access-Control-Allow-Origin"));
 
-    const auto preflight = m_client->Options("/v1/replays", {{"Origin", ORIGIN},
-                                                             {"Access-Control-Request-Method", "POST"}});
+    const auto preflight =
+        m_client->Options("/v1/replays", {{"Origin", ORIGIN}, {"Access-Control-Request-Method", "POST"}});
     EXPECT_EQ(preflight->status, 204);
     EXPECT_EQ(preflight->get_header_value("Access-Control-Allow-Origin"), ORIGIN);
     EXPECT_EQ(preflight->get_header_value("Access-Control-Allow-Headers"), "Authorization, Content-Type");

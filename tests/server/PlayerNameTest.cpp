@@ -1,6 +1,6 @@
-#include "server/PlayerName.h"
-
 #include <gtest/gtest.h>
+
+#include "server/PlayerName.h"
 
 namespace {
 

@@ -29,8 +29,8 @@ protected:
 
     server::RecordedScore Record(std::int64_t player, int level, std::int64_t score) {
         m_clock.Advance(1);
-        return Store().RecordScore({player, level, "h" + std::to_string(level), score, 2,
-                                    m_clock.UtcSecondsSince1970(), "replay"});
+        return Store().RecordScore(
+            {player, level, "h" + std::to_string(level), score, 2, m_clock.UtcSecondsSince1970(), "replay"});
     }
 
     static std::vector<std::int64_t> Ranks(const std::vector<server::BoardEntry>& entries) {
@@ -72,9 +72,8 @@ TEST_P(StoreTest, KeepsEachLevelsBestAndTotalsTheBests) {
         std::int64_t total;
     };
     const Case cases[] = {
-        {1, 500, true, 500, 500},    {1, 400, false, 500, 500}, {1, 500, false, 500, 500},
-        {1, 900, true, 900, 900},    {2, 300, true, 300, 1200}, {3, 1000, true, 1000, 2200},
-        {2, 200, false, 300, 2200},
+        {1, 500, true, 500, 500},  {1, 400, false, 500, 500},   {1, 500, false, 500, 500},  {1, 900, true, 900, 900},
+        {2, 300, true, 300, 1200}, {3, 1000, true, 1000, 2200}, {2, 200, false, 300, 2200},
     };
     std::int64_t lastSubmission = 0;
     for (const Case& c : cases) {

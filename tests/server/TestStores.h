@@ -4,12 +4,12 @@
 // that tests running side by side never meet.
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <cstdlib>
 #include <memory>
 #include <pqxx/pqxx>
 #include <random>
-#include <sqlite3.h>
 #include <string>
 
 #include "engine/platform/FakeClock.h"
@@ -32,8 +32,9 @@ public:
         }
         const char* base = std::getenv("ORBITA_TEST_POSTGRES");
         if (!base || !*base) {
-            why = "the PostgreSQL store's tests need ORBITA_TEST_POSTGRES=postgresql://… (scripts/test starts "
-                  "a server of its own)";
+            why =
+                "the PostgreSQL store's tests need ORBITA_TEST_POSTGRES=postgresql://… (scripts/test starts "
+                "a server of its own)";
             return nullptr;
         }
         std::random_device random;
