@@ -13,6 +13,7 @@ build=${BUILD:-build/release}
 servers=4
 
 work=$(mktemp -d /tmp/orbita-load.XXXXXX)
+chmod 711 "$work"  # the database's user must reach its folder inside
 pids=()
 cleanup() {
   for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
@@ -36,7 +37,7 @@ for level in 1 2 3; do
   for seed in 1 2 3 4 5 6; do
     file="$work/replays/$level-$seed.replay"
     report=$("$build/app/orbita" --headless --build-index "$level" --seed "$seed" --autoplay --record "$file" \
-      --data-dir "$work/data-$level-$seed" | tail -n 1)
+      --data-dir "$work/data-$level-$seed" 2>/dev/null | tail -n 1)
     if ! grep -q '"won":true' <<<"$report"; then rm -f "$file"; fi
   done
 done
