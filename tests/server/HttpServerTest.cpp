@@ -208,6 +208,10 @@ TEST_F(HttpServerTest, AnswersHealthAndUnknownPathsInJson) {
 TEST_F(HttpServerTest, AnswersCorsOnlyForThePagesOrigin) {
     const auto own = Get("/v1/health", {{"Origin", ORIGIN}});
     EXPECT_EQ(own->get_header_value("Access-Control-Allow-Origin"), ORIGIN);
+    // A refusal too, so that the page can read why.
+    const auto refused = Get("/v1/achievements", {{"Origin", ORIGIN}});
+    EXPECT_EQ(refused->status, 401);
+    EXPECT_EQ(refused->get_header_value("Access-Control-Allow-Origin"), ORIGIN);
     const auto other = Get("/v1/health", {{"Origin", "https://evil.example"}});
     EXPECT_FALSE(other->has_header("Access-Control-Allow-Origin"));
 
