@@ -102,21 +102,28 @@ void PostgresStore::GiveBack(std::unique_ptr<pqxx::connection> connection) {
 }
 
 void PostgresStore::InTransaction(const std::function<void(SqlSession&)>& work) {
-    std::unique_ptr<pqxx::connection> connection = Borrow();
-    try {
-        if (!connection) connection = std::make_unique<pqxx::connection>(m_url);
-        pqxx::work transaction(*connection);
-        PostgresSession session(transaction);
-        work(session);
-        transaction.commit();
-    } catch (const pqxx::broken_connection&) {
-        GiveBack(nullptr);
-        throw;
-    } catch (...) {
+    // A connection the database dropped (a restart, an idle timeout) fails before anything is
+    // committed, so the work is tried once more on a new one. A commit whose outcome is unknown
+    // is never tried again: it throws in_doubt_error, which is no broken_connection.
+    for (int attempt = 1;; ++attempt) {
+        std::unique_ptr<pqxx::connection> connection = Borrow();
+        try {
+            if (!connection) connection = std::make_unique<pqxx::connection>(m_url);
+            pqxx::work transaction(*connection);
+            PostgresSession session(transaction);
+            work(session);
+            transaction.commit();
+        } catch (const pqxx::broken_connection&) {
+            GiveBack(nullptr);
+            if (attempt < 2) continue;
+            throw;
+        } catch (...) {
+            GiveBack(std::move(connection));
+            throw;
+        }
         GiveBack(std::move(connection));
-        throw;
+        return;
     }
-    GiveBack(std::move(connection));
 }
 
 std::span<const sql::Migration> PostgresStore::Migrations() const { return MIGRATIONS; }

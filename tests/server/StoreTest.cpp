@@ -170,6 +170,15 @@ TEST_P(StoreTest, KeepsEverySubmissionFromManyThreadsAtOnce) {
     }
 }
 
+TEST_P(StoreTest, CarriesOnWhenTheDatabaseDropsItsConnections) {
+    if (GetParam() != "postgresql") GTEST_SKIP() << "one SQLite file has no connections to drop";
+    const std::int64_t ana = Player("Ana");
+    Record(ana, 1, 500);
+    m_test->DropConnections();
+    EXPECT_TRUE(Store().Healthy());
+    EXPECT_EQ(Record(ana, 2, 300).total, 800);
+}
+
 INSTANTIATE_TEST_SUITE_P(Stores, StoreTest, ::testing::Values("sqlite", "postgresql"),
                          [](const auto& info) { return info.param; });
 

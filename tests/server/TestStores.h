@@ -42,7 +42,7 @@ public:
         made->m_schema = "test_" + std::to_string(random()) + "_" + std::to_string(random());
         made->Admin("CREATE SCHEMA " + made->m_schema);
         made->m_url = made->m_base + (made->m_base.find('?') == std::string::npos ? "?" : "&") +
-                      "options=-csearch_path%3D" + made->m_schema;
+                      "options=-csearch_path%3D" + made->m_schema + "&application_name=" + made->m_schema;
         made->m_store = std::make_unique<server::PostgresStore>(made->m_url, clock);
         return made;
     }
@@ -58,6 +58,10 @@ public:
     }
 
     server::Store& Store() { return *m_store; }
+    // PostgreSQL only: the database drops every connection the store holds, as a restart does.
+    void DropConnections() {
+        Admin("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE application_name = '" + m_schema + "'");
+    }
     const std::string& Url() const { return m_url; }
 
     // A statement run on the store's database beside the store, as another program would.
