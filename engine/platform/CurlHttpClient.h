@@ -4,7 +4,8 @@
 // for them. Only http and https addresses are followed, and never a redirect.
 //
 // Destroying the client abandons what has not been answered: the request in progress is cut
-// short at once and no completion runs after the destructor.
+// short at libcurl's next progress check (within about a second), and no completion runs after
+// the destructor.
 
 #include <condition_variable>
 #include <deque>
