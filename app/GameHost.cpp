@@ -1,7 +1,9 @@
 #include "app/GameHost.h"
 
 #include <cstdlib>
+#include <random>
 
+#include "engine/core/Log.h"
 #include "engine/platform/DesktopNotifications.h"
 #include "engine/platform/FileServicesRecord.h"
 #include "engine/platform/LocalGameServices.h"
@@ -70,6 +72,34 @@ GameHost::GameHost(const HostConfig& config) {
     // The service answers at the end of the frame in which it was asked.
     m_engine->AddEndOfFrameHook([services = m_services.get()] { services->DeliverPending(); });
     PlugInNotifications(config);
+    PlugInServicesServer(config);
+}
+
+void GameHost::PlugInServicesServer(const HostConfig& config) {
+    if (!config.servicesUrl || !config.httpClient) return;
+    if (!engine::ServicesServerClient::IsServerAddress(*config.servicesUrl)) {
+        m_engine->GetLog().Warning("Services: " + engine::QuoteForLog(*config.servicesUrl) +
+                                   " is not an http or https address without a path; no server is used");
+        return;
+    }
+    m_http = config.httpClient();
+    // A name the player would take without typing: a pilot's call sign.
+    auto drawName = [] {
+        std::random_device device;
+        return "Piloto " + std::to_string(1000 + device() % 9000);
+    };
+    m_server = std::make_unique<engine::ServicesServerClient>(
+        engine::ServicesServerConfig{.baseUrl = *config.servicesUrl, .drawName = drawName}, *m_http, *m_store,
+        m_engine->GetLog());
+    // What the server has verified unlocks the same achievements on the game's own screens.
+    m_server->SetAchievementSink([services = m_services.get()](const std::string& id) {
+        services->ReportProgress(id, 100.0, nullptr);
+    });
+    m_engine->SetService<engine::ServicesServerClient>(m_server.get());
+    m_engine->SetService<engine::ReplaySubmitter>(m_server.get());
+    m_engine->AddEndOfFrameHook([server = m_server.get(), engine = m_engine.get()] {
+        server->Update(engine->GetTime().UnscaledDeltaSeconds());
+    });
 }
 
 void GameHost::PlugInNotifications(const HostConfig& config) {
@@ -110,6 +140,8 @@ void GameHost::WarnIfUnlocked(const engine::DirectoryLock& lock) {
 GameHost::~GameHost() {
     // Scenes go first: their components may still write to the store as they are destroyed.
     m_engine.reset();
+    m_server.reset();
+    m_http.reset();
     m_notifications.reset();
     m_store.reset();
 }
