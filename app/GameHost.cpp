@@ -4,6 +4,7 @@
 #include <random>
 
 #include "engine/core/Log.h"
+#include "engine/data/AssetLibrary.h"
 #include "engine/platform/DesktopNotifications.h"
 #include "engine/platform/FileServicesRecord.h"
 #include "engine/platform/LocalGameServices.h"
@@ -75,10 +76,24 @@ GameHost::GameHost(const HostConfig& config) {
     PlugInServicesServer(config);
 }
 
+std::optional<std::string> GameHost::ServicesAddress(const HostConfig& config) {
+    if (config.servicesUrl) return config.servicesUrl;
+    // A build for players names its server in the game's data; ours names none.
+    std::string error;
+    const auto links = m_engine->Assets().ReadJson("links.json", error);
+    if (!links || !links->is_object() || !links->contains("services")) return std::nullopt;
+    const auto& url = (*links)["services"];
+    if (url.is_string()) return url.get<std::string>();
+    m_engine->GetLog().Warning("links.json: \"services\" is not a text; no server is used");
+    return std::nullopt;
+}
+
 void GameHost::PlugInServicesServer(const HostConfig& config) {
-    if (!config.servicesUrl || !config.httpClient) return;
-    if (!engine::ServicesServerClient::IsServerAddress(*config.servicesUrl)) {
-        m_engine->GetLog().Warning("Services: " + engine::QuoteForLog(*config.servicesUrl) +
+    if (!config.httpClient) return;
+    const auto address = ServicesAddress(config);
+    if (!address) return;
+    if (!engine::ServicesServerClient::IsServerAddress(*address)) {
+        m_engine->GetLog().Warning("Services: " + engine::QuoteForLog(*address) +
                                    " is not an http or https address without a path; no server is used");
         return;
     }
@@ -89,7 +104,7 @@ void GameHost::PlugInServicesServer(const HostConfig& config) {
         return "Piloto " + std::to_string(1000 + device() % 9000);
     };
     m_server = std::make_unique<engine::ServicesServerClient>(
-        engine::ServicesServerConfig{.baseUrl = *config.servicesUrl, .drawName = drawName}, *m_http, *m_store,
+        engine::ServicesServerConfig{.baseUrl = *address, .drawName = drawName}, *m_http, *m_store,
         m_engine->GetLog());
     // What the server has verified unlocks the same achievements on the game's own screens.
     m_server->SetAchievementSink([services = m_services.get()](const std::string& id) {

@@ -42,7 +42,8 @@ struct HostConfig {
     std::function<std::unique_ptr<engine::NotificationScheduler>(engine::SettingsStore&, engine::Log&,
                                                                  const engine::Clock&)>
         notifications{};
-    // The game-services server's address (--services, ?services=); none keeps the game to itself.
+    // The game-services server's address (--services, ?services=; else `services` in
+    // assets/links.json); none keeps the game to itself.
     std::optional<std::string> servicesUrl{};
     // How requests reach that server: libcurl on the desktop, fetch in the page.
     std::function<std::unique_ptr<engine::HttpClient>()> httpClient{};
@@ -90,6 +91,8 @@ private:
 
     void PlugInNotifications(const HostConfig& config);
     void PlugInServicesServer(const HostConfig& config);
+    // The command line's or the page's address, else `services` in assets/links.json.
+    std::optional<std::string> ServicesAddress(const HostConfig& config);
     std::unique_ptr<engine::HttpClient> m_http;
     std::unique_ptr<engine::ServicesServerClient> m_server;
     std::unique_ptr<engine::BrowserOpener> m_browser;
