@@ -104,12 +104,10 @@ void GameHost::PlugInServicesServer(const HostConfig& config) {
         return "Piloto " + std::to_string(1000 + device() % 9000);
     };
     m_server = std::make_unique<engine::ServicesServerClient>(
-        engine::ServicesServerConfig{.baseUrl = *address, .drawName = drawName}, *m_http, *m_store,
-        m_engine->GetLog());
+        engine::ServicesServerConfig{.baseUrl = *address, .drawName = drawName}, *m_http, *m_store, m_engine->GetLog());
     // What the server has verified unlocks the same achievements on the game's own screens.
-    m_server->SetAchievementSink([services = m_services.get()](const std::string& id) {
-        services->ReportProgress(id, 100.0, nullptr);
-    });
+    m_server->SetAchievementSink(
+        [services = m_services.get()](const std::string& id) { services->ReportProgress(id, 100.0, nullptr); });
     m_engine->SetService<engine::ServicesServerClient>(m_server.get());
     m_engine->SetService<engine::ReplaySubmitter>(m_server.get());
     m_engine->AddEndOfFrameHook([server = m_server.get(), engine = m_engine.get()] {

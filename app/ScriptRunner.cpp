@@ -1,13 +1,13 @@
 #include "app/ScriptRunner.h"
 
 #include <cfloat>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <fstream>
 #include <istream>
 #include <ostream>
 #include <sstream>
-#include <chrono>
 #include <thread>
 #include <typeindex>
 
@@ -529,7 +529,8 @@ bool ScriptRunner::Ranking(const nlohmann::json& step, std::string& error) {
         !ReadNumber(step, "timeout", "a number of seconds", {0, MAX_RUN_SECONDS}, timeout, error)) {
         return false;
     }
-    const bool level = !board.empty() && board.size() < 10 && board.find_first_not_of("0123456789") == std::string::npos;
+    const bool level =
+        !board.empty() && board.size() < 10 && board.find_first_not_of("0123456789") == std::string::npos;
     if (board != "total" && !level) {
         error = "\"board\" must be \"total\" or a level's number";
         return false;

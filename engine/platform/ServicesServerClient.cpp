@@ -60,8 +60,8 @@ std::optional<ServicesServerClient::Entry> EntryOf(const nlohmann::json& j) {
     const auto rank = j.find("rank");
     const auto name = j.find("name");
     const auto score = j.find("score");
-    if (rank == j.end() || !rank->is_number_integer() || name == j.end() || !name->is_string() ||
-        score == j.end() || !score->is_number_integer()) {
+    if (rank == j.end() || !rank->is_number_integer() || name == j.end() || !name->is_string() || score == j.end() ||
+        !score->is_number_integer()) {
         return std::nullopt;
     }
     return ServicesServerClient::Entry{rank->get<std::int64_t>(), name->get<std::string>(), score->get<std::int64_t>()};
@@ -127,8 +127,8 @@ ServicesServerClient::ServicesServerClient(ServicesServerConfig config, HttpClie
     m_token = m_store.GetString(TOKEN_KEY);
     m_name = m_store.GetString(NAME_KEY);
     LoadQueue();
-    m_log.Line("Services: server " + m_config.baseUrl + ", " + std::to_string(m_queue.size()) +
-               " replays waiting" + (m_token.empty() ? ", not registered yet" : ", registered as " + m_name));
+    m_log.Line("Services: server " + m_config.baseUrl + ", " + std::to_string(m_queue.size()) + " replays waiting" +
+               (m_token.empty() ? ", not registered yet" : ", registered as " + QuoteForLog(m_name)));
 }
 
 void ServicesServerClient::SubmitReplay(std::string replay) {
@@ -157,8 +157,11 @@ void ServicesServerClient::SendNext() {
         return;
     }
     m_busy = true;
-    HttpRequest request{.method = "POST", .url = m_config.baseUrl + "/v1/replays", .headers = Headers(false),
-                        .body = m_queue.front(), .timeoutSeconds = m_config.timeoutSeconds};
+    HttpRequest request{.method = "POST",
+                        .url = m_config.baseUrl + "/v1/replays",
+                        .headers = Headers("application/octet-stream"),
+                        .body = m_queue.front(),
+                        .timeoutSeconds = m_config.timeoutSeconds};
     m_http.Send(std::move(request), [self = std::weak_ptr(m_self)](const HttpResponse& r) {
         if (auto alive = self.lock()) (*alive)->Submitted(r);
     });
@@ -168,8 +171,11 @@ void ServicesServerClient::Register() {
     if (m_config.drawName && (m_name.empty() || m_namesTried > 0)) m_name = m_config.drawName();
     ++m_namesTried;
     m_busy = true;
-    HttpRequest request{.method = "POST", .url = m_config.baseUrl + "/v1/players", .headers = Headers(true),
-                        .body = nlohmann::json{{"name", m_name}}.dump(), .timeoutSeconds = m_config.timeoutSeconds};
+    HttpRequest request{.method = "POST",
+                        .url = m_config.baseUrl + "/v1/players",
+                        .headers = Headers("application/json"),
+                        .body = nlohmann::json{{"name", m_name}}.dump(),
+                        .timeoutSeconds = m_config.timeoutSeconds};
     m_http.Send(std::move(request), [self = std::weak_ptr(m_self)](const HttpResponse& r) {
         if (auto alive = self.lock()) (*alive)->Registered(r);
     });
@@ -240,7 +246,9 @@ void ServicesServerClient::Failed(const std::string& what, const HttpResponse& r
 void ServicesServerClient::ReadAchievements() {
     if (!m_achievementSink) return;
     ++m_readsInFlight;
-    HttpRequest request{.method = "GET", .url = m_config.baseUrl + "/v1/achievements", .headers = Headers(false),
+    HttpRequest request{.method = "GET",
+                        .url = m_config.baseUrl + "/v1/achievements",
+                        .headers = Headers(nullptr),
                         .timeoutSeconds = m_config.timeoutSeconds};
     m_http.Send(std::move(request), [self = std::weak_ptr(m_self)](const HttpResponse& r) {
         auto alive = self.lock();
@@ -254,7 +262,9 @@ void ServicesServerClient::ReadAchievements() {
 
 void ServicesServerClient::RefreshRanking(const std::string& board) {
     ++m_readsInFlight;
-    HttpRequest request{.method = "GET", .url = m_config.baseUrl + RankingPath(board), .headers = Headers(false),
+    HttpRequest request{.method = "GET",
+                        .url = m_config.baseUrl + RankingPath(board),
+                        .headers = Headers(nullptr),
                         .timeoutSeconds = m_config.timeoutSeconds};
     m_http.Send(std::move(request), [self = std::weak_ptr(m_self), board](const HttpResponse& r) {
         auto alive = self.lock();
@@ -282,13 +292,15 @@ ServicesServerClient::Ranking ServicesServerClient::RankingOf(const std::string&
 std::string ServicesServerClient::RankingPath(const std::string& board) {
     if (board == "total") return "/v1/leaderboard/total";
     // Only digits reach the address.
-    const bool number = !board.empty() && board.size() < 10 && std::all_of(board.begin(), board.end(), [](char c) { return c >= '0' && c <= '9'; });
+    const bool number = !board.empty() && board.size() < 10 &&
+                        std::all_of(board.begin(), board.end(), [](char c) { return c >= '0' && c <= '9'; });
     return "/v1/leaderboard?level=" + (number ? board : std::string("0"));
 }
 
-std::vector<std::pair<std::string, std::string>> ServicesServerClient::Headers(bool json) const {
+std::vector<std::pair<std::string, std::string>> ServicesServerClient::Headers(const char* contentType) const {
     std::vector<std::pair<std::string, std::string>> headers{{"Accept", "application/json"}};
-    headers.emplace_back("Content-Type", json ? "application/json" : "application/octet-stream");
+    // A page's GET without one needs no preflight from the browser.
+    if (contentType) headers.emplace_back("Content-Type", contentType);
     if (!m_token.empty()) headers.emplace_back("Authorization", "Bearer " + m_token);
     return headers;
 }

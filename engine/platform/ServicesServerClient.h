@@ -105,7 +105,7 @@ private:
     void Failed(const std::string& what, const HttpResponse& response);
     void LoadQueue();
     void SaveQueue();
-    std::vector<std::pair<std::string, std::string>> Headers(bool json) const;
+    std::vector<std::pair<std::string, std::string>> Headers(const char* contentType) const;
     static std::string RankingPath(const std::string& board);
 
     ServicesServerConfig m_config;

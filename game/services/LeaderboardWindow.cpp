@@ -84,7 +84,8 @@ void LeaderboardWindow::ShowServer(const engine::ServicesServerClient& server) {
 
 void LeaderboardWindow::FillRows(const std::vector<std::string>& lines, std::size_t own) {
     if (m_rowColors.empty()) {
-        for (const auto& row : rowTexts) m_rowColors.push_back(row.Get() ? row.Get()->color : engine::Color{1, 1, 1, 1});
+        for (const auto& row : rowTexts)
+            m_rowColors.push_back(row.Get() ? row.Get()->color : engine::Color{1, 1, 1, 1});
     }
     for (std::size_t i = 0; i < rowTexts.size(); ++i) {
         engine::Text* text = rowTexts[i].Get();

@@ -24,8 +24,10 @@ std::string Route(const std::string& request) {
     auto is = [&](const char* line) { return request.starts_with(line); };
     if (is("POST /v1/players ")) return LoopbackHttpServer::Answer(201, R"({"token":"abc","name":"Piloto 1"})");
     if (is("POST /v1/replays ")) {
-        if (request.find("Authorization: Bearer abc\r\n") == std::string::npos) return LoopbackHttpServer::Answer(401, "{}");
-        if (!request.ends_with("\r\n\r\nreplay of level 1")) return LoopbackHttpServer::Answer(422, R"({"error":"does not win"})");
+        if (request.find("Authorization: Bearer abc\r\n") == std::string::npos)
+            return LoopbackHttpServer::Answer(401, "{}");
+        if (!request.ends_with("\r\n\r\nreplay of level 1"))
+            return LoopbackHttpServer::Answer(422, R"({"error":"does not win"})");
         return LoopbackHttpServer::Answer(200, R"({"level":1,"score":4200,"stars":2})");
     }
     if (is("GET /v1/achievements ")) {
@@ -65,7 +67,8 @@ TEST(ServicesServerRunnerTest, AReplayIsVerifiedAndTheRankingStaysForARunWithout
     }
     // The server has gone: the last ranking, marked offline.
     const auto r = RunOrbita({"--headless", "--data-dir", data.Path().string(), "--services", url},
-                             R"({"step":"ranking","board":"total","timeout":60})" "\n");
+                             R"({"step":"ranking","board":"total","timeout":60})"
+                             "\n");
     ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
     ASSERT_EQ(r.lines.size(), 1u) << r.out;
     EXPECT_EQ(r.lines[0]["ranking"]["offline"], true);

@@ -89,7 +89,8 @@ TEST(CurlHttpClientTest, GoingAwayCutsARequestShortAndRunsNoCompletion) {
     bool ran = false;
     {
         CurlHttpClient http;
-        http.Send({.url = server.Url() + "/v1/health", .timeoutSeconds = 600}, [&](const HttpResponse&) { ran = true; });
+        http.Send({.url = server.Url() + "/v1/health", .timeoutSeconds = 600},
+                  [&](const HttpResponse&) { ran = true; });
         while (server.Requests().empty()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     EXPECT_FALSE(ran);

@@ -29,7 +29,8 @@ protected:
 
     std::unique_ptr<ServicesServerClient> Client() {
         auto client = std::make_unique<ServicesServerClient>(
-            engine::ServicesServerConfig{.baseUrl = BASE, .drawName = [this] { return "Piloto " + std::to_string(++names); }},
+            engine::ServicesServerConfig{.baseUrl = BASE,
+                                         .drawName = [this] { return "Piloto " + std::to_string(++names); }},
             http, *store, log);
         return client;
     }
@@ -138,7 +139,7 @@ TEST_F(ServicesServerClientTest, ARefusalDropsTheReplayAndAnUnreachableServerKee
         int status;
         bool kept;
     };
-    const Case cases[] = {{0, true},    {500, true},   {503, true},   {408, true},   {429, true},
+    const Case cases[] = {{0, true},    {500, true},  {503, true},  {408, true},  {429, true},
                           {400, false}, {403, false}, {409, false}, {413, false}, {422, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.status);
@@ -241,7 +242,8 @@ TEST_F(ServicesServerClientTest, BadReplaysAndADamagedQueueAreNotSent) {
     client->SubmitReplay("");
     client->SubmitReplay(std::string(ServicesServerClient::MAX_REPLAY_BYTES + 1, 'x'));
     EXPECT_EQ(client->QueuedCount(), 1u);
-    for (std::size_t i = 0; i < ServicesServerClient::MAX_QUEUED + 3; ++i) client->SubmitReplay("r" + std::to_string(i));
+    for (std::size_t i = 0; i < ServicesServerClient::MAX_QUEUED + 3; ++i)
+        client->SubmitReplay("r" + std::to_string(i));
     EXPECT_EQ(client->QueuedCount(), ServicesServerClient::MAX_QUEUED) << "the oldest are pushed out";
 
     store->SetString(ServicesServerClient::QUEUE_KEY, "{");
@@ -264,11 +266,16 @@ TEST(ServicesServerAddressTest, OnlyAnHttpAddressOfAHostIsTaken) {
         const char* url;
         bool taken;
     };
-    const Case cases[] = {{"http://127.0.0.1:8787", true},    {"https://scores.example.org", true},
-                          {"http://[::1]:8787", true},        {"ftp://127.0.0.1", false},
-                          {"http://", false},                 {"http://host/v1", false},
-                          {"http://host?x=1", false},         {"http://user@host", false},
-                          {"127.0.0.1:8787", false},          {"http://host name", false}};
+    const Case cases[] = {{"http://127.0.0.1:8787", true},
+                          {"https://scores.example.org", true},
+                          {"http://[::1]:8787", true},
+                          {"ftp://127.0.0.1", false},
+                          {"http://", false},
+                          {"http://host/v1", false},
+                          {"http://host?x=1", false},
+                          {"http://user@host", false},
+                          {"127.0.0.1:8787", false},
+                          {"http://host name", false}};
     for (const Case& c : cases) {
         EXPECT_EQ(ServicesServerClient::IsServerAddress(c.url), c.taken) << c.url;
     }
