@@ -131,6 +131,49 @@ void BM_FrameDuringCascade(benchmark::State& state) {
 }
 BENCHMARK(BM_FrameDuringCascade)->Unit(benchmark::kMicrosecond);
 
+// Level 1 in play with its board at rest: one frame's step, or the draw list the page builds
+// after it (of the same still frame, again and again), each timed on its own.
+class StillLevel {
+public:
+    StillLevel() {
+        m_host.GetEngine().GetLog().SetEcho(false);
+        m_host.StartScene(std::nullopt, 1);
+        std::string error;
+        if (!m_runner.RunStep({{"step", "click"}, {"object", "MessageButton"}}, error) ||
+            !m_runner.RunStep({{"step", "until"}, {"what", "still"}, {"timeout", 30}}, error)) {
+            m_error = error.empty() ? "level 1 did not come to rest" : error;
+        }
+    }
+    const std::string& Error() const { return m_error; }
+    orbita::app::GameHost& Host() { return m_host; }
+
+private:
+    orbita::app::GameHost m_host{{.dataDir = BenchDir(), .seed = 1, .fakeClock = true, .recordPlatform = true}};
+    std::ostringstream m_out;
+    orbita::app::ScriptRunner m_runner{m_host, m_out};
+    std::string m_error;
+};
+
+void BM_StillLevelFrame(benchmark::State& state) {
+    StillLevel level;
+    if (!level.Error().empty()) {
+        state.SkipWithError(level.Error().c_str());
+        return;
+    }
+    engine::DrawList list;
+    const bool drawList = state.range(0) != 0;
+    // The step variant runs on into the hint, whose pulse only changes what is drawn.
+    for (auto _ : state) {
+        if (drawList) {
+            level.Host().GetEngine().BuildDrawList(list);
+            benchmark::DoNotOptimize(list);
+        } else {
+            level.Host().Step(STEP);
+        }
+    }
+}
+BENCHMARK(BM_StillLevelFrame)->ArgName("drawList")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
 extern "C" char** environ;
 
 // Runs the game's binary with `args` and returns what it printed; -1 seconds when it failed.

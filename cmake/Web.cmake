@@ -11,8 +11,8 @@ add_library(nlohmann_json::nlohmann_json ALIAS orbita_json)
 
 # The game throws and catches (the JSON reader above all): Emscripten leaves exceptions off
 # unless asked.
-add_compile_options(-fexceptions)
-add_link_options(-fexceptions)
+add_compile_options(-fwasm-exceptions)
+add_link_options(-fwasm-exceptions)
 
 # Emscripten's C++ library lacks the float forms of to_chars and from_chars.
 add_compile_options("SHELL:-include ${CMAKE_SOURCE_DIR}/cmake/web/FloatCharconv.h")

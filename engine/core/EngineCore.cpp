@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/Camera.h"
+#include "engine/core/DrawPass.h"
 #include "engine/core/PointerDispatcher.h"
 
 namespace engine {
@@ -254,6 +255,7 @@ void EngineCore::Collect(std::vector<const Drawable*>* world, std::vector<const 
 }
 
 void EngineCore::BuildDrawList(DrawList& out) {
+    const DrawPass::Scope pass;
     out.Clear();
     if (const Camera* cam = MainCamera()) out.background = cam->backgroundColor;
     std::vector<const Drawable*> world;

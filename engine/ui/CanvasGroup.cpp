@@ -10,8 +10,10 @@ namespace {
 template <class F>
 void ForEachGroup(const GameObject& object, F&& visit) {
     for (const Transform* t = &object.GetTransform(); t; t = t->Parent()) {
-        for (const CanvasGroup* g : t->GetGameObject().GetComponents<CanvasGroup>()) {
-            if (g->IsEnabled() && !visit(*g)) return;
+        // Drawing asks this of every graphic each frame: no list is made on the way.
+        for (const auto& c : t->GetGameObject().Components()) {
+            const auto* g = ComponentCast<const CanvasGroup>(c.get());
+            if (g && g->IsEnabled() && !visit(*g)) return;
         }
     }
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/Camera.h"
+#include "engine/core/DrawPass.h"
 #include "engine/data/ComponentRegistry.h"
 #include "engine/core/DrawList.h"
 #include "engine/runtime/Engine.h"
@@ -19,6 +20,16 @@ void RectTransform::Register(ComponentRegistry& registry) {
 }
 
 RectTransform* RectTransform::ParentRect() const {
+    const std::uint64_t pass = DrawPass::Current();
+    if (pass == 0) return FindParentRect();
+    if (m_parentPass != pass) {
+        m_parent = FindParentRect();
+        m_parentPass = pass;
+    }
+    return m_parent;
+}
+
+RectTransform* RectTransform::FindParentRect() const {
     for (Transform* t = GetGameObject().GetTransform().Parent(); t; t = t->Parent()) {
         if (auto* rt = t->GetGameObject().GetComponent<RectTransform>()) return rt;
     }
@@ -26,6 +37,16 @@ RectTransform* RectTransform::ParentRect() const {
 }
 
 Rect RectTransform::LayoutRect() const {
+    const std::uint64_t pass = DrawPass::Current();
+    if (pass == 0) return ComputeLayoutRect();
+    if (m_layoutPass != pass) {
+        m_layout = ComputeLayoutRect();
+        m_layoutPass = pass;
+    }
+    return m_layout;
+}
+
+Rect RectTransform::ComputeLayoutRect() const {
     const RectTransform* parent = ParentRect();
     const Rect p = parent ? parent->LayoutRect() : Rect{0, 0, Screen::WIDTH, Screen::HEIGHT};
     const Vec2 lo{p.x + anchorMin.x * p.w, p.y + anchorMin.y * p.h};
@@ -41,6 +62,16 @@ Vec2 RectTransform::LayoutPivotPoint(const Rect& layout) const {
 }
 
 Rect RectTransform::ScreenRect() const {
+    const std::uint64_t pass = DrawPass::Current();
+    if (pass == 0) return ComputeScreenRect();
+    if (m_screenPass != pass) {
+        m_screen = ComputeScreenRect();
+        m_screenPass = pass;
+    }
+    return m_screen;
+}
+
+Rect RectTransform::ComputeScreenRect() const {
     const Rect layout = LayoutRect();
     // A rectangle squeezed below zero by its margins shows nothing, at its pivot.
     const Vec2 pv = LayoutPivotPoint(layout);

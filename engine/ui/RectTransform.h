@@ -48,6 +48,17 @@ public:
 
 private:
     Vec2 LayoutPivotPoint(const Rect& layout) const;
+    RectTransform* FindParentRect() const;
+    Rect ComputeLayoutRect() const;
+    Rect ComputeScreenRect() const;
+
+    // Kept for the draw pass they were worked out in (engine/core/DrawPass.h).
+    mutable std::uint64_t m_parentPass = 0;
+    mutable RectTransform* m_parent = nullptr;
+    mutable std::uint64_t m_layoutPass = 0;
+    mutable Rect m_layout;
+    mutable std::uint64_t m_screenPass = 0;
+    mutable Rect m_screen;
 };
 
 }  // namespace engine

@@ -249,6 +249,8 @@ async function Main() {
       const from = (await query({ tile: swap.from })).css;
       const to = (await query({ tile: swap.to })).css;
       state.swipeAt = await page.evaluate(() => performance.now());
+      state.paintedBefore = await page.evaluate(() => Module.orbitaPaint.work());
+      state.framesBefore = (await query({ frames: true })).frames;
       if (CPU_SLOWDOWN !== 1) await touch.send("Emulation.setCPUThrottlingRate", { rate: CPU_SLOWDOWN });
       // The draw calls of every frame while the pieces fall.
       await page.evaluate(() => {
@@ -265,6 +267,7 @@ async function Main() {
       await settled();
       await page.waitForTimeout(800);  // the last pieces glide into place
       state.frames = await query({ frames: true });
+      state.paintedAfter = await page.evaluate(() => Module.orbitaPaint.work());
       if (CPU_SLOWDOWN !== 1) await touch.send("Emulation.setCPUThrottlingRate", { rate: 1 });
       state.painter = await page.evaluate(() => Module.orbitaPaint.kind);
       state.drawCallsMost = await page.evaluate(() => window.drawCallsMost);
@@ -274,8 +277,16 @@ async function Main() {
     ["a still board is not drawn again", async () => {
       // The hint's pulse waits some seconds after the last move; before that nothing moves.
       const before = await query({ frames: true });
-      await page.waitForTimeout(1000);
+      const paintedBefore = await page.evaluate(() => Module.orbitaPaint.work());
+      await page.waitForTimeout(2000);
       const after = await query({ frames: true });
+      const paintedAfter = await page.evaluate(() => Module.orbitaPaint.work());
+      // What the painter did per frame, still against the cascade's: quads and draw calls.
+      const perFrame = (a, b, frames) => (b.items - a.items + b.drawCalls - a.drawCalls) / Math.max(1, frames);
+      const cascade = perFrame(state.paintedBefore, state.paintedAfter, state.frames.frames - state.framesBefore);
+      const still = perFrame(paintedBefore, paintedAfter, after.frames - before.frames);
+      state.stillDrawPercent = Math.round((1000 * still) / Math.max(1e-9, cascade)) / 10;
+      if (state.stillDrawPercent > 5) Fail(`a still board painted ${state.stillDrawPercent} % of a cascade's work a frame`);
       const frames = after.frames - before.frames;
       const kept = after.kept - before.kept;
       state.stillKept = `${kept}/${frames}`;
@@ -323,6 +334,8 @@ async function Main() {
       }, hidden);
       const audio = () => page.evaluate(() => Module.orbitaAudio?.state);
       if ((await audio()) !== "running") Fail(`the audio is ${await audio()} before the tab is hidden`);
+      const node = await page.evaluate(() => Module.orbitaAudioNode);
+      if (node !== "worklet") Fail(`the sound plays through a ${node}, not an audio worklet`);
       await sight(true);
       await page.waitForFunction(() => Module.orbitaAudio.state === "suspended", null, { timeout: 5000 });
       // Out of sight the game's time stands still, the confirmation's slide with it.
@@ -360,6 +373,11 @@ async function Main() {
       // The worker's look for a new version comes once the game runs.
       await page.evaluate(() => navigator.serviceWorker.ready.then((r) => r.update()));
       state.repeatVisitBytes = server.bytesSent - sentBefore;
+      // The clips the synth worker made on the first visit come from the page's storage now.
+      const clips = await page.waitForFunction(() => orbita.log.find((l) => /the clips ready in/.test(l)), null, { timeout: 10000 })
+        .then((line) => line.jsonValue()).catch(() => Fail("the clips were not ready after the reload"));
+      state.clipsKept = clips.match(/(\d+) of them kept/)?.[1];
+      if (!(Number(state.clipsKept) > 0)) Fail("no clip kept from the first visit: " + clips);
       const after = await query({ dump: "settings" });
       if (JSON.stringify(after) !== JSON.stringify(before)) {
         Fail("the store changed over the reload:\n" + JSON.stringify(before) + "\n" + JSON.stringify(after));
@@ -547,7 +565,7 @@ async function Main() {
     const stillShare = Math.round((100 * mean(state.stillWork)) / Math.max(1e-9, mean(sorted)));
     const at = (q) => Math.round((sorted[Math.min(sorted.length - 1, Math.floor(sorted.length * q))] ?? 0) * 10) / 10;
     console.log(JSON.stringify({ cpuSlowdown: CPU_SLOWDOWN, readyMs: Math.round(state.readyMs), reloadReadyMs: Math.round(state.reloadReadyMs),
-                                 firstVisitKB: Math.round(state.firstVisitBytes / 1000), repeatVisitKB: Math.round(state.repeatVisitBytes / 1000), stillKept: state.stillKept, stillWorkPercent: stillShare,
+                                 firstVisitKB: Math.round(state.firstVisitBytes / 1000), repeatVisitKB: Math.round(state.repeatVisitBytes / 1000), stillKept: state.stillKept, stillDrawPercent: state.stillDrawPercent, clipsKept: state.clipsKept, stillWorkPercent: stillShare,
                                  painter: state.painter, drawCallsMost: state.drawCallsMost, score: state.score, cascadeFrames: times.length, fps: Math.round(fps * 10) / 10, medianFrameWorkMs: at(0.5), p95FrameWorkMs: at(0.95),
                                  longestFrameWorkMs: Math.round(work * 10) / 10 }));
   } catch (e) {

@@ -12,6 +12,7 @@
 
 #include "engine/audio/ClipBank.h"
 #include "engine/audio/ClipPcm.h"
+#include "engine/backend/web/WebClipCache.h"
 #include "engine/core/Log.h"
 #include "engine/data/AssetLibrary.h"
 
@@ -25,38 +26,121 @@ WebAudioOutput* g_output = nullptr;  // the page's one output, for the script's 
 // touch, click or key and opens it there.
 // clang-format off
 EM_JS(void, orbita_audio_listen, (), {
-    const start = () => {
-        ["pointerdown", "touchend", "keydown"].forEach((t) => window.removeEventListener(t, start, true));
-        const Context = window.AudioContext || window.webkitAudioContext;
-        if (!Context) return;
-        const context = new Context();
+    const FRAMES = 1024;     // one block mixed here
+    const AHEAD = 4096;      // frames sent ahead of what the worklet has played (85 ms at 48 kHz)
+    // The page's thread mixes; the worklet, on the audio thread, only plays the blocks it is
+    // sent, and says every few blocks how far it has come.
+    const processor = `
+      class OrbitaOutput extends AudioWorkletProcessor {
+        constructor() {
+          super();
+          this.blocks = [];
+          this.at = 0;
+          this.played = 0;
+          this.told = 0;
+          this.port.onmessage = (e) => this.blocks.push(e.data);
+        }
+        process(inputs, outputs) {
+          const left = outputs[0][0];
+          const right = outputs[0][1] || left;
+          for (let i = 0; i < left.length; ++i) {
+            const block = this.blocks[0];
+            if (!block) { left[i] = 0; right[i] = 0; continue; }
+            left[i] = block[this.at];
+            right[i] = block[this.at + 1];
+            this.at += 2;
+            if (this.at >= block.length) { this.blocks.shift(); this.at = 0; }
+            ++this.played;
+          }
+          if (this.played - this.told >= 512 || this.blocks.length === 0) {
+            this.told = this.played;
+            this.port.postMessage(this.played);
+          }
+          return true;
+        }
+      }
+      registerProcessor("orbita-output", OrbitaOutput);`;
+    const mix = (frames) => Module._orbita_audio_fill(frames) >> 2;
+    const worklet = (context) => {
+        const url = URL.createObjectURL(new Blob([processor], {type: "text/javascript"}));
+        return context.audioWorklet.addModule(url).then(() => {
+            URL.revokeObjectURL(url);
+            const node = new AudioWorkletNode(context, "orbita-output", {numberOfInputs: 0, outputChannelCount: [2]});
+            let sent = 0;
+            let played = 0;
+            // Nothing is sent before the first gesture starts the sound: it would play late.
+            const pump = () => {
+                while (started && sent - played < AHEAD) {
+                    const at = mix(FRAMES);
+                    const block = HEAPF32.slice(at, at + 2 * FRAMES);
+                    node.port.postMessage(block, [block.buffer]);
+                    sent += FRAMES;
+                }
+            };
+            node.port.onmessage = (e) => { played = e.data; pump(); };
+            Module.orbitaAudioPump = pump;
+            pump();
+            return node;
+        });
+    };
+    const scriptProcessor = (context) => {
         const node = context.createScriptProcessor(2048, 0, 2);
-        Module._orbita_audio_start(context.sampleRate);
         node.onaudioprocess = (e) => {
             const left = e.outputBuffer.getChannelData(0);
             const right = e.outputBuffer.getChannelData(1);
             const frames = left.length;
-            const at = Module._orbita_audio_fill(frames) >> 2;
+            const at = mix(frames);
             for (let i = 0; i < frames; ++i) {
                 left[i] = HEAPF32[at + 2 * i];
                 right[i] = HEAPF32[at + 2 * i + 1];
             }
         };
-        node.connect(context.destination);
-        if (context.state === "suspended" && !document.hidden) context.resume();
+        return node;
+    };
+    // The context and its worklet are made while the start screen shows, so that the first
+    // gesture only starts them: made inside it, they held the page's first tap up.
+    let context = null;
+    let started = false;
+    const prepare = () => {
+        const Context = window.AudioContext || window.webkitAudioContext;
+        if (context || !Context) return;
+        context = new Context();
         Module.orbitaAudio = context;
+        const connect = (node, kind) => {
+            node.connect(context.destination);
+            Module.orbitaAudioNode = kind;
+        };
+        const fallBack = () => connect(scriptProcessor(context), "script-processor");
+        if (context.audioWorklet && window.AudioWorkletNode) {
+            worklet(context).then((node) => connect(node, "worklet"), fallBack);
+        } else {
+            fallBack();
+        }
+    };
+    const start = () => {
+        ["pointerdown", "touchend", "keydown"].forEach((t) => window.removeEventListener(t, start, true));
+        prepare();
+        if (!context) return;
+        started = true;
+        Module._orbita_audio_start(context.sampleRate);
+        if (!document.hidden) context.resume();
+        if (Module.orbitaAudioPump) Module.orbitaAudioPump();
     };
     ["pointerdown", "touchend", "keydown"].forEach((t) => window.addEventListener(t, start, true));
+    (window.requestIdleCallback || ((f) => setTimeout(f, 200)))(prepare);
     // A page out of sight is silent: its music must not play on in a pocket.
     const follow = () => {
-        const context = Module.orbitaAudio;
-        if (!context) return;
+        if (!context || !started) return;
         if (document.hidden) context.suspend();
         else context.resume();
     };
     document.addEventListener("visibilitychange", follow);
-    window.addEventListener("pagehide", () => Module.orbitaAudio && Module.orbitaAudio.suspend());
+    window.addEventListener("pagehide", () => context && started && context.suspend());
     window.addEventListener("pageshow", follow);
+});
+// The worklet is kept a few blocks ahead between its own calls for more.
+EM_JS(void, orbita_audio_pump, (), {
+    if (Module.orbitaAudioPump) Module.orbitaAudioPump();
 });
 // The synth worker's address, given by the page (index.html); null without one.
 EM_JS(char*, orbita_synth_worker_url, (), {
@@ -88,11 +172,13 @@ WebAudioOutput::~WebAudioOutput() {
     if (g_output == this) g_output = nullptr;
 }
 
-// Every clip to the synth worker, shortest first; each comes back by itself (OnClipMade). A
-// page without the worker makes them here, one a frame.
+// Every clip the page kept from its last visit comes from its storage; the others go to the
+// synth worker, shortest first, and each comes back by itself (OnClipMade) to be kept. A page
+// without the worker makes them here, one a frame.
 void WebAudioOutput::SendClipsToWorker() {
     char* url = orbita_synth_worker_url();
     if (!url) return;
+    const std::string worker = url;
     m_worker = emscripten_create_worker(url);
     std::free(url);
     if (m_worker < 0) {
@@ -100,24 +186,42 @@ void WebAudioOutput::SendClipsToWorker() {
         return;
     }
     m_makingSince = std::chrono::steady_clock::now();
-    for (const std::size_t index : m_bank->LoadOrder()) {
+    m_order = m_bank->LoadOrder();
+    std::vector<std::string> keys(m_order.size());
+    for (std::size_t at = 0; at < m_order.size(); ++at) {
+        const ClipDesc& desc = m_bank->Desc(m_order[at]);
         // A clip from a file is read here, where the page's files are.
-        if (!m_bank->Desc(index).sound.contains("synth")) {
+        if (!desc.sound.contains("synth")) {
             std::string error;
-            m_bank->Put(index, MakeClip(m_bank->Desc(index), m_assetsRoot, error), error);
+            m_bank->Put(m_order[at], MakeClip(desc, m_assetsRoot, error), error);
             continue;
         }
-        std::string text = m_bank->Desc(index).sound.dump();
-        emscripten_call_worker(m_worker, "make_clip", text.data(), static_cast<int>(text.size()), OnClipMade,
-                               reinterpret_cast<void*>(index));
+        keys[at] = worker + " " + desc.sound.dump();
     }
+    m_keys = keys;
+    m_cache = std::make_unique<WebClipCache>(
+        [this](std::size_t at, const char* data, int size) {
+            ++m_clipsKept;
+            PutClip(m_order[at], data, size);
+        },
+        [this](std::size_t at) { MakeInWorker(at); });
+    m_cache->LookUp(keys);
+    if (m_bank->IsDone()) ReportClips();
+}
+
+void WebAudioOutput::MakeInWorker(std::size_t at) {
+    std::string text = m_bank->Desc(m_order[at]).sound.dump();
+    emscripten_call_worker(m_worker, "make_clip", text.data(), static_cast<int>(text.size()), OnClipMade,
+                           reinterpret_cast<void*>(at));
 }
 
 void WebAudioOutput::OnClipMade(char* data, int size, void* arg) {
-    if (g_output) g_output->PutClip(reinterpret_cast<std::size_t>(arg), data, size);
+    if (!g_output) return;
+    const auto at = reinterpret_cast<std::size_t>(arg);
+    if (g_output->PutClip(g_output->m_order[at], data, size)) g_output->m_cache->Store(g_output->m_keys[at], data, size);
 }
 
-void WebAudioOutput::PutClip(std::size_t index, const char* data, int size) {
+bool WebAudioOutput::PutClip(std::size_t index, const char* data, int size) {
     std::int32_t head[2] = {0, 0};
     const auto bytes = static_cast<std::size_t>(std::max(size, 0));
     std::optional<ClipPcm> pcm;
@@ -132,15 +236,18 @@ void WebAudioOutput::PutClip(std::size_t index, const char* data, int size) {
     } else if (bytes > sizeof(std::int32_t)) {
         error.assign(data + sizeof(std::int32_t), bytes - sizeof(std::int32_t));
     }
+    const bool made = pcm.has_value();
     m_bank->Put(index, std::move(pcm), error);
     if (m_bank->IsDone()) ReportClips();
+    return made;
 }
 
 void WebAudioOutput::ReportClips() {
     for (const std::string& e : m_bank->TakeErrors()) m_log.Warning("Audio: " + e);
     const double ms =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - m_makingSince).count();
-    m_log.Line("Audio: clips made by the synth worker in " + std::to_string(std::lround(ms)) + " ms");
+    m_log.Line("Audio: the clips ready in " + std::to_string(std::lround(ms)) + " ms, " + std::to_string(m_clipsKept) +
+               " of them kept from the last visit, the rest made by the synth worker");
 }
 
 void WebAudioOutput::Start(int rate) {
@@ -170,6 +277,7 @@ void WebAudioOutput::Submit(std::span<const Voice> voices) {
     m_submitted.assign(voices.begin(), voices.end());
     m_hasSubmitted = true;
     if (m_worker < 0 && !m_bank->IsDone()) MakeNextClip();
+    orbita_audio_pump();
 }
 
 void WebAudioOutput::Merge() { MergeVoices(m_voices, m_submitted, m_finished); }

@@ -1,8 +1,10 @@
 #pragma once
 // The browser's sound: the engine's voices mixed by the shared software mixer and played
-// through Web Audio (a script processor pulls blocks of samples from here on the page's own
-// thread, so nothing is locked). The clips are made ahead, from the first frame on, by the
-// page's synth worker (app/web/SynthWorker.cpp), or one a frame here when the page has none; a
+// through Web Audio: blocks mixed on the page's own thread, so nothing is locked, are sent
+// ahead to an audio worklet that plays them (a script processor pulls them where the browser
+// has no worklet). The clips are made ahead, from the first frame on, by the
+// page's synth worker (app/web/SynthWorker.cpp) and kept in the page's storage for the next visit
+// (WebClipCache), or made one a frame here when the page has no worker; a
 // page may start sound only after the user's first touch or click, and until then the voices
 // follow the game's clock silently. One output per page.
 
@@ -10,6 +12,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/audio/AudioOutput.h"
@@ -19,6 +22,7 @@ namespace engine {
 
 class AssetLibrary;
 class ClipBank;
+class WebClipCache;
 class Log;
 
 class WebAudioOutput : public AudioOutput {
@@ -39,8 +43,10 @@ private:
     void Merge();
     void MakeNextClip();
     void SendClipsToWorker();
+    void MakeInWorker(std::size_t at);
     static void OnClipMade(char* data, int size, void* arg);
-    void PutClip(std::size_t index, const char* data, int size);
+    // True when the bytes held a clip.
+    bool PutClip(std::size_t index, const char* data, int size);
     void ReportClips();
 
     Log& m_log;
@@ -52,6 +58,11 @@ private:
     double m_longestClipMs = 0;
     int m_clipFrames = 0;
     int m_worker = -1;  // the synth worker's handle, -1 without one
+    // The worker's clips in the order they are wanted, and each one's key in the page's storage.
+    std::vector<std::size_t> m_order;
+    std::vector<std::string> m_keys;
+    std::unique_ptr<WebClipCache> m_cache;
+    int m_clipsKept = 0;
     std::chrono::steady_clock::time_point m_makingSince;
     std::vector<Voice> m_submitted;
     bool m_hasSubmitted = false;

@@ -65,6 +65,7 @@ EM_JS(void, orbita_paint_init, (), {
     const images = [null];
     const tinted = new Map();
     let calls = 0;  // canvas draws in the frame, for the page's measures
+    const work = {drawCalls: 0, items: 0};  // and since the page opened
     const css = (r, g, b, a) => "rgba(" + r + "," + g + "," + b + "," + (a / 255) + ")";
     // Multiplies a sprite by a colour, as a texture's colour modulation does.
     const tint = (id, r, g, b) => {
@@ -102,7 +103,7 @@ EM_JS(void, orbita_paint_init, (), {
         }
     };
     Module.orbitaPaint = {
-        kind: "canvas2d", canvas, ctx, stale: false, drawCalls: () => calls,
+        kind: "canvas2d", canvas, ctx, stale: false, drawCalls: () => calls, work: () => Object.assign({}, work),
         image(width, height, pixels) {
             const c = document.createElement("canvas");
             c.width = width;
@@ -133,7 +134,11 @@ EM_JS(void, orbita_paint_init, (), {
             ctx.imageSmoothingEnabled = true;
             ctx.imageSmoothingQuality = "high";
         },
-        end() { ctx.restore(); },
+        end() {
+            ctx.restore();
+            work.drawCalls += calls;
+            work.items += calls;
+        },
         sprite(id, x, y, w, h, rotation, fill, r, g, b, a) {
             ctx.save();
             place(x, y, w, h, rotation, fill);
@@ -289,7 +294,7 @@ void WebBackend::Fit() {
     double v[6];
     orbita_view(v);
     m_view = {.width = v[0], .height = v[1], .top = v[2], .right = v[3], .bottom = v[4], .left = v[5]};
-    m_box.ratio = std::max(0.5, emscripten_get_device_pixel_ratio());
+    m_box.ratio = std::clamp(emscripten_get_device_pixel_ratio(), 0.5, MAX_PIXEL_RATIO);
     const double r = m_box.ratio;
     const double w = std::max(1.0, (m_view.width - m_view.left - m_view.right) * r);
     const double h = std::max(1.0, (m_view.height - m_view.top - m_view.bottom) * r);

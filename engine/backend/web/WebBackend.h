@@ -37,6 +37,11 @@ class WebAudioOutput;
 
 class WebBackend : public Backend {
 public:
+    // Canvas pixels per CSS pixel at most. A 3x phone shows the 540-wide screen at 2.2 of its
+    // pixels per logical one; at 2 it is 1.4, still sharper than the art, with 44 % of the pixels
+    // to fill each drawn frame.
+    static constexpr double MAX_PIXEL_RATIO = 2;
+
     WebBackend(const AssetLibrary& assets, Log& log);
     ~WebBackend() override;
     WebBackend(const WebBackend&) = delete;

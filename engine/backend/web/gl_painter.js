@@ -61,6 +61,8 @@ function OrbitaGlPainter(canvas, fontCss) {
   let vertices = new Float32Array(FLOATS * 6 * 512);
   let count = 0;  // vertices in the batch
   let drawCalls = 0;
+  // Everything painted since the page opened, for the page's measures: draw calls and quads.
+  const work = { drawCalls: 0, items: 0 };
   let scale = 1;
 
   // Atlases: shelves of rows, filled left to right; a full one gives way to a new one.
@@ -153,6 +155,8 @@ function OrbitaGlPainter(canvas, fontCss) {
     gl.bufferData(gl.ARRAY_BUFFER, vertices.subarray(0, count * FLOATS), gl.STREAM_DRAW);
     gl.drawArrays(gl.TRIANGLES, 0, count);
     ++drawCalls;
+    ++work.drawCalls;
+    work.items += count / 6;
     count = 0;
   }
 
@@ -247,6 +251,7 @@ function OrbitaGlPainter(canvas, fontCss) {
     kind: "webgl2",
     stale: false,
     drawCalls: () => drawCalls,
+    work: () => Object.assign({}, work),
     // The fonts arrived: texts drawn in the fallback font go.
     fontsChanged() {
       ForgetTexts();
