@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <regex>
 
 #include "tests/support/LoopbackHttpServer.h"
 #include "tests/support/RunOrbita.h"
@@ -63,7 +64,11 @@ TEST(ServicesServerRunnerTest, AReplayIsVerifiedAndTheRankingStaysForARunWithout
         EXPECT_EQ(r.lines[1]["services"].back(),
                   nlohmann::json({{"call", "reportAchievement"}, {"id", "achievement_beginner"}, {"progress", 100.0}}));
         EXPECT_NE(r.lines[2]["log"].dump().find("the server verified a replay: score 4200"), std::string::npos);
-        EXPECT_EQ(server.Requests().size(), 4u) << "register, submit, achievements, ranking";
+        ASSERT_EQ(server.Requests().size(), 4u) << "register, submit, achievements, ranking";
+        // A name the server's rule takes: a pilot's call sign of four digits.
+        const std::string registering = server.Requests()[0];
+        EXPECT_TRUE(std::regex_search(registering, std::regex(R"(\r\n\r\n\{"name":"Piloto [1-9][0-9]{3}"\}$)")))
+            << registering;
     }
     // The server has gone: the last ranking, marked offline.
     const auto r = RunOrbita({"--headless", "--data-dir", data.Path().string(), "--services", url},
