@@ -221,9 +221,7 @@ void ServicesServerClient::Submitted(const HttpResponse& response) {
         return;
     }
     if (response.status == 401) {
-        m_log.Warning("Services: the server does not know this device's token; registering again");
-        m_token.clear();
-        m_store.DeleteKey(TOKEN_KEY);
+        ForgetToken();
         Failed("submitting a replay", response);
         return;
     }
@@ -234,6 +232,12 @@ void ServicesServerClient::Submitted(const HttpResponse& response) {
     m_log.Warning("Services: the server refused a replay, which is dropped: " + ReasonOf(response));
     m_queue.pop_front();
     SaveQueue();
+}
+
+void ServicesServerClient::ForgetToken() {
+    m_log.Warning("Services: the server does not know this device's token; the player registers again");
+    m_token.clear();
+    m_store.DeleteKey(TOKEN_KEY);
 }
 
 void ServicesServerClient::Failed(const std::string& what, const HttpResponse& response) {
@@ -255,6 +259,7 @@ void ServicesServerClient::ReadAchievements() {
         if (!alive) return;
         ServicesServerClient& client = **alive;
         --client.m_readsInFlight;
+        if (r.status == 401 && !client.m_token.empty()) client.ForgetToken();
         if (r.status != 200) return;
         for (const std::string& id : UnlockedIds(r.body)) client.m_achievementSink(id);
     });
@@ -272,6 +277,12 @@ void ServicesServerClient::RefreshRanking(const std::string& board) {
         ServicesServerClient& client = **alive;
         --client.m_readsInFlight;
         ++client.m_version;
+        // A server that has forgotten the player still shows its ranking to anyone.
+        if (r.status == 401 && !client.m_token.empty()) {
+            client.ForgetToken();
+            client.RefreshRanking(board);
+            return;
+        }
         if (r.status == 200 && ParseRanking(r.body)) {
             client.m_store.SetString(RANKING_KEY_PREFIX + board, r.body);
             client.m_offline[board] = false;

@@ -15,7 +15,8 @@
 // A submission that finds no server, a timeout, a 5xx, a 408 or a 429 is tried again after a
 // delay that doubles from FIRST_RETRY_SECONDS up to MAX_RETRY_SECONDS; a 401 forgets the token
 // and registers anew; any other refusal drops the replay with a warning: the server has said it
-// will never take it.
+// will never take it. A read answered 401 forgets the token too, and a ranking is asked again
+// without it.
 
 #include <cstdint>
 #include <deque>
@@ -103,6 +104,7 @@ private:
     void Submitted(const HttpResponse& response);
     void ReadAchievements();
     void Failed(const std::string& what, const HttpResponse& response);
+    void ForgetToken();
     void LoadQueue();
     void SaveQueue();
     std::vector<std::pair<std::string, std::string>> Headers(const char* contentType) const;

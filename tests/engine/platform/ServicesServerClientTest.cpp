@@ -174,6 +174,15 @@ TEST_F(ServicesServerClientTest, AnUnknownTokenIsForgottenAndThePlayerRegistersA
     client->Update(STEP);
     EXPECT_EQ(HeaderOf(Answer(*client, 200), "Authorization"), "Bearer new-token");
     EXPECT_EQ(client->QueuedCount(), 0u);
+
+    // A ranking read that finds the token unknown is asked again without it, once.
+    client->RefreshRanking("total");
+    Answer(*client, 401);
+    EXPECT_FALSE(store->HasKey(ServicesServerClient::TOKEN_KEY));
+    const HttpRequest plain = Answer(*client, 401);
+    EXPECT_EQ(HeaderOf(plain, "Authorization"), "");
+    EXPECT_TRUE(http.Waiting().empty());
+    EXPECT_TRUE(client->RankingOf("total").offline);
 }
 
 TEST_F(ServicesServerClientTest, ATakenNameIsRedrawn) {
