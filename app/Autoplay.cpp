@@ -19,6 +19,7 @@
 #include "game/level/ScoreManager.h"
 #include "game/level/ScoreMeter.h"
 #include "game/level/ScoreStar.h"
+#include "replay/LevelRecorder.h"
 
 namespace orbita::app {
 
@@ -34,16 +35,6 @@ constexpr double STAR_SECONDS = 5;
 constexpr double LEVEL_SECONDS = 3600;
 
 long FramesOf(double seconds) { return std::lround(seconds / STEP); }
-
-// A star reached by the last points lights only after its delay.
-bool AStarIsLighting(engine::Engine& engine) {
-    const orbita::ScoreMeter* meter = engine.FindObjectOfType<orbita::ScoreMeter>();
-    if (!meter) return false;
-    for (const auto& star : meter->scoreStars) {
-        if (star && star->activated && !star->IsLit()) return true;
-    }
-    return false;
-}
 
 double Rounded(double seconds) { return std::round(seconds * 1000) / 1000; }
 
@@ -98,7 +89,9 @@ int Autoplay::Begin() {
         StepFrame();
     }
     std::string error;
-    if (!m_runner.RunStep({{"step", "click"}, {"object", "MessageButton"}}, error)) return Fail(error);
+    const bool pressed = m_recorder ? m_runner.TapObject("MessageButton", error)
+                                    : m_runner.RunStep({{"step", "click"}, {"object", "MessageButton"}}, error);
+    if (!pressed) return Fail(error);
     for (long i = 0; m_gameManager && m_gameManager->CurrentPhase() == GameManager::Phase::Start; ++i) {
         if (i == FramesOf(START_SECONDS)) {
             const auto& log = engine.GetLog().Entries();
@@ -244,6 +237,7 @@ void Autoplay::StepFrame() { m_runner.Frames(1); }
 
 void Autoplay::AfterFrame() {
     ++m_frames;
+    if (m_recorder) m_recorder->AfterFrame();
     const Board* board = m_board.Get();
     if (!board) return;
     if (board->isRefilling && !m_wasRefilling) {

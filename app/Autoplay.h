@@ -38,6 +38,10 @@ class Board;
 class GameManager;
 }  // namespace orbita
 
+namespace orbita::replay {
+class LevelRecorder;
+}
+
 namespace orbita::app {
 
 class GameHost;
@@ -60,6 +64,10 @@ public:
     // scene has no game manager or board, FAILED with the error and the board printed.
     int Run();
 
+    // Records the play (--record): the goal window's button is then tapped through the pointer,
+    // so that the recording holds every input; the recorder sees every frame.
+    void Record(replay::LevelRecorder& recorder) { m_recorder = &recorder; }
+
     // The bot's source: the run's seed mixed, so that the bot and the game never share draws.
     static std::uint64_t BotSeed(std::uint64_t seed);
 
@@ -79,6 +87,7 @@ private:
 
     GameHost& m_host;
     ScriptRunner& m_runner;
+    replay::LevelRecorder* m_recorder = nullptr;
     std::ostream& m_out;
     engine::Random m_random;
     Choice m_choice;

@@ -10,17 +10,12 @@
 #include "engine/platform/LocalGameServices.h"
 #include "engine/platform/SystemClock.h"
 #include "engine/platform/XdgBrowserOpener.h"
-#include "engine/ui/UiComponents.h"
-#include "game/GameComponents.h"
+#include "replay/GameEngine.h"
 
 namespace orbita::app {
 
 namespace {
-std::filesystem::path AssetsDir() {
-    // An installed game may keep its data elsewhere than the source tree it was built from.
-    if (const char* dir = std::getenv("ORBITA_ASSETS"); dir && *dir) return dir;
-    return ORBITA_ASSETS_DIR;
-}
+std::filesystem::path AssetsDir() { return replay::DefaultAssetsDir(); }
 }  // namespace
 
 GameHost::GameHost(const HostConfig& config) {
@@ -33,10 +28,8 @@ GameHost::GameHost(const HostConfig& config) {
     } else {
         m_clock = std::move(system);
     }
-    m_engine = std::make_unique<engine::Engine>(
+    m_engine = replay::MakeGameEngine(
         engine::EngineConfig{.assetsDir = AssetsDir(), .seed = config.seed, .developerMode = config.developerMode});
-    engine::RegisterUiComponents(m_engine->Registry());
-    RegisterGameComponents(m_engine->Registry());
     m_store = engine::SettingsStore::Open(DataDir(config), m_engine->GetLog(), *m_clock);
     m_engine->SetService<engine::SettingsStore>(m_store.get());
     m_engine->SetService<engine::Clock>(m_clock.get());

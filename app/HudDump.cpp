@@ -7,6 +7,8 @@
 #include "game/level/LevelGoal.h"
 #include "game/level/LevelGoalCollected.h"
 #include "game/level/ScoreManager.h"
+#include "game/level/ScoreMeter.h"
+#include "game/level/ScoreStar.h"
 #include "game/level/UIManager.h"
 
 namespace orbita::app {
@@ -66,6 +68,15 @@ std::optional<nlohmann::ordered_json> DumpHud(engine::Engine& engine, std::strin
     }
     if (dynamic_cast<const LevelGoalCollected*>(goal)) hud["panels"] = PanelsShown(*ui);
     return nlohmann::ordered_json{{"hud", std::move(hud)}};
+}
+
+bool AStarIsLighting(engine::Engine& engine) {
+    const orbita::ScoreMeter* meter = engine.FindObjectOfType<orbita::ScoreMeter>();
+    if (!meter) return false;
+    for (const auto& star : meter->scoreStars) {
+        if (star && star->activated && !star->IsLit()) return true;
+    }
+    return false;
 }
 
 }  // namespace orbita::app

@@ -27,6 +27,8 @@ std::string UsageText() {
            "  --script FILE         run the JSON-lines script FILE (headless)\n"
            "  --autoplay            play the level with a bot to its end and print a report (headless)\n"
            "  --bot random|greedy   how the bot picks its swap: any that matches, or the one that clears most\n"
+           "  --record FILE         with --autoplay: write the bot's play to FILE as a replay\n"
+           "  --replay FILE         play the replay FILE back (headless: at full speed, and report)\n"
            "  --frames N            run N frames, then stop (at most 5184000, a day)\n"
            "  --seconds T           run T seconds of game time, then stop (at most 86400, a day)\n"
            "  --screenshot FILE     save the last frame as a PNG (desktop)\n"
@@ -98,6 +100,12 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
                 return std::nullopt;
             }
             o.services = v;
+        } else if (a == "--replay") {
+            if (!value(v)) return std::nullopt;
+            o.replay = v;
+        } else if (a == "--record") {
+            if (!value(v)) return std::nullopt;
+            o.record = v;
         } else if (a == "--screenshot") {
             if (!value(v)) return std::nullopt;
             o.screenshot = v;
@@ -139,6 +147,17 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
     }
     if (o.autoplay && (o.script || o.frames || o.seconds)) {
         error = "--autoplay plays to the level's end: give no --script, --frames or --seconds";
+        return std::nullopt;
+    }
+    if (o.record && !o.autoplay) {
+        error = "--record writes the bot's play: give --autoplay too";
+        return std::nullopt;
+    }
+    // A replay brings its own level, seed, clock and store, and plays to its own end.
+    if (o.replay && (o.autoplay || o.script || o.scene || o.buildIndex || o.seedGiven || o.frames || o.seconds)) {
+        error =
+            "--replay plays its own level to its end: give no --autoplay, --script, --scene, --build-index, "
+            "--seed, --frames or --seconds";
         return std::nullopt;
     }
     return o;

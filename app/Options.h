@@ -26,6 +26,9 @@ struct Options {
     std::optional<std::filesystem::path> dataDir;
     std::optional<std::filesystem::path> script;
     std::optional<std::filesystem::path> screenshot;
+    // A replay to play back (docs/replays.md), and where --autoplay writes the bot's play as one.
+    std::optional<std::filesystem::path> replay;
+    std::optional<std::filesystem::path> record;
     std::optional<long> frames;
     std::optional<double> seconds;
     // The game-services server's address, "http://host:port".

@@ -447,6 +447,27 @@ bool ScriptRunner::DragObject(const std::string& name, engine::Vec2 to, std::str
     return true;
 }
 
+bool ScriptRunner::TapObject(const std::string& name, std::string& error) {
+    engine::Engine& engine = m_host.GetEngine();
+    engine::GameObject* object = engine.Find(name);
+    const auto* rect = object ? object->GetComponent<engine::RectTransform>() : nullptr;
+    if (!rect) {
+        error = "no active UI object \"" + name + "\"";
+        return false;
+    }
+    const engine::Vec2 at = rect->ScreenCentre();
+    const engine::GameObject* hit = engine.Pointer().UiHit(at);
+    if (!IsWithin(hit, object)) {
+        error = "a tap on \"" + name + "\" lands on " + (hit ? "the UI object \"" + hit->Name() + "\"" : "no UI");
+        return false;
+    }
+    engine::Input& input = engine.GetInput();
+    input.Queue(PointerAt(engine::PointerEvent::Type::Down, at));
+    input.Queue(PointerAt(engine::PointerEvent::Type::Up, at));
+    Frames(1);
+    return true;
+}
+
 bool ScriptRunner::Until(const nlohmann::json& step, std::string& error) {
     std::string what;
     if (!ReadText(step, "what", "what to wait for", what, error)) return false;

@@ -31,6 +31,9 @@ public:
     // there, one frame each, as a finger would; false with `error` when the press would not
     // reach the object.
     bool DragObject(const std::string& name, engine::Vec2 to, std::string& error);
+    // Presses and releases on the centre of the active UI object `name` in the input step of one
+    // frame, as a quick tap would; false with `error` when the tap would not reach the object.
+    bool TapObject(const std::string& name, std::string& error);
     // Advances until the board is still (not refilling, not swiping, input on); false once
     // `timeout` seconds of game time have passed first.
     bool UntilStill(double timeout, std::string& error);

@@ -9,6 +9,7 @@
 #include "app/GameHost.h"
 #include "app/JsonLine.h"
 #include "app/Options.h"
+#include "app/ReplayRun.h"
 #include "app/ScriptRunner.h"
 #if defined(ORBITA_WINDOW)
 #include "app/Desktop.h"
@@ -18,8 +19,10 @@
 #include "engine/backend/headless/HeadlessBackend.h"
 #include "engine/platform/CurlHttpClient.h"
 #include "engine/platform/DirectoryLock.h"
+#include "replay/LevelRecorder.h"
 
 using namespace orbita::app;
+namespace replay = orbita::replay;
 
 namespace {
 
@@ -29,7 +32,27 @@ long FramesToRun(const Options& o) {
     return -1;
 }
 
+int RunAutoplay(const Options& o, GameHost& host, ScriptRunner& runner) {
+    Autoplay bot(host, runner, o.seed, std::cout,
+                 o.bot == "greedy" ? Autoplay::Choice::Greedy : Autoplay::Choice::Random);
+    if (!o.record) return bot.Run();
+    replay::LevelRecorder recorder(host.GetEngine(), host.GetClock(), host.Store());
+    std::string error;
+    // A scene that is not a level is the bot's to report.
+    if (recorder.Begin(o.seed, error)) bot.Record(recorder);
+    std::optional<replay::Replay> played;
+    recorder.SetFinished([&](const replay::Replay& r) { played = r; });
+    const int status = bot.Run();
+    if (status != 0 || !played) return status;
+    if (!WriteReplay(*o.record, *played, error)) {
+        PrintJsonLine(std::cout, {{"error", "replay not written: " + error}});
+        return 2;
+    }
+    return 0;
+}
+
 int RunHeadless(const Options& o) {
+    if (o.replay) return PlayReplayHeadless(*o.replay, std::cout);
     const HostConfig config{.dataDir = o.dataDir,
                             .seed = o.seed,
                             .fakeClock = true,
@@ -52,10 +75,7 @@ int RunHeadless(const Options& o) {
         return 2;
     }
     ScriptRunner runner(host, std::cout);
-    if (o.autoplay)
-        return Autoplay(host, runner, o.seed, std::cout,
-                        o.bot == "greedy" ? Autoplay::Choice::Greedy : Autoplay::Choice::Random)
-            .Run();
+    if (o.autoplay) return RunAutoplay(o, host, runner);
     if (o.script) {
         std::ifstream script(*o.script);
         if (!script) {

@@ -49,7 +49,9 @@ void EngineCore::Step(double realSeconds) {
     // countdowns, glides and waits of the game must not run on through it.
     m_time.Advance(m_input.IsAppHidden() ? 0 : realSeconds);
     m_input.BeginFrame();
-    m_pointer->Dispatch(m_input.TakeQueued());
+    const std::vector<InputEvent> events = m_input.TakeQueued();
+    if (m_inputTap) m_inputTap(events);
+    m_pointer->Dispatch(events);
     for (auto& action : std::exchange(m_inputActions, {})) action();
     if (m_input.AnyKeyDown() || m_input.BackRequested() || m_input.WentHidden()) {
         // Copied: a wake below may add or remove waiters.

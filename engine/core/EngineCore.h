@@ -63,6 +63,10 @@ public:
 
     // One frame: input, starts, updates, routines, delayed calls, destruction, scene load.
     void Step(double realSeconds);
+    // Sees every frame's input events as they are dispatched, in every frame, with or without
+    // events: what a recording of a play keeps. One tap at a time; an empty one removes it.
+    using InputTap = std::function<void(const std::vector<InputEvent>&)>;
+    void SetInputTap(InputTap tap) { m_inputTap = std::move(tap); }
     // Runs `action` in the next frame's input step, as a tap on the screen would.
     void QueueInputAction(std::function<void()> action) { m_inputActions.push_back(std::move(action)); }
     void BuildDrawList(DrawList& out);
@@ -181,6 +185,7 @@ private:
     std::unordered_map<std::type_index, void*> m_services;
     std::vector<std::function<void()>> m_endOfFrameHooks;
     std::vector<std::function<void()>> m_inputActions;
+    InputTap m_inputTap;
     int m_deferWake = 0;
     std::uint64_t m_lastOrder = 0;
 

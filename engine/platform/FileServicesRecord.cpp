@@ -1,31 +1,13 @@
 #include "engine/platform/FileServicesRecord.h"
 
-#include <fcntl.h>
-#include <unistd.h>
+#include "engine/platform/FileReplace.h"
 
-#include <cerrno>
-#include <cstring>
 #include <fstream>
 #include <iterator>
 
 namespace fs = std::filesystem;
 
 namespace engine {
-
-namespace {
-
-bool WriteAll(int fd, const std::string& bytes) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
-}  // namespace
 
 FileServicesRecord::FileServicesRecord(fs::path dir) : m_dir(std::move(dir)), m_file(m_dir / FILE_NAME) {}
 
@@ -44,38 +26,8 @@ ServicesRecord::Contents FileServicesRecord::Read(std::uintmax_t maxBytes) {
             .reason = {}};
 }
 
-// The new file is on the disk before it takes the old one's name, and the rename is on the disk
-// before this returns.
 bool FileServicesRecord::Replace(const std::string& text, std::string& error) {
-    std::error_code ec;
-    fs::create_directories(m_dir, ec);
-    if (ec) {
-        error = "cannot create " + m_dir.string() + " (" + ec.message() + ")";
-        return false;
-    }
-    const fs::path temp = m_file.string() + ".tmp";
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        error = "cannot create " + temp.string() + " (" + std::strerror(errno) + ")";
-        return false;
-    }
-    const bool written = WriteAll(fd, text) && ::fsync(fd) == 0;
-    const int writeErrno = errno;
-    if (::close(fd) != 0 || !written) {
-        error = "cannot write " + temp.string() + " (" + std::strerror(written ? errno : writeErrno) + ")";
-        ::unlink(temp.c_str());
-        return false;
-    }
-    if (::rename(temp.c_str(), m_file.c_str()) != 0) {
-        error = "cannot rename " + temp.string() + " (" + std::strerror(errno) + ")";
-        ::unlink(temp.c_str());
-        return false;
-    }
-    if (const int dirFd = ::open(m_dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dirFd >= 0) {
-        ::fsync(dirFd);
-        ::close(dirFd);
-    }
-    return true;
+    return ReplaceFile(m_file, text, error);
 }
 
 std::optional<std::string> FileServicesRecord::SetAside(const std::string& stamp, std::string& error) {

@@ -52,7 +52,9 @@ public:
 
     engine::Vec3 m_startPosition;
     // The scene object of the enabled booster, for all boosters.
-    static inline engine::Ref<engine::GameObject> ActiveBooster;
+    // One per thread: engines run side by side on other threads (replays checked at once) keep
+    // their own.
+    static inline thread_local engine::Ref<engine::GameObject> ActiveBooster;
     engine::Ref<engine::Text> instructionsText;
     std::string instructions = "drag over game piece to remove";
     bool isEnabled = false;

@@ -76,7 +76,9 @@ private:
 
     int m_maxTime = 0;
     // Mirrors the base slot, which only creation hooks fill, so Instance() can return it.
-    static inline engine::Ref<LevelGoal> m_registered;
+    // One per thread: engines run side by side on other threads (replays checked at once) keep
+    // their own.
+    static inline thread_local engine::Ref<LevelGoal> m_registered;
 };
 
 }  // namespace orbita

@@ -16,39 +16,44 @@ template <class T>
 class Singleton : public engine::Component {
 public:
     static T* Instance() {
-        if (T* live = m_instance.Get()) return live;
+        if (T* live = InstanceSlot().Get()) return live;
         engine::Engine* engine = engine::Engine::Current();
         if (!engine) return nullptr;
-        m_instance = engine->FindObjectOfType<T>();
-        if (!m_instance) {
+        InstanceSlot() = engine->FindObjectOfType<T>();
+        if (!InstanceSlot()) {
             engine::GameObject* holder = engine->CreateObject(TypeNameOf(*engine));
-            m_instance = holder->AddComponent<T>();
+            InstanceSlot() = holder->AddComponent<T>();
         }
-        return m_instance.Get();
+        return InstanceSlot().Get();
     }
 
     // For tests and the runner: whether a live manager holds the slot, without creating one.
-    static bool HasInstance() { return static_cast<bool>(m_instance); }
+    static bool HasInstance() { return static_cast<bool>(InstanceSlot()); }
 
     void Awake() override {
         T* self = static_cast<T*>(this);
-        if (T* live = m_instance.Get(); live && live != self) {
+        if (T* live = InstanceSlot().Get(); live && live != self) {
             GetEngine().Destroy(&GetGameObject());
             return;
         }
-        m_instance = self;
+        InstanceSlot() = self;
     }
 
 protected:
     // A manager that overrides Awake calls this first and stops when it says so.
-    bool IsDuplicate() const { return m_instance.Get() != static_cast<const T*>(this); }
+    bool IsDuplicate() const { return InstanceSlot().Get() != static_cast<const T*>(this); }
 
 private:
     static std::string TypeNameOf(engine::Engine& engine) {
         const engine::TypeInfo* info = engine.Registry().Find(std::type_index(typeid(T)));
         return info ? info->name : std::string("Manager");
     }
-    static inline engine::Ref<T> m_instance;
+    // One per thread: engines run side by side on other threads (replays checked at once) keep
+    // their own. A function's thread_local, as g++ 12 cannot make a template's inline one.
+    static engine::Ref<T>& InstanceSlot() {
+        thread_local engine::Ref<T> slot;
+        return slot;
+    }
 };
 
 }  // namespace orbita

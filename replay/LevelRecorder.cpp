@@ -1,0 +1,105 @@
+#include "replay/LevelRecorder.h"
+
+#include "engine/platform/Clock.h"
+#include "engine/platform/SettingsStore.h"
+#include "engine/runtime/Engine.h"
+#include "replay/GameEngine.h"
+#include "replay/LevelEnd.h"
+#include "replay/LevelHash.h"
+
+namespace orbita::replay {
+
+namespace {
+
+std::optional<ReplayEvent> FromInput(const engine::InputEvent& in, std::int64_t frame) {
+    using Kind = ReplayEvent::Kind;
+    ReplayEvent e;
+    e.frame = frame;
+    switch (in.type) {
+        case engine::InputEvent::Type::Pointer:
+            e.kind = in.pointer.type == engine::PointerEvent::Type::Down   ? Kind::Down
+                     : in.pointer.type == engine::PointerEvent::Type::Move ? Kind::Move
+                                                                           : Kind::Up;
+            e.screen = in.pointer.screen;
+            return e;
+        case engine::InputEvent::Type::Key:
+            e.kind = Kind::Key;
+            e.key = in.key;
+            return e;
+        case engine::InputEvent::Type::Wheel:
+            e.kind = Kind::Wheel;
+            e.wheel = in.wheel;
+            return e;
+        case engine::InputEvent::Type::Back:
+            e.kind = Kind::Back;
+            return e;
+        case engine::InputEvent::Type::Hidden:
+            e.kind = Kind::Hidden;
+            return e;
+        case engine::InputEvent::Type::Shown:
+            e.kind = Kind::Shown;
+            return e;
+        case engine::InputEvent::Type::Quit:
+            break;
+    }
+    // Closing the game ends the play; nothing to play back.
+    return std::nullopt;
+}
+
+}  // namespace
+
+LevelRecorder::LevelRecorder(engine::Engine& engine, const engine::Clock& clock, const engine::SettingsStore& store)
+    : m_engine(engine), m_clock(clock), m_store(store) {
+    m_engine.SetInputTap([this](const std::vector<engine::InputEvent>& events) { Note(events); });
+}
+
+LevelRecorder::~LevelRecorder() { m_engine.SetInputTap({}); }
+
+bool LevelRecorder::Begin(std::uint64_t seed, std::string& error) {
+    m_recording = false;
+    if (!IsLevel(m_engine)) {
+        error = "\"" + m_engine.ActiveScene().Name() + "\" is not a level";
+        return false;
+    }
+    Replay r;
+    r.gameVersion = GameVersion();
+    r.level = m_engine.ActiveScene().Name();
+    r.buildIndex = m_engine.ActiveScene().BuildIndex();
+    const auto hash = LevelHash(m_engine.Assets(), r.level, error);
+    if (!hash) return false;
+    r.levelHash = *hash;
+    r.seed = seed;
+    r.clockTicks = m_clock.UtcTicks();
+    r.offsetMinutes = m_clock.OffsetMinutes();
+    r.decimalSeparator = m_clock.DecimalSeparator();
+    r.store = m_store.All();
+    m_replay = std::move(r);
+    m_scene = &m_engine.ActiveScene();
+    m_frame = 0;
+    m_recording = true;
+    return true;
+}
+
+void LevelRecorder::Note(const std::vector<engine::InputEvent>& events) {
+    if (!m_recording) return;
+    for (const auto& in : events) {
+        if (auto e = FromInput(in, m_frame)) m_replay.events.push_back(*e);
+    }
+}
+
+void LevelRecorder::AfterFrame() {
+    if (!m_recording) return;
+    if (&m_engine.ActiveScene() != m_scene || m_frame >= Replay::MAX_FRAMES) {
+        m_recording = false;
+        return;
+    }
+    if (auto result = EndedLevel(m_engine, m_frame)) {
+        m_recording = false;
+        m_replay.result = *result;
+        if (m_finished) m_finished(m_replay);
+        return;
+    }
+    ++m_frame;
+}
+
+}  // namespace orbita::replay

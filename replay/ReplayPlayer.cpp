@@ -1,0 +1,175 @@
+#include "replay/ReplayPlayer.h"
+
+#include "engine/platform/BrowserOpener.h"
+#include "engine/platform/FakeClock.h"
+#include "engine/platform/RecordingGameServices.h"
+#include "engine/platform/RecordingNotifications.h"
+#include "engine/platform/SettingsStore.h"
+#include "game/board/Board.h"
+#include "game/level/GameManager.h"
+#include "replay/GameEngine.h"
+#include "replay/LevelEnd.h"
+#include "replay/LevelHash.h"
+
+namespace orbita::replay {
+
+namespace {
+
+engine::InputEvent ToInput(const ReplayEvent& e) {
+    using Kind = ReplayEvent::Kind;
+    engine::InputEvent in;
+    switch (e.kind) {
+        case Kind::Down:
+        case Kind::Move:
+        case Kind::Up:
+            in.type = engine::InputEvent::Type::Pointer;
+            in.pointer.type = e.kind == Kind::Down   ? engine::PointerEvent::Type::Down
+                              : e.kind == Kind::Move ? engine::PointerEvent::Type::Move
+                                                     : engine::PointerEvent::Type::Up;
+            in.pointer.screen = e.screen;
+            break;
+        case Kind::Key:
+            in.type = engine::InputEvent::Type::Key;
+            in.key = e.key;
+            break;
+        case Kind::Wheel:
+            in.type = engine::InputEvent::Type::Wheel;
+            in.wheel = e.wheel;
+            break;
+        case Kind::Back:
+            in.type = engine::InputEvent::Type::Back;
+            break;
+        case Kind::Hidden:
+            in.type = engine::InputEvent::Type::Hidden;
+            break;
+        case Kind::Shown:
+            in.type = engine::InputEvent::Type::Shown;
+            break;
+    }
+    return in;
+}
+
+void Fill(engine::SettingsStore& store, const std::vector<engine::SettingsStore::Entry>& entries) {
+    for (const auto& e : entries) {
+        switch (e.kind) {
+            case engine::SettingsStore::Kind::Int:
+                store.SetInt(e.key, e.i);
+                break;
+            case engine::SettingsStore::Kind::Float:
+                store.SetFloat(e.key, e.f);
+                break;
+            case engine::SettingsStore::Kind::String:
+                store.SetString(e.key, e.s);
+                break;
+        }
+    }
+    store.CommitFrame();
+}
+
+std::string Describe(const ReplayResult& r) {
+    return std::string(r.won ? "won" : "lost") + ", score " + std::to_string(r.score) + ", " + std::to_string(r.stars) +
+           " stars, " +
+           (r.movesLeft ? std::to_string(*r.movesLeft) + " moves left"
+                        : std::to_string(r.timeLeft.value_or(0)) + " s left") +
+           ", end window at frame " + std::to_string(r.endFrame);
+}
+
+}  // namespace
+
+ReplayPlayer::ReplayPlayer(Replay replay, const std::filesystem::path& assetsDir)
+    : m_replay(std::move(replay)),
+      m_clock(
+          std::make_unique<engine::FakeClock>(m_replay.clockTicks, m_replay.offsetMinutes, m_replay.decimalSeparator)) {
+    // Quiet: a server plays many at once, and what the game logs is kept in the engine's log.
+    m_engine = MakeGameEngine({.assetsDir = assetsDir, .seed = m_replay.seed, .echoLog = false});
+    m_store = engine::SettingsStore::OpenInMemory(m_engine->GetLog());
+    Fill(*m_store, m_replay.store);
+    m_services = std::make_unique<engine::RecordingGameServices>();
+    m_notifications = std::make_unique<engine::RecordingNotifications>();
+    m_browser = std::make_unique<engine::RecordingBrowserOpener>();
+    m_engine->SetService<engine::SettingsStore>(m_store.get());
+    m_engine->SetService<engine::Clock>(m_clock.get());
+    m_engine->SetService<engine::GameServicesClient>(m_services.get());
+    m_engine->SetService<engine::NotificationScheduler>(m_notifications.get());
+    m_engine->SetService<engine::BrowserOpener>(m_browser.get());
+    // As the runner's host does: the store commits each frame, the service answers at its end.
+    m_engine->AddEndOfFrameHook([store = m_store.get()] { store->CommitFrame(); });
+    m_engine->AddEndOfFrameHook([services = m_services.get()] { services->DeliverPending(); });
+}
+
+ReplayPlayer::~ReplayPlayer() {
+    // Scenes go first: their components may still write to the store as they are destroyed.
+    m_engine.reset();
+}
+
+bool ReplayPlayer::Begin(std::string& error) {
+    const auto name = m_engine->SceneNameAt(m_replay.buildIndex);
+    if (!name || *name != m_replay.level) {
+        error =
+            "this game has no level \"" + m_replay.level + "\" at build index " + std::to_string(m_replay.buildIndex);
+        return false;
+    }
+    const auto hash = LevelHash(m_engine->Assets(), m_replay.level, error);
+    if (!hash) return false;
+    if (*hash != m_replay.levelHash) {
+        error = "the replay was made on another version of " + m_replay.level + " (level hash " + m_replay.levelHash +
+                ", this game's is " + *hash + ")";
+        return false;
+    }
+    if (!m_engine->LoadSceneNow(m_replay.buildIndex)) {
+        error = m_replay.level + " did not load: " + m_engine->GetLog().Entries().back().text;
+        return false;
+    }
+    m_board = m_engine->FindObjectOfType<Board>();
+    m_gameManager = m_engine->FindObjectOfType<GameManager>();
+    if (!m_board || !m_gameManager) {
+        error = "\"" + m_replay.level + "\" is not a level";
+        return false;
+    }
+    return true;
+}
+
+void ReplayPlayer::Step() {
+    m_clock->Advance(Replay::FRAME_SECONDS);
+    m_engine->Step(Replay::FRAME_SECONDS);
+}
+
+void ReplayPlayer::StepFrame() {
+    if (Ended()) return;
+    engine::Input& input = m_engine->GetInput();
+    const auto& events = m_replay.events;
+    for (; m_next < events.size() && events[m_next].frame == m_frame; ++m_next) input.Queue(ToInput(events[m_next]));
+    Step();
+    CountBoard();
+    const GameManager* gm = m_gameManager.Get();
+    if (gm && gm->CurrentPhase() == GameManager::Phase::End) m_reached = EndedLevel(*m_engine, m_frame);
+    ++m_frame;
+}
+
+void ReplayPlayer::StepAfterEnd() { Step(); }
+
+void ReplayPlayer::CountBoard() {
+    const Board* board = m_board.Get();
+    if (!board) return;
+    if (board->isSwiping && !m_wasSwiping) ++m_swaps;
+    if (board->isRefilling && !m_wasRefilling) ++m_cascades;
+    m_wasSwiping = board->isSwiping;
+    m_wasRefilling = board->isRefilling;
+}
+
+bool ReplayPlayer::PlayToEnd(std::string& error) {
+    while (!Ended()) StepFrame();
+    if (!m_reached) {
+        error = "the play did not reach its end window by frame " + std::to_string(m_replay.result.endFrame) +
+                ", where the replay says it ended";
+        return false;
+    }
+    return true;
+}
+
+std::string ReplayPlayer::Mismatch() const {
+    if (!m_reached) return "the play has not reached its end window";
+    return "the play reached " + Describe(*m_reached) + "; the replay records " + Describe(m_replay.result);
+}
+
+}  // namespace orbita::replay

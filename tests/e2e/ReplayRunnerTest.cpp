@@ -1,0 +1,82 @@
+// The runner's replays from outside: `--autoplay --record` writes the bot's play, `--replay`
+// plays it back with the bot's report and "matches", and refuses what does not hold.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "tests/support/RunOrbita.h"
+#include "tests/support/TempAssets.h"
+
+using testing_support::RunOrbita;
+using testing_support::RunResult;
+using testing_support::TempDir;
+
+namespace {
+
+std::string ReadAll(const std::filesystem::path& file) {
+    std::ifstream in(file);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void WriteAll(const std::filesystem::path& file, const std::string& text) { std::ofstream(file) << text; }
+
+class ReplayRunner : public testing::Test {
+protected:
+    void SetUp() override {
+        m_recorded = RunOrbita({"--headless", "--data-dir", (m_dir.Path() / "data").string(), "--build-index", "2",
+                                "--seed", "4", "--autoplay", "--record", File().string()});
+        ASSERT_EQ(m_recorded.exitCode, 0) << m_recorded.out << m_recorded.err;
+    }
+    std::filesystem::path File() const { return m_dir.Path() / "level2.replay"; }
+
+    TempDir m_dir;
+    RunResult m_recorded;
+};
+
+}  // namespace
+
+TEST_F(ReplayRunner, PlaysTheBotsPlayBackWithItsReport) {
+    const RunResult played = RunOrbita({"--headless", "--replay", File().string()});
+    ASSERT_EQ(played.exitCode, 0) << played.out << played.err;
+    ASSERT_EQ(played.lines.size(), 1u);
+    auto report = played.lines[0]["report"];
+    EXPECT_EQ(report["matches"], true);
+    auto bot = m_recorded.lines.at(0)["report"];
+    // The same report but for the wall clock and the new member.
+    for (auto* r : {&report, &bot}) r->erase("wallSeconds");
+    report.erase("matches");
+    EXPECT_EQ(report, bot);
+}
+
+TEST_F(ReplayRunner, AnEditedResultIsReportedAsNotMatchingAndRefused) {
+    std::string text = ReadAll(File());
+    const auto at = text.find("\"score\":", text.rfind("{\"result\""));
+    text.insert(at + 8, "1");
+    WriteAll(File(), text);
+    const RunResult played = RunOrbita({"--headless", "--replay", File().string()});
+    EXPECT_EQ(played.exitCode, 2);
+    ASSERT_EQ(played.lines.size(), 2u) << played.out;
+    EXPECT_EQ(played.lines[0]["report"]["matches"], false);
+    EXPECT_NE(played.lines[1]["error"].get<std::string>().find("the replay records"), std::string::npos);
+}
+
+TEST_F(ReplayRunner, RefusalsExitWithTwoAndSayWhy) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* says;
+    };
+    const Case cases[] = {
+        {{"--headless", "--replay", (m_dir.Path() / "missing").string()}, "cannot read"},
+        {{"--headless", "--replay", File().string(), "--seed", "3"}, "--replay plays its own level"},
+        {{"--headless", "--build-index", "1", "--record", File().string()}, "--record writes the bot's play"},
+    };
+    for (const Case& c : cases) {
+        const RunResult r = RunOrbita(c.args);
+        EXPECT_EQ(r.exitCode, 2);
+        EXPECT_NE((r.out + r.err).find(c.says), std::string::npos) << r.out << r.err;
+    }
+}

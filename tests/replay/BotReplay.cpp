@@ -1,0 +1,35 @@
+#include "tests/replay/BotReplay.h"
+
+#include <sstream>
+
+#include "app/Autoplay.h"
+#include "app/GameHost.h"
+#include "app/ScriptRunner.h"
+#include "replay/LevelRecorder.h"
+#include "tests/support/TempAssets.h"
+
+namespace testing_support {
+
+BotPlay RecordBotPlay(int buildIndex, std::uint64_t seed) {
+    TempDir data;
+    orbita::app::GameHost host({.dataDir = data.Path(), .seed = seed, .fakeClock = true, .recordPlatform = true});
+    BotPlay play;
+    if (!host.StartScene(std::nullopt, buildIndex)) return play;
+    host.GetEngine().GetLog().SetEcho(false);
+    std::ostringstream out;
+    orbita::app::ScriptRunner runner(host, out);
+    orbita::app::Autoplay bot(host, runner, seed, out);
+    orbita::replay::LevelRecorder recorder(host.GetEngine(), host.GetClock(), host.Store());
+    std::string error;
+    if (!recorder.Begin(seed, error)) {
+        play.output = error;
+        return play;
+    }
+    recorder.SetFinished([&](const orbita::replay::Replay& r) { play.replay = r; });
+    bot.Record(recorder);
+    play.status = bot.Run();
+    play.output = out.str();
+    return play;
+}
+
+}  // namespace testing_support

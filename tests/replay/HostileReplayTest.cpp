@@ -1,0 +1,102 @@
+// Replays that are damaged, edited or made up are refused with a line that says why, and
+// never hang or crash the player (the suite runs under the sanitizers).
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <random>
+
+#include "replay/GameEngine.h"
+#include "replay/ReplayFile.h"
+#include "replay/VerifyReplay.h"
+#include "tests/replay/BotReplay.h"
+
+using namespace orbita::replay;
+
+namespace {
+
+class HostileReplay : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        const auto play = testing_support::RecordBotPlay(1, 3);
+        ASSERT_TRUE(play.replay) << play.output;
+        s_replay = new Replay(*play.replay);
+    }
+    static void TearDownTestSuite() { delete s_replay; }
+
+    static Replay Edited(const std::function<void(Replay&)>& edit) {
+        Replay r = *s_replay;
+        edit(r);
+        return r;
+    }
+    static inline Replay* s_replay = nullptr;
+};
+
+std::string Noise(std::size_t bytes) {
+    std::mt19937 gen(5);
+    std::string s(bytes, '\0');
+    for (char& c : s) c = static_cast<char>(gen() & 0xFF);
+    return s;
+}
+
+}  // namespace
+
+TEST_F(HostileReplay, TheUneditedPlayIsAccepted) {
+    const ReplayVerdict v = VerifyReplay(ReplayFile::Write(*s_replay), DefaultAssetsDir());
+    EXPECT_TRUE(v.ok) << v.error;
+    EXPECT_EQ(v.score, s_replay->result.score);
+}
+
+TEST_F(HostileReplay, EachDamageIsRefusedWithItsReason) {
+    const std::string sound = ReplayFile::Write(*s_replay);
+    const std::string noHeader = sound.substr(sound.find('\n') + 1);
+    const std::string noResult = sound.substr(0, sound.rfind("{\"result\""));
+    std::string otherFormat = sound;
+    otherFormat.replace(otherFormat.find("\"orbitaReplay\":1"), 16, "\"orbitaReplay\":2");
+    struct Case {
+        const char* what;
+        std::string text;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"empty", "", "empty"},
+        {"cut in the middle of a line", sound.substr(0, sound.size() / 2), "truncated"},
+        {"cut before the result", noResult, "no result line: the file is truncated"},
+        {"without its header", noHeader, "not an Orbita replay"},
+        {"ten megabytes of noise", Noise(10 << 20), "larger than 1048576 bytes"},
+        {"a line of noise", Noise(4000) + "\n", "line 1:"},
+        {"nested brackets", std::string(100000, '[') + "\n", "nested deeper"},
+        {"a line after the result", sound + "[1,\"b\"]\n", "nothing may follow the result"},
+        {"another format", otherFormat, "replay format 2"},
+        {"a huge frame", ReplayFile::Write(Edited([](Replay& r) { r.events.back().frame = 99'999'999'999; })),
+         "an hour of play"},
+        {"frames out of order", ReplayFile::Write(Edited([](Replay& r) { r.events.back().frame = 0; })),
+         "must lie from the last input"},
+        {"a huge end frame", ReplayFile::Write(Edited([](Replay& r) { r.result.endFrame = Replay::MAX_FRAMES + 1; })),
+         "endFrame"},
+        {"a wrong hash", ReplayFile::Write(Edited([](Replay& r) { r.levelHash = "fnv1a64:0000000000000000"; })),
+         "another version of Level 1"},
+        {"another level's name", ReplayFile::Write(Edited([](Replay& r) { r.level = "Level 2"; })),
+         "no level \"Level 2\" at build index 1"},
+        {"a level this game has not", ReplayFile::Write(Edited([](Replay& r) { r.buildIndex = 9999; })), "no level"},
+        {"an edited score", ReplayFile::Write(Edited([](Replay& r) { r.result.score += 10; })),
+         "the replay records won, score"},
+        {"an edited win", ReplayFile::Write(Edited([](Replay& r) { r.result.won = !r.result.won; })),
+         "the play reached"},
+        {"an end window claimed too early",
+         ReplayFile::Write(Edited([](Replay& r) { r.result.endFrame = r.events.back().frame; })),
+         "did not reach its end window"},
+        {"edited inputs: every swap moved a cell up", ReplayFile::Write(Edited([](Replay& r) {
+             for (std::size_t i = 2; i < r.events.size(); ++i) r.events[i].screen.y -= 54;
+         })),
+         "the play"},
+        {"edited inputs: the start tap left out",
+         ReplayFile::Write(Edited([](Replay& r) { r.events.erase(r.events.begin(), r.events.begin() + 2); })),
+         "did not reach its end window"},
+    };
+    for (const Case& c : cases) {
+        const ReplayVerdict v = VerifyReplay(c.text, DefaultAssetsDir());
+        EXPECT_FALSE(v.ok) << c.what;
+        EXPECT_NE(v.error.find(c.reason), std::string::npos) << c.what << ": " << v.error;
+    }
+}
