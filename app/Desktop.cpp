@@ -8,6 +8,7 @@
 #include "app/ScriptRunner.h"
 #include "engine/backend/sdl/SdlBackend.h"
 #include "engine/audio/AudioSystem.h"
+#include "engine/platform/CurlHttpClient.h"
 #include "engine/platform/DirectoryLock.h"
 
 namespace orbita::app {
@@ -17,7 +18,9 @@ int RunDesktop(const Options& options, long frames) {
                             .seed = options.seedGiven ? options.seed : std::random_device{}(),
                             // A script drives the window at the fixed step, on a clock it may set.
                             .fakeClock = options.script.has_value(),
-                            .developerMode = options.developer};
+                            .developerMode = options.developer,
+                            .servicesUrl = options.services,
+                            .httpClient = [] { return std::make_unique<engine::CurlHttpClient>(); }};
     // Two games on one data folder would each write over the other's progress.
     engine::DirectoryLock lock(GameHost::DataDir(config));
     if (lock.GetState() == engine::DirectoryLock::State::InUse) {

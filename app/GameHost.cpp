@@ -1,7 +1,10 @@
 #include "app/GameHost.h"
 
 #include <cstdlib>
+#include <random>
 
+#include "engine/core/Log.h"
+#include "engine/data/AssetLibrary.h"
 #include "engine/platform/DesktopNotifications.h"
 #include "engine/platform/FileServicesRecord.h"
 #include "engine/platform/LocalGameServices.h"
@@ -63,6 +66,46 @@ GameHost::GameHost(const HostConfig& config) {
     // The service answers at the end of the frame in which it was asked.
     m_engine->AddEndOfFrameHook([services = m_services.get()] { services->DeliverPending(); });
     PlugInNotifications(config);
+    PlugInServicesServer(config);
+}
+
+std::optional<std::string> GameHost::ServicesAddress(const HostConfig& config) {
+    if (config.servicesUrl) return config.servicesUrl;
+    // A build for players names its server in the game's data; ours names none.
+    std::string error;
+    const auto links = m_engine->Assets().ReadJson("links.json", error);
+    if (!links || !links->is_object() || !links->contains("services")) return std::nullopt;
+    const auto& url = (*links)["services"];
+    if (url.is_string()) return url.get<std::string>();
+    m_engine->GetLog().Warning("links.json: \"services\" is not a text; no server is used");
+    return std::nullopt;
+}
+
+void GameHost::PlugInServicesServer(const HostConfig& config) {
+    if (!config.httpClient) return;
+    const auto address = ServicesAddress(config);
+    if (!address) return;
+    if (!engine::ServicesServerClient::IsServerAddress(*address)) {
+        m_engine->GetLog().Warning("Services: " + engine::QuoteForLog(*address) +
+                                   " is not an http or https address without a path; no server is used");
+        return;
+    }
+    m_http = config.httpClient();
+    // A name the player would take without typing: a pilot's call sign.
+    auto drawName = [] {
+        std::random_device device;
+        return "Piloto " + std::to_string(1000 + device() % 9000);
+    };
+    m_server = std::make_unique<engine::ServicesServerClient>(
+        engine::ServicesServerConfig{.baseUrl = *address, .drawName = drawName}, *m_http, *m_store, m_engine->GetLog());
+    // What the server has verified unlocks the same achievements on the game's own screens.
+    m_server->SetAchievementSink(
+        [services = m_services.get()](const std::string& id) { services->ReportProgress(id, 100.0, nullptr); });
+    m_engine->SetService<engine::ServicesServerClient>(m_server.get());
+    m_engine->SetService<engine::ReplaySubmitter>(m_server.get());
+    m_engine->AddEndOfFrameHook([server = m_server.get(), engine = m_engine.get()] {
+        server->Update(engine->GetTime().UnscaledDeltaSeconds());
+    });
 }
 
 void GameHost::PlugInNotifications(const HostConfig& config) {
@@ -103,6 +146,8 @@ void GameHost::WarnIfUnlocked(const engine::DirectoryLock& lock) {
 GameHost::~GameHost() {
     // Scenes go first: their components may still write to the store as they are destroyed.
     m_engine.reset();
+    m_server.reset();
+    m_http.reset();
     m_notifications.reset();
     m_store.reset();
 }

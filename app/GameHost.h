@@ -13,11 +13,13 @@
 #include "engine/platform/DirectoryLock.h"
 #include "engine/platform/FakeClock.h"
 #include "engine/platform/GameServicesClient.h"
+#include "engine/platform/HttpClient.h"
 #include "engine/platform/NotificationScheduler.h"
 #include "engine/platform/PosixProgramLauncher.h"
 #include "engine/platform/RecordingNotifications.h"
 #include "engine/platform/RecordingGameServices.h"
 #include "engine/platform/ServicesRecord.h"
+#include "engine/platform/ServicesServerClient.h"
 #include "engine/platform/SettingsStore.h"
 
 namespace orbita::app {
@@ -40,6 +42,11 @@ struct HostConfig {
     std::function<std::unique_ptr<engine::NotificationScheduler>(engine::SettingsStore&, engine::Log&,
                                                                  const engine::Clock&)>
         notifications{};
+    // The game-services server's address (--services, ?services=; else `services` in
+    // assets/links.json); none keeps the game to itself.
+    std::optional<std::string> servicesUrl{};
+    // How requests reach that server: libcurl on the desktop, fetch in the page.
+    std::function<std::unique_ptr<engine::HttpClient>()> httpClient{};
 };
 
 class GameHost {
@@ -62,6 +69,8 @@ public:
     engine::RecordingGameServices* RecordedServices() { return m_recordedServices; }
     // The runner's notifications, which only record; null on the desktop and in the page, which show them.
     engine::RecordingNotifications* RecordedNotifications() { return m_recordedNotifications; }
+    // The client of the services server; null when none is configured.
+    engine::ServicesServerClient* ServicesServer() { return m_server.get(); }
 
     // One frame of `seconds`; the fake clock moves with it.
     void Step(double seconds);
@@ -81,6 +90,11 @@ private:
     engine::RecordingNotifications* m_recordedNotifications = nullptr;
 
     void PlugInNotifications(const HostConfig& config);
+    void PlugInServicesServer(const HostConfig& config);
+    // The command line's or the page's address, else `services` in assets/links.json.
+    std::optional<std::string> ServicesAddress(const HostConfig& config);
+    std::unique_ptr<engine::HttpClient> m_http;
+    std::unique_ptr<engine::ServicesServerClient> m_server;
     std::unique_ptr<engine::BrowserOpener> m_browser;
 };
 

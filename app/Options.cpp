@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "app/StepFields.h"
+#include "engine/platform/ServicesServerClient.h"
 
 namespace orbita::app {
 
@@ -31,6 +32,7 @@ std::string UsageText() {
            "  --frames N            run N frames, then stop (at most 5184000, a day)\n"
            "  --seconds T           run T seconds of game time, then stop (at most 86400, a day)\n"
            "  --screenshot FILE     save the last frame as a PNG (desktop)\n"
+           "  --services URL        send won levels' replays to the game-services server at URL (http or https)\n"
            "  --dev                 developer mode: show the developer's tools on the screens\n"
            "  --help                show this text\n"
            "  --version             show the version\n";
@@ -91,6 +93,13 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
         } else if (a == "--script") {
             if (!value(v)) return std::nullopt;
             o.script = v;
+        } else if (a == "--services") {
+            if (!value(v)) return std::nullopt;
+            if (!engine::ServicesServerClient::IsServerAddress(v)) {
+                error = "--services needs an http or https address with no path, such as http://127.0.0.1:8787";
+                return std::nullopt;
+            }
+            o.services = v;
         } else if (a == "--replay") {
             if (!value(v)) return std::nullopt;
             o.replay = v;

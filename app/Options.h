@@ -31,6 +31,8 @@ struct Options {
     std::optional<std::filesystem::path> record;
     std::optional<long> frames;
     std::optional<double> seconds;
+    // The game-services server's address, "http://host:port".
+    std::optional<std::string> services;
 };
 
 // Parses argv; on a bad argument returns nothing and sets `error`.

@@ -1,11 +1,14 @@
 #include "app/ScriptRunner.h"
 
 #include <cfloat>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <fstream>
 #include <istream>
 #include <ostream>
 #include <sstream>
+#include <thread>
 #include <typeindex>
 
 #include "app/Dumps.h"
@@ -82,6 +85,13 @@ bool ScriptRunner::RunStep(const nlohmann::json& step, std::string& error) {
     if (kind == "dump") return Dump(step, error);
     if (kind == "swap") return Swap(step, error);
     if (kind == "until") return Until(step, error);
+    if (kind == "awaitServer") {
+        double timeout = 0;
+        if (!ReadNumber(step, "timeout", "a number of seconds", {0, MAX_RUN_SECONDS}, timeout, error)) return false;
+        return UntilServicesIdle(timeout, error);
+    }
+    if (kind == "submitReplay") return SubmitReplay(step, error);
+    if (kind == "ranking") return Ranking(step, error);
     if (kind == "drag") return Drag(step, error);
     if (kind == "back") {
         Back();
@@ -470,6 +480,28 @@ bool ScriptRunner::Until(const nlohmann::json& step, std::string& error) {
     return UntilStill(timeout, error);
 }
 
+bool ScriptRunner::UntilServicesIdle(double timeout, std::string& error) {
+    const engine::ServicesServerClient* server = m_host.ServicesServer();
+    if (!server) {
+        error = "no services server (give --services URL)";
+        return false;
+    }
+    // The server answers in real time, however fast the frames run.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeout);
+    while (!server->Idle()) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            std::ostringstream seconds;
+            seconds << timeout;
+            error = "the services server had not answered after " + seconds.str() + " s (" +
+                    std::to_string(server->QueuedCount()) + " replays waiting)";
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        Frames(1);
+    }
+    return true;
+}
+
 bool ScriptRunner::UntilStill(double timeout, std::string& error) {
     const long limit = std::lround(timeout / engine::HeadlessBackend::FIXED_STEP);
     for (long frame = 0;; ++frame) {
@@ -491,6 +523,58 @@ bool ScriptRunner::UntilStill(double timeout, std::string& error) {
         }
         Frames(1);
     }
+}
+
+bool ScriptRunner::SubmitReplay(const nlohmann::json& step, std::string& error) {
+    std::string path;
+    if (!ReadText(step, "file", "a replay file", path, error)) return false;
+    auto* submitter = m_host.GetEngine().GetService<engine::ReplaySubmitter>();
+    if (!submitter) {
+        error = "no services server (give --services URL)";
+        return false;
+    }
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        error = "cannot read the replay " + path;
+        return false;
+    }
+    std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    submitter->SubmitReplay(std::move(bytes));
+    return true;
+}
+
+bool ScriptRunner::Ranking(const nlohmann::json& step, std::string& error) {
+    std::string board;
+    double timeout = 0;
+    if (!ReadText(step, "board", "\"total\" or a level's number", board, error) ||
+        !ReadNumber(step, "timeout", "a number of seconds", {0, MAX_RUN_SECONDS}, timeout, error)) {
+        return false;
+    }
+    const bool level =
+        !board.empty() && board.size() < 10 && board.find_first_not_of("0123456789") == std::string::npos;
+    if (board != "total" && !level) {
+        error = "\"board\" must be \"total\" or a level's number";
+        return false;
+    }
+    engine::ServicesServerClient* server = m_host.ServicesServer();
+    if (!server) {
+        error = "no services server (give --services URL)";
+        return false;
+    }
+    server->RefreshRanking(board);
+    if (!UntilServicesIdle(timeout, error)) return false;
+    const auto ranking = server->RankingOf(board);
+    auto entry = [](const engine::ServicesServerClient::Entry& e) {
+        return nlohmann::ordered_json{{"rank", e.rank}, {"name", e.name}, {"score", e.score}};
+    };
+    nlohmann::ordered_json entries = nlohmann::ordered_json::array();
+    for (const auto& e : ranking.entries) entries.push_back(entry(e));
+    Print({{"ranking",
+            {{"board", board},
+             {"entries", entries},
+             {"me", ranking.me ? entry(*ranking.me) : nlohmann::ordered_json()},
+             {"offline", ranking.offline}}}});
+    return true;
 }
 
 void ScriptRunner::Print(const nlohmann::ordered_json& j) { PrintJsonLine(m_out, j); }

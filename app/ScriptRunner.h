@@ -37,6 +37,9 @@ public:
     // Advances until the board is still (not refilling, not swiping, input on); false once
     // `timeout` seconds of game time have passed first.
     bool UntilStill(double timeout, std::string& error);
+    bool UntilServicesIdle(double timeout, std::string& error);
+    bool SubmitReplay(const nlohmann::json& step, std::string& error);
+    bool Ranking(const nlohmann::json& step, std::string& error);
     // Runs after every frame the script steps; the desktop draws the frame there.
     void SetAfterFrame(std::function<void()> afterFrame) { m_afterFrame = std::move(afterFrame); }
 

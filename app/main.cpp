@@ -17,6 +17,7 @@
 #include "app/WindowLauncher.h"
 #endif
 #include "engine/backend/headless/HeadlessBackend.h"
+#include "engine/platform/CurlHttpClient.h"
 #include "engine/platform/DirectoryLock.h"
 #include "replay/LevelRecorder.h"
 
@@ -52,8 +53,13 @@ int RunAutoplay(const Options& o, GameHost& host, ScriptRunner& runner) {
 
 int RunHeadless(const Options& o) {
     if (o.replay) return PlayReplayHeadless(*o.replay, std::cout);
-    const HostConfig config{
-        .dataDir = o.dataDir, .seed = o.seed, .fakeClock = true, .recordPlatform = true, .developerMode = o.developer};
+    const HostConfig config{.dataDir = o.dataDir,
+                            .seed = o.seed,
+                            .fakeClock = true,
+                            .recordPlatform = true,
+                            .developerMode = o.developer,
+                            .servicesUrl = o.services,
+                            .httpClient = [] { return std::make_unique<engine::CurlHttpClient>(); }};
     // A runner on the folder of a game being played would write over its progress, and the
     // game over the runner's; runners on folders of their own never meet.
     engine::DirectoryLock lock(GameHost::DataDir(config));

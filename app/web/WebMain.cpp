@@ -18,6 +18,7 @@
 #include "engine/platform/LocalStorageArea.h"
 #include "engine/platform/StorageServicesRecord.h"
 #include "engine/platform/WebBrowserOpener.h"
+#include "engine/platform/WebHttpClient.h"
 #include "engine/platform/WebNotifications.h"
 #include "game/board/Board.h"
 #include "game/board/Tile.h"
@@ -35,12 +36,25 @@ EM_JS(double, orbita_url_seed, (), {
 EM_JS(int, orbita_url_dev, (), {
     return new URLSearchParams(window.location.search).get("dev") === "1" ? 1 : 0;
 });
+// The services server's address, or null when the page names none.
+EM_JS(char*, orbita_url_services, (), {
+    const url = new URLSearchParams(window.location.search).get("services");
+    return url === null || url === "" ? 0 : allocateUTF8(url);
+});
 EM_JS(void, orbita_ready, (), {
     if (Module.onOrbitaReady) Module.onOrbitaReady();
 });
 // clang-format on
 
 constexpr std::size_t FRAMES_KEPT = 600;
+
+std::optional<std::string> UrlServices() {
+    char* url = orbita_url_services();
+    if (!url) return std::nullopt;
+    std::string text(url);
+    std::free(url);
+    return text;
+}
 
 struct Page {
     Page(std::uint64_t seed, bool developer)
@@ -54,7 +68,9 @@ struct Page {
                         auto notifications = std::make_unique<engine::WebNotifications>(store, log, clock);
                         notifications->ShowMissed();
                         return notifications;
-                    }}),
+                    },
+                .servicesUrl = UrlServices(),
+                .httpClient = [] { return std::make_unique<engine::WebHttpClient>(); }}),
           backend(host.GetEngine().Assets(), host.GetEngine().GetLog()) {
         host.GetEngine().GetAudio().SetOutput(backend.Audio());
     }

@@ -57,6 +57,8 @@ public:
     // A back request arrived in this frame.
     bool BackRequested() const { return m_back; }
     void RequestBack() { m_back = true; }
+    // One answer per back: once something has acted on it, nothing else in the frame does.
+    void AnswerBack() { m_back = false; }
     // The scene has nowhere to go back to: the app itself should be left. The app takes it.
     void ReportBackLeaves() { m_backLeaves = true; }
     bool TakeBackLeaves() { return std::exchange(m_backLeaves, false); }

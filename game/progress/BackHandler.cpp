@@ -15,7 +15,9 @@ void BackHandler::Update() {
     engine::Engine& engine = GetEngine();
     engine::Input& input = engine.GetInput();
     if (input.WentHidden()) engine::InvokeAll(onHidden, engine.Registry(), engine.GetLog());
-    if (!input.BackRequested()) return;
+    if (!input.BackRequested() || !Answers()) return;
+    // What this answer closes must not let the handler beneath answer the same back.
+    input.AnswerBack();
     if (leavesApp) {
         input.ReportBackLeaves();
         return;
@@ -24,9 +26,18 @@ void BackHandler::Update() {
     if (auto* button = GetGameObject().GetComponent<engine::Button>()) button->Click();
 }
 
+bool BackHandler::Answers() const {
+    const BackHandler* first = nullptr;
+    for (const BackHandler* h : GetEngine().FindObjectsOfType<BackHandler>()) {
+        if (h->IsEnabled() && (!first || h->priority > first->priority)) first = h;
+    }
+    return first == this;
+}
+
 void BackHandler::Register(engine::ComponentRegistry& registry) {
     registry.Add<BackHandler>("BackHandler")
         .Field("leavesApp", &BackHandler::leavesApp)
+        .Field("priority", &BackHandler::priority)
         .Field("onHidden", &BackHandler::onHidden);
 }
 

@@ -3,9 +3,12 @@
 // Escape on the desktop): on a screen's "‹" it does what a tap on it does; on a screen with
 // nowhere to go back to (`leavesApp`) it tells the app to leave. `onHidden` runs when the app
 // goes out of sight (a level in play asks whether to leave, as its pause button does).
+// A window over the screen has one on its close button with a higher `priority`: back closes
+// the window on top first, and only the active handler of the highest priority answers.
 //
 //   {"type": "BackHandler"}                      // beside the "‹" button
 //   {"type": "BackHandler", "leavesApp": true}   // the start screen
+//   {"type": "BackHandler", "priority": 1}       // on a window's ✕ (2 on one opened over it)
 //   {"type": "BackHandler", "onHidden": [{"target": "MapButton", "component": "LevelExit",
 //                                          "action": "ConfirmIfInPlay"}]}
 
@@ -23,12 +26,18 @@ namespace orbita {
 class BackHandler : public engine::Component {
 public:
     bool leavesApp = false;
+    int priority = 0;
     std::vector<engine::ActionCall> onHidden;
 
     BackHandler();
     void Update() override;
 
     static void Register(engine::ComponentRegistry& registry);
+
+private:
+    // No other active handler comes before this one: a higher priority, or the same one found
+    // first.
+    bool Answers() const;
 };
 
 }  // namespace orbita

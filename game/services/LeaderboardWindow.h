@@ -1,8 +1,11 @@
 #pragma once
-// The desktop service's leaderboard screen, drawn by the game: the best score kept for each
-// leaderboard of the local service, and the player's total score. The local service has one
-// player, so each board shows one line.
+// The leaderboard screen, drawn by the game. With a services server configured it shows the
+// server's total ranking (the best lines and the player's own, with its rank), refreshed when
+// it opens; without a connection, the last ranking seen with "Sin conexión". With none, the
+// desktop service's best score for each leaderboard and the player's total score: the local
+// service has one player, so each board shows one line.
 
+#include <cstdint>
 #include <vector>
 
 #include "engine/core/Component.h"
@@ -10,22 +13,40 @@
 
 namespace engine {
 class ComponentRegistry;
-}
+class ServicesServerClient;
+}  // namespace engine
 
 namespace orbita {
 
 class LeaderboardWindow : public engine::Component {
 public:
-    // One row per leaderboard, in the order of their ids; extra rows are hidden.
+    // One row per line, in order; extra rows are hidden.
     std::vector<engine::Ref<engine::Text>> rowTexts;
     // Shown when no score has been reported yet.
     engine::Ref<engine::GameObject> emptyNote;
     engine::Ref<engine::Text> totalText;
+    // "Sin conexión" over a ranking that could not be refreshed.
+    engine::Ref<engine::Text> statusText;
+    // The player's own line in the server's ranking.
+    engine::Color ownColor{1, 0.886f, 0.478f, 1};
+    // The server's lines carry names of up to 16 letters: a smaller size keeps them in the window.
+    float rankingFontSize = 22;
 
     void Start() override;
+    void Update() override;
     void Close();
 
     static void Register(engine::ComponentRegistry& registry);
+
+private:
+    void ShowLocal();
+    void ShowServer(const engine::ServicesServerClient& server);
+    // Writes `lines` into the rows, hiding the rest; `own` is the row to colour, if any.
+    void FillRows(const std::vector<std::string>& lines, std::size_t own);
+
+    std::uint64_t m_shownVersion = 0;
+    // The rows' colours as loaded, for the rows that are not the player's.
+    std::vector<engine::Color> m_rowColors;
 };
 
 }  // namespace orbita

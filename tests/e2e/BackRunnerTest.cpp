@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+#include <string>
+#include <vector>
+
 #include "tests/support/RunOrbita.h"
 #include "tests/support/TempAssets.h"
 
@@ -71,7 +75,9 @@ TEST(BackRunnerTest, BackDoesWhatTheScreensWayBackDoes) {
         // A new player's five lives; only a level writes them down.
         const int lives = Lives(r.lines[2]);
         EXPECT_TRUE(lives == 5 || (lives == -1 && !c.asks)) << "back costs no life: " << lives;
-        if (c.asks) EXPECT_TRUE(Active(r.lines[3])) << "the pause button's exit confirmation";
+        if (c.asks) {
+            EXPECT_TRUE(Active(r.lines[3])) << "the pause button's exit confirmation";
+        }
     }
 }
 
@@ -130,5 +136,52 @@ TEST(BackRunnerTest, AHiddenGoalWindowOrMenuStaysAsItWas) {
         ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
         ASSERT_EQ(r.lines.size(), 1u) << r.out;
         EXPECT_NE(r.lines[0]["scene"]["name"], "World1") << "going out of sight never leaves a screen";
+    }
+}
+
+// A phone's back closes the window on top, not the screen beneath it; a window opened over
+// another closes first. (The services' screens, which the runner's recording service never
+// opens, are in FingerSizedScreensTest.)
+TEST(BackRunnerTest, BackClosesTheWindowOnTopFirst) {
+    struct Case {
+        const char* opens;  // the steps that open the windows
+        int backs;
+        std::vector<std::string> closed;  // no longer shown
+        std::vector<std::string> open;    // still shown
+        const char* scene;
+    } cases[] = {
+        {R"({"step":"load","scene":"Main"}
+{"step":"click","object":"SettingsButton"})",
+         1, {"SettingsWindow"}, {"BackButton"}, "Main"},
+        {R"({"step":"load","scene":"Shop"}
+{"step":"click","object":"CoinsCard"})",
+         1, {"CoinsPanelWindow"}, {"CoinsCard"}, "Shop"},
+        {R"({"step":"load","scene":"Shop"}
+{"step":"click","object":"SettingsButton"}
+{"step":"seconds","s":1}
+{"step":"click","object":"EraseButton"})",
+         1, {"ConfirmPanelWindow"}, {"SettingsPanelWindow"}, "Shop"},
+        {R"({"step":"load","scene":"Shop"}
+{"step":"click","object":"SettingsButton"}
+{"step":"seconds","s":1}
+{"step":"click","object":"EraseButton"})",
+         2, {"ConfirmPanelWindow", "SettingsPanelWindow"}, {"CoinsCard"}, "Shop"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.opens);
+        std::string script = std::string(c.opens) + "\n" + R"({"step":"seconds","s":1})" + "\n";
+        for (int i = 0; i < c.backs; ++i) script += R"({"step":"back"}
+{"step":"seconds","s":1}
+)";
+        const auto r = RunFromFreshData(script + R"({"step":"dump","what":"scene"}
+{"step":"dump","what":"objects"}
+)");
+        ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
+        ASSERT_EQ(r.lines.size(), static_cast<std::size_t>(c.backs) + 2) << r.out;
+        EXPECT_EQ(r.lines[c.backs]["scene"]["name"], c.scene);
+        std::set<std::string> shown;
+        for (const auto& o : r.lines[c.backs + 1]["objects"]) shown.insert(o["name"].get<std::string>());
+        for (const std::string& name : c.closed) EXPECT_FALSE(shown.contains(name)) << name << " still shows";
+        for (const std::string& name : c.open) EXPECT_TRUE(shown.contains(name)) << name << " was closed too";
     }
 }

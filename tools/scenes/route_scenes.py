@@ -123,6 +123,13 @@ def round_button(name, caption, calls, pos, anchor=(0, 1), size=70, font=36):
                [label(name + "Text", caption, font, bold=True)])
 
 
+# A window's close button: the platform's way back closes the window before the screen beneath
+# hears of it (`priority` above the screen's own 0; one more for a window opened over another).
+def closes_on_back(button_obj, priority=1):
+    button_obj["components"].append({"type": "BackHandler", "priority": priority})
+    return button_obj
+
+
 # A screen's "‹": the platform's way back (a phone's back button, Escape) taps it too.
 def back_button(name, calls, pos):
     button_obj = round_button(name, "‹", calls, pos)
@@ -419,8 +426,8 @@ def main_scene():
                         (0, -150), (320, 70), font=26),
             pill_button("SoundButton", "Sonidos: sí / no", [call("SoundManager", "SoundManager", "MuteSound")],
                         (0, -236), (320, 70), font=26),
-            pill_button("CloseSettingsButton", "Cerrar", [call("SettingsButton", "PanelSwitch", "Hide")],
-                        (0, -330), (220, 66), sprite="window_button", font=26),
+            closes_on_back(pill_button("CloseSettingsButton", "Cerrar", [call("SettingsButton", "PanelSwitch", "Hide")],
+                                       (0, -330), (220, 66), sprite="window_button", font=26)),
         ])], active=False)
     canvas = obj("Canvas", [stretch()], [
         screen_backdrop(23, (505, 40), 130, (62, 120)),

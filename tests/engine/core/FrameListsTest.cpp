@@ -307,7 +307,7 @@ TEST_F(FrameListsTest, AKeyAidUpdatesOnlyInFramesWithAKeyDownAndInItsPlace) {
     EXPECT_EQ(UpdatesIn(Journal()),
               (std::vector<std::string>{"p0.Update", "aid.Update", "p1.Update", "p0.Update", "p1.Update"}));
     // So do a back request and the app going out of sight (it may need to pause), not its return.
-    for (const auto [type, wakes] : {std::pair{InputEvent::Type::Back, true}, std::pair{InputEvent::Type::Hidden, true},
+    for (const auto& [type, wakes] : {std::pair{InputEvent::Type::Back, true}, std::pair{InputEvent::Type::Hidden, true},
                                      std::pair{InputEvent::Type::Shown, false}}) {
         e.GetInput().Queue({.type = type, .pointer = {}});
         Journal().clear();

@@ -225,6 +225,18 @@ TEST_P(FingerSizedServiceScreensTest, HasButtonsAFingerHitsAndTextsAPhoneReads) 
     CheckEveryControl(screen);
 }
 
+// A phone's back closes the screen, and the menu beneath stays.
+TEST_P(FingerSizedServiceScreensTest, BackClosesItOverTheMenu) {
+    ASSERT_TRUE(e->LoadSceneNow("Main"));
+    Settle();
+    ASSERT_NE(e->Instantiate(GetParam(), {}), nullptr);
+    Settle();
+    e->GetInput().Queue({.type = engine::InputEvent::Type::Back, .pointer = {}});
+    Settle();
+    EXPECT_EQ(e->Find(GetParam()), nullptr);
+    EXPECT_EQ(e->ActiveScene().Name(), "Main");
+}
+
 INSTANTIATE_TEST_SUITE_P(OverTheMenu, FingerSizedServiceScreensTest,
                          ::testing::Values("AchievementsScreen", "LeaderboardScreen"));
 

@@ -3,9 +3,12 @@
 #include <string>
 
 #include "engine/platform/LocalGameServices.h"
+#include "engine/platform/RecordingHttpClient.h"
+#include "engine/platform/ServicesServerClient.h"
 #include "engine/ui/Text.h"
 #include "game/services/AchievementsWindow.h"
 #include "game/services/GooglePlayGamesManager.h"
+#include "game/services/LeaderboardWindow.h"
 #include "tests/support/GameFixture.h"
 
 using orbita::AchievementsWindow;
@@ -31,9 +34,10 @@ protected:
                          objects + "]}");
         assets.Write("templates/LeaderboardScreen.json", R"({"name":"LeaderboardScreen","components":[
             {"type":"RectTransform"},{"type":"LeaderboardWindow","rowTexts":["B0","B1"],"emptyNote":"Empty",
-             "totalText":"Total"}],"children":[
+             "totalText":"Total","statusText":"Status","ownColor":"#FFE27A"}],"children":[
             {"name":"B0","components":[{"type":"RectTransform"},{"type":"Text"}]},
             {"name":"B1","components":[{"type":"RectTransform"},{"type":"Text"}]},
+            {"name":"Status","active":false,"components":[{"type":"RectTransform"},{"type":"Text","text":"Sin conexión"}]},
             {"name":"Empty","components":[{"type":"RectTransform"}]},
             {"name":"Total","components":[{"type":"RectTransform"},{"type":"Text"}]}]})");
         assets.Write("scenes/First.json", R"({"objects":[{"name":"Services","components":[
@@ -92,6 +96,41 @@ TEST_F(ServicesScreensTest, TheLeaderboardListsTheBestScoresOrSaysThereAreNone) 
     Frames(1);
     Open("LeaderboardScreen");
     EXPECT_EQ(TextOf("B0"), "1.  Tú  ·  900  (total)");
+}
+
+TEST_F(ServicesScreensTest, WithAServerTheLeaderboardShowsItsRankingAndOfflineTheLastOneSeen) {
+    engine::RecordingHttpClient http;
+    Run();
+    engine::ServicesServerClient server({.baseUrl = "http://127.0.0.1:8787"}, http, *store, storeLog);
+    engine->SetService<engine::ServicesServerClient>(&server);
+    engine->AddEndOfFrameHook([&server] { server.Update(STEP); });
+
+    Open("LeaderboardScreen");
+    ASSERT_EQ(http.Waiting().size(), 1u) << "opening the screen asks afresh";
+    EXPECT_EQ(engine->Find("B0"), nullptr);
+    EXPECT_EQ(engine->Find("Empty"), nullptr) << "nothing is said before the server has answered";
+    // Two rows: the player, third, takes the last one.
+    http.Answer(200, R"({"entries":[{"rank":1,"name":"Lucía","score":1234567},{"rank":2,"name":"Iñaki","score":900},
+                                    {"rank":3,"name":"Piloto 4821","score":800}],
+                         "me":{"rank":3,"name":"Piloto 4821","score":800}})");
+    Frames(2);
+    EXPECT_EQ(TextOf("B0"), "1. Lucía · 1.234.567");
+    EXPECT_EQ(TextOf("B1"), "3. Piloto 4821 · 800");
+    auto* window = engine->Find("LeaderboardScreen")->GetComponent<orbita::LeaderboardWindow>();
+    EXPECT_EQ(engine->Find("B1")->GetComponent<engine::Text>()->color, window->ownColor);
+    EXPECT_NE(engine->Find("B0")->GetComponent<engine::Text>()->color, window->ownColor);
+    EXPECT_EQ(TextOf("Total"), "Tu puesto: 3  ·  800 puntos");
+    EXPECT_EQ(engine->Find("Status"), nullptr);
+    window->Close();
+    Frames(1);
+
+    Open("LeaderboardScreen");
+    http.Answer(0);
+    Frames(2);
+    EXPECT_EQ(TextOf("Status"), "Sin conexión");
+    EXPECT_EQ(TextOf("B0"), "1. Lucía · 1.234.567") << "the last ranking seen";
+    EXPECT_EQ(engine->Find("Empty"), nullptr);
+    engine.reset();
 }
 
 TEST(AchievementsWindowTest, NumbersAreGroupedTheSpanishWay) {
