@@ -14,7 +14,8 @@ std::optional<int> Number(const std::string& text, int low, int high) {
 }  // namespace
 
 const char* ServerOptions::Usage() {
-    return "usage: orbita-services [--port N] [--database URL] [--assets DIR] [--allow-origin ORIGIN]\n"
+    return "usage: orbita-services [--port N (0: any free one)] [--database URL] [--assets DIR] [--allow-origin "
+           "ORIGIN]\n"
            "                       [--behind-proxy] [--threads N] [--address-limit N] [--token-limit N]\n"
            "  --database     sqlite:///FILE (the default is services.db in the data folder) or\n"
            "                 postgresql://USER@HOST:PORT/DATABASE\n"
@@ -37,7 +38,7 @@ std::optional<ServerOptions> ServerOptions::Parse(const std::vector<std::string>
         }
         const std::string& value = args[++i];
         std::optional<int> number;
-        if (arg == "--port" && (number = Number(value, 1, 65535))) {
+        if (arg == "--port" && (number = Number(value, 0, 65535))) {
             options.port = *number;
         } else if (arg == "--database") {
             options.database = value;

@@ -13,6 +13,7 @@
 namespace server {
 
 struct ServerOptions {
+    // 0 takes a port the system picks; the start line names it.
     int port = 8787;
     // Empty: the SQLite file in the user's data folder.
     std::string database;

@@ -45,15 +45,16 @@ int main(int argc, char** argv) {
         server::GameReplayVerifier verifier(options->assetsDir.empty() ? ORBITA_ASSETS_DIR : options->assetsDir);
         server::ServicesApi api(*store, verifier, clock);
         server::HttpServer http(api, options->http, SteadySeconds);
-        if (http.Bind("127.0.0.1", options->port) < 0) {
+        const int port = http.Bind("127.0.0.1", options->port);
+        if (port < 0) {
             std::cerr << "orbita-services: cannot listen on 127.0.0.1:" << options->port << '\n';
             return 1;
         }
         g_server = &http;
         std::signal(SIGINT, StopOnSignal);
         std::signal(SIGTERM, StopOnSignal);
-        std::cerr << "orbita-services: listening on http://127.0.0.1:" << options->port << " (schema "
-                  << store->SchemaVersion() << ")\n";
+        std::cerr << "orbita-services: listening on http://127.0.0.1:" << port << " (schema " << store->SchemaVersion()
+                  << ")" << std::endl;
         const bool served = http.Run();
         g_server = nullptr;
         return served ? 0 : 1;

@@ -24,9 +24,10 @@ TEST(ServerOptionsTest, ReadsItsOptionsAndRefusesAnythingElse) {
     EXPECT_EQ(set->http.allowOrigin, "https://orbita.example");
     EXPECT_TRUE(set->http.behindProxy);
     EXPECT_DOUBLE_EQ(set->http.addressPerSecond, 10.0);
+    EXPECT_EQ(ServerOptions::Parse({"--port", "0"}, error)->port, 0);  // the system picks one
 
     for (const std::vector<std::string>& bad : std::vector<std::vector<std::string>>{{"--port"},
-                                                                                     {"--port", "0"},
+                                                                                     {"--port", "-1"},
                                                                                      {"--port", "70000"},
                                                                                      {"--port", "80x"},
                                                                                      {"--host", "0.0.0.0"},
