@@ -170,8 +170,13 @@ TEST_P(StoreTest, KeepsEverySubmissionFromManyThreadsAtOnce) {
     }
 }
 
-TEST_P(StoreTest, CarriesOnWhenTheDatabaseDropsItsConnections) {
-    if (GetParam() != "postgresql") GTEST_SKIP() << "one SQLite file has no connections to drop";
+INSTANTIATE_TEST_SUITE_P(Stores, StoreTest, ::testing::Values("sqlite", "postgresql"),
+                         [](const auto& info) { return info.param; });
+
+// One SQLite file has no connections to drop; a PostgreSQL server does when it restarts.
+class PostgresStoreTest : public StoreTest {};
+
+TEST_P(PostgresStoreTest, CarriesOnWhenTheDatabaseDropsItsConnections) {
     const std::int64_t ana = Player("Ana");
     Record(ana, 1, 500);
     m_test->DropConnections();
@@ -179,7 +184,7 @@ TEST_P(StoreTest, CarriesOnWhenTheDatabaseDropsItsConnections) {
     EXPECT_EQ(Record(ana, 2, 300).total, 800);
 }
 
-INSTANTIATE_TEST_SUITE_P(Stores, StoreTest, ::testing::Values("sqlite", "postgresql"),
+INSTANTIATE_TEST_SUITE_P(Stores, PostgresStoreTest, ::testing::Values("postgresql"),
                          [](const auto& info) { return info.param; });
 
 }  // namespace
