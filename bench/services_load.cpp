@@ -1,0 +1,166 @@
+// The services server under load: CLIENTS players register, then each submits replays back to
+// back for SECONDS, spread over the servers' ports, moving to the next port when one stops
+// answering. Prints one JSON line (count, throughput, latency percentiles) and writes the
+// number of every acknowledged submission to ACKED, one a line, so that a check afterwards can
+// find each of them in the store. Loopback only; bench/services_load.sh runs it.
+//
+//   services_load --ports 8801,8802 --clients 200 --seconds 60 --replays DIR --acked FILE
+
+#include <httplib.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct Settings {
+    std::vector<int> ports;
+    int clients = 200;
+    double seconds = 60;
+    std::filesystem::path replays;
+    std::filesystem::path acked;
+};
+
+struct Tally {
+    std::mutex mutex;
+    std::vector<double> latenciesMs;
+    std::vector<std::int64_t> acked;
+    std::atomic<long> refused{0};
+    std::atomic<long> failed{0};
+};
+
+std::vector<std::string> ReadReplays(const std::filesystem::path& dir) {
+    std::vector<std::string> replays;
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+        std::ifstream in(entry.path(), std::ios::binary);
+        replays.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    return replays;
+}
+
+std::optional<Settings> Parse(int argc, char** argv) {
+    Settings s;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        const std::string arg = argv[i];
+        const std::string value = argv[i + 1];
+        if (arg == "--ports") {
+            std::stringstream list(value);
+            for (std::string port; std::getline(list, port, ',');) s.ports.push_back(std::stoi(port));
+        } else if (arg == "--clients") {
+            s.clients = std::clamp(std::stoi(value), 1, 1000);
+        } else if (arg == "--seconds") {
+            s.seconds = std::clamp(std::stod(value), 1.0, 600.0);
+        } else if (arg == "--replays") {
+            s.replays = value;
+        } else if (arg == "--acked") {
+            s.acked = value;
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (s.ports.empty() || s.replays.empty() || s.acked.empty()) return std::nullopt;
+    return s;
+}
+
+// One player: registers on the first server that answers, then submits until the deadline.
+void Play(int index, const Settings& settings, const std::vector<std::string>& replays, Clock::time_point end,
+          Tally& tally) {
+    std::vector<std::unique_ptr<httplib::Client>> clients;
+    for (int port : settings.ports) {
+        clients.push_back(std::make_unique<httplib::Client>("127.0.0.1", port));
+        clients.back()->set_connection_timeout(2, 0);
+        clients.back()->set_read_timeout(30, 0);
+    }
+    std::size_t at = static_cast<std::size_t>(index) % clients.size();
+    std::string token;
+    const std::string name = nlohmann::json{{"name", "Carga " + std::to_string(index)}}.dump();
+    while (token.empty() && Clock::now() < end) {
+        const auto answer = clients[at]->Post("/v1/players", name, "application/json");
+        if (answer && answer->status == 201) {
+            token = nlohmann::json::parse(answer->body)["token"];
+        } else {
+            at = (at + 1) % clients.size();
+        }
+    }
+    const httplib::Headers headers{{"Authorization", "Bearer " + token}};
+    std::vector<double> latencies;
+    std::vector<std::int64_t> acked;
+    for (std::size_t n = static_cast<std::size_t>(index); Clock::now() < end; ++n) {
+        const std::string& replay = replays[n % replays.size()];
+        const Clock::time_point start = Clock::now();
+        const auto answer = clients[at]->Post("/v1/replays", headers, replay, "application/octet-stream");
+        if (!answer) {
+            ++tally.failed;
+            at = (at + 1) % clients.size();  // that server is gone: the next one
+            continue;
+        }
+        if (answer->status != 200) {
+            ++tally.refused;
+            continue;
+        }
+        latencies.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+        acked.push_back(nlohmann::json::parse(answer->body)["submission"].get<std::int64_t>());
+    }
+    std::lock_guard lock(tally.mutex);
+    tally.latenciesMs.insert(tally.latenciesMs.end(), latencies.begin(), latencies.end());
+    tally.acked.insert(tally.acked.end(), acked.begin(), acked.end());
+}
+
+double Percentile(std::vector<double>& values, double p) {
+    if (values.empty()) return 0;
+    const auto at = static_cast<std::size_t>(p * static_cast<double>(values.size() - 1) + 0.5);
+    std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(at), values.end());
+    return values[at];
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::optional<Settings> settings = Parse(argc, argv);
+    if (!settings) {
+        std::cerr << "usage: services_load --ports P1,P2 --clients N --seconds S --replays DIR --acked FILE\n";
+        return 2;
+    }
+    const std::vector<std::string> replays = ReadReplays(settings->replays);
+    if (replays.empty()) {
+        std::cerr << "services_load: no replays in " << settings->replays << '\n';
+        return 2;
+    }
+    Tally tally;
+    const Clock::time_point begin = Clock::now();
+    const Clock::time_point end =
+        begin + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(settings->seconds));
+    std::vector<std::thread> players;
+    for (int i = 0; i < settings->clients; ++i) {
+        players.emplace_back(Play, i, std::cref(*settings), std::cref(replays), end, std::ref(tally));
+    }
+    for (std::thread& player : players) player.join();
+    const double elapsed = std::chrono::duration<double>(Clock::now() - begin).count();
+
+    std::ofstream out(settings->acked);
+    for (std::int64_t submission : tally.acked) out << submission << '\n';
+    std::vector<double>& latencies = tally.latenciesMs;
+    const nlohmann::json report = {{"clients", settings->clients},
+                                   {"servers", settings->ports.size()},
+                                   {"seconds", elapsed},
+                                   {"acknowledged", tally.acked.size()},
+                                   {"refused", tally.refused.load()},
+                                   {"failed", tally.failed.load()},
+                                   {"per_second", static_cast<double>(tally.acked.size()) / elapsed},
+                                   {"p50_ms", Percentile(latencies, 0.50)},
+                                   {"p99_ms", Percentile(latencies, 0.99)}};
+    std::cout << report.dump() << '\n';
+    return tally.acked.empty() ? 1 : 0;
+}

@@ -1,0 +1,41 @@
+#pragma once
+// The store in a PostgreSQL database that several server processes share. Each process keeps a
+// few connections, lent to one request at a time; a broken one is opened again on its next use.
+
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <pqxx/connection>
+#include <string>
+#include <vector>
+
+#include "server/SqlStore.h"
+
+namespace server {
+
+class PostgresStore : public SqlStore {
+public:
+    // `url` is a libpq connection URI ("postgresql://user@host:port/database").
+    PostgresStore(std::string url, const engine::Clock& clock, int connections = 4);
+    ~PostgresStore() override;
+    PostgresStore(const PostgresStore&) = delete;
+    PostgresStore& operator=(const PostgresStore&) = delete;
+
+protected:
+    void InTransaction(const std::function<void(SqlSession&)>& work) override;
+    std::span<const sql::Migration> Migrations() const override;
+    void LockForMigration(SqlSession& session) override;
+
+private:
+    std::unique_ptr<pqxx::connection> Borrow();
+    void GiveBack(std::unique_ptr<pqxx::connection> connection);
+
+    std::string m_url;
+    std::mutex m_mutex;
+    std::condition_variable m_returned;
+    std::vector<std::unique_ptr<pqxx::connection>> m_idle;
+    int m_lent = 0;
+    int m_capacity;
+};
+
+}  // namespace server

@@ -1,0 +1,58 @@
+#pragma once
+// The services' answers, apart from HTTP: register a player, take a replay and keep the score
+// the server itself reaches with it, read the boards and the achievements. Every input is
+// checked here; the HTTP layer only carries bytes in and out.
+
+#include <cstddef>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "server/Store.h"
+
+namespace engine {
+class Clock;
+}
+
+namespace server {
+
+class ReplayVerifier;
+
+struct Answer {
+    int status = 200;
+    nlohmann::json body;
+};
+
+class ServicesApi {
+public:
+    // The replay reader's own bound: no sound replay is bigger.
+    static constexpr std::size_t MAX_REPLAY_BYTES = 1024 * 1024;
+    static constexpr std::size_t MAX_REGISTRATION_BYTES = 1024;
+    static constexpr int TOP = 50;
+    static constexpr int NEIGHBOURS = 5;
+    static constexpr int MAX_LEVEL = 9999;
+
+    ServicesApi(Store& store, ReplayVerifier& verifier, const engine::Clock& clock);
+
+    Answer Register(std::string_view body);
+    // `authorization` is the request's Authorization header, empty when it has none.
+    Answer Submit(std::string_view authorization, std::string_view replay);
+    // `level` is the query's text, or nothing for the total's board.
+    Answer Leaderboard(std::optional<std::string_view> level, std::string_view authorization);
+    Answer Achievements(std::string_view authorization);
+    Answer Health();
+
+    // The token of "Bearer TOKEN", or nothing.
+    static std::optional<std::string_view> BearerToken(std::string_view authorization);
+
+private:
+    // The player a token belongs to, compared in constant time.
+    std::optional<PlayerRecord> Authenticate(std::string_view authorization);
+
+    Store& m_store;
+    ReplayVerifier& m_verifier;
+    const engine::Clock& m_clock;
+};
+
+}  // namespace server

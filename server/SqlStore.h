@@ -1,0 +1,66 @@
+#pragma once
+// The store's rules written once over SQL: what both the SQLite and the PostgreSQL store do,
+// given a transaction on one connection and their own schema migrations.
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "server/Store.h"
+#include "server/StoreSql.h"
+
+namespace engine {
+class Clock;
+}
+
+namespace server {
+
+using SqlValue = std::variant<std::nullptr_t, std::int64_t, double, std::string>;
+using SqlRow = std::vector<SqlValue>;
+
+// One connection inside one transaction.
+class SqlSession {
+public:
+    virtual ~SqlSession() = default;
+    // One statement, its parameters bound by number ($1 is params[0]).
+    virtual std::vector<SqlRow> Run(std::string_view statement, const std::vector<SqlValue>& params) = 0;
+    // Several statements without parameters: a migration.
+    virtual void RunScript(std::string_view statements) = 0;
+};
+
+class SqlStore : public Store {
+public:
+    explicit SqlStore(const engine::Clock& clock) : m_clock(clock) {}
+
+    void Migrate() override;
+    int SchemaVersion() override;
+    bool Healthy() override;
+    std::int64_t AddPlayer(const std::string& selector, const std::string& tokenHash, const std::string& name) override;
+    std::optional<PlayerRecord> FindPlayer(const std::string& selector) override;
+    RecordedScore RecordScore(const ScoreRecord& score) override;
+    BoardView Board(std::optional<int> level, std::optional<std::int64_t> playerId, int top, int neighbours) override;
+    std::int64_t Total(std::int64_t playerId) override;
+    bool HasSubmission(std::int64_t submission) override;
+
+    static std::int64_t AsInt(const SqlValue& value);
+    static std::string AsText(const SqlValue& value);
+
+protected:
+    // Runs `work` in one transaction: committed when it returns, rolled back when it throws.
+    virtual void InTransaction(const std::function<void(SqlSession&)>& work) = 0;
+    virtual std::span<const sql::Migration> Migrations() const = 0;
+    // Keeps other server processes out while one migrates.
+    virtual void LockForMigration(SqlSession& session) = 0;
+    // Seconds since 1970, for the rows' dates.
+    double Now() const;
+
+private:
+    const engine::Clock& m_clock;
+};
+
+}  // namespace server
