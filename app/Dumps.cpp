@@ -7,6 +7,7 @@
 #include "app/GameHost.h"
 #include "app/HudDump.h"
 #include "engine/audio/AudioSystem.h"
+#include "engine/platform/ServicesServerClient.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "game/board/BoardHint.h"
@@ -36,7 +37,8 @@ nlohmann::ordered_json Settings(engine::SettingsStore& store) {
                 all[e.key] = {{"float", Tidy(e.f)}};
                 break;
             case engine::SettingsStore::Kind::String:
-                all[e.key] = {{"string", e.s}};
+                // The device's token is a password to the services server: a dump says only that it is there.
+                all[e.key] = {{"string", e.key == engine::ServicesServerClient::TOKEN_KEY ? "(hidden)" : e.s}};
                 break;
         }
     }

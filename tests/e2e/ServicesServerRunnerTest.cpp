@@ -54,9 +54,12 @@ TEST(ServicesServerRunnerTest, AReplayIsVerifiedAndTheRankingStaysForARunWithout
 {"step":"ranking","board":"total","timeout":60}
 {"step":"dump","what":"services"}
 {"step":"dump","what":"log"}
+{"step":"dump","what":"settings"}
 )");
         ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
-        ASSERT_EQ(r.lines.size(), 3u) << r.out;
+        ASSERT_EQ(r.lines.size(), 4u) << r.out;
+        // The token is the device's password: a dump never shows it.
+        EXPECT_EQ(r.lines[3]["settings"]["Services.Token"]["string"], "(hidden)");
         const auto& ranking = r.lines[0]["ranking"];
         EXPECT_EQ(ranking["entries"].size(), 2u);
         EXPECT_EQ(ranking["me"], nlohmann::json({{"rank", 2}, {"name", "Piloto 1"}, {"score", 4200}}));
