@@ -19,6 +19,8 @@
 #include "engine/platform/RecordingGameServices.h"
 #include "engine/platform/ServicesRecord.h"
 #include "engine/platform/SettingsStore.h"
+#include "replay/LevelRecorder.h"
+#include "replay/ReplayKeeper.h"
 
 namespace orbita::app {
 
@@ -40,6 +42,9 @@ struct HostConfig {
     std::function<std::unique_ptr<engine::NotificationScheduler>(engine::SettingsStore&, engine::Log&,
                                                                  const engine::Clock&)>
         notifications{};
+    // Where the last play and best win of each level are kept: the page's storage; else the
+    // data folder's replays/.
+    std::function<std::unique_ptr<replay::ReplayShelf>()> replayShelf{};
 };
 
 class GameHost {
@@ -63,6 +68,10 @@ public:
     // The runner's notifications, which only record; null on the desktop and in the page, which show them.
     engine::RecordingNotifications* RecordedNotifications() { return m_recordedNotifications; }
 
+    // Every level played is recorded, and kept when it reaches its end window.
+    replay::LevelRecorder& Recorder() { return *m_recorder; }
+    replay::ReplayKeeper& Replays() { return *m_replays; }
+
     // One frame of `seconds`; the fake clock moves with it.
     void Step(double seconds);
     bool StartScene(const std::optional<std::string>& scene, const std::optional<int>& buildIndex);
@@ -81,7 +90,13 @@ private:
     engine::RecordingNotifications* m_recordedNotifications = nullptr;
 
     void PlugInNotifications(const HostConfig& config);
+    void PlugInReplays(const HostConfig& config);
+    std::uint64_t NextLevelSeed();
     std::unique_ptr<engine::BrowserOpener> m_browser;
+    std::uint64_t m_seed = 1;
+    std::uint64_t m_levelsBegun = 0;
+    std::unique_ptr<replay::ReplayKeeper> m_replays;
+    std::unique_ptr<replay::LevelRecorder> m_recorder;
 };
 
 }  // namespace orbita::app

@@ -120,6 +120,10 @@ bool ReplayPlayer::Begin(std::string& error) {
         error = m_replay.level + " did not load: " + m_engine->GetLog().Entries().back().text;
         return false;
     }
+    // As the recorder did at the load.
+    m_engine->GetRandom().Seed(m_replay.seed);
+    m_engine->GetTime().SetSinceStart(m_replay.engineTime, m_replay.engineRealTime);
+    m_engine->GetTime().SetTimeScale(m_replay.timeScale);
     m_board = m_engine->FindObjectOfType<Board>();
     m_gameManager = m_engine->FindObjectOfType<GameManager>();
     if (!m_board || !m_gameManager) {

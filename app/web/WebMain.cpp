@@ -15,12 +15,14 @@
 #include "engine/audio/AudioSystem.h"
 #include "engine/backend/web/WebBackend.h"
 #include "engine/core/Camera.h"
+#include "engine/core/FixedStep.h"
 #include "engine/platform/LocalStorageArea.h"
 #include "engine/platform/StorageServicesRecord.h"
 #include "engine/platform/WebBrowserOpener.h"
 #include "engine/platform/WebNotifications.h"
 #include "game/board/Board.h"
 #include "game/board/Tile.h"
+#include "replay/StorageReplayShelf.h"
 
 using namespace orbita::app;
 
@@ -54,7 +56,8 @@ struct Page {
                         auto notifications = std::make_unique<engine::WebNotifications>(store, log, clock);
                         notifications->ShowMissed();
                         return notifications;
-                    }}),
+                    },
+                .replayShelf = [this] { return std::make_unique<orbita::replay::StorageReplayShelf>(storage); }}),
           backend(host.GetEngine().Assets(), host.GetEngine().GetLog()) {
         host.GetEngine().GetAudio().SetOutput(backend.Audio());
     }
@@ -63,6 +66,8 @@ struct Page {
     GameHost host;
     engine::WebBackend backend;
     engine::DrawList frame;
+    // The game steps 1/60 s at a time, as everywhere, so that a play recorded here replays alike.
+    engine::FixedStep steps;
     long frames = 0;
     std::deque<std::array<double, 2>> times;  // per frame: its start and the milliseconds it took
 };
@@ -73,7 +78,9 @@ void Frame() {
     const double begin = emscripten_get_now();
     auto& engine = g_page->host.GetEngine();
     g_page->backend.PollEvents(engine.GetInput());
-    g_page->host.Step(g_page->backend.FrameSeconds());
+    for (int k = g_page->steps.Take(g_page->backend.FrameSeconds()); k > 0; --k) {
+        g_page->host.Step(engine::FixedStep::SECONDS);
+    }
     engine.BuildDrawList(g_page->frame);
     g_page->backend.Present(g_page->frame);
     g_page->backend.AfterFrame(engine.ActiveScene().Name(), engine.GetInput().TakeBackLeaves());
