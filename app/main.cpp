@@ -13,6 +13,7 @@
 #include "app/ScriptRunner.h"
 #if defined(ORBITA_WINDOW)
 #include "app/Desktop.h"
+#include "app/ReplayWindow.h"
 #else
 #include "app/WindowLauncher.h"
 #endif
@@ -98,6 +99,7 @@ int main(int argc, char** argv) {
     }
     if (options->headless) return RunHeadless(*options);
 #if defined(ORBITA_WINDOW)
+    if (options->replay) return RunReplayWindow(*options, FramesToRun(*options));
     return RunDesktop(*options, FramesToRun(*options));
 #else
     return RunWindowProgram(argv);

@@ -17,7 +17,8 @@ using Kind = ReplayEvent::Kind;
 
 // Each kind's letter in the file, in the order of the enum.
 constexpr std::array<const char*, 8> KIND_NAMES = {"d", "m", "u", "k", "w", "b", "h", "s"};
-constexpr std::array<const char*, 7> KEY_NAMES = {"Left", "Right", "Up", "Down", "Space", "Return", "Escape"};
+constexpr std::array<const char*, 9> KEY_NAMES = {"Left",   "Right",  "Up",   "Down", "Space",
+                                                  "Return", "Escape", "Plus", "Minus"};
 // Far beyond the logical screen, and well inside a float.
 constexpr double MAX_COORDINATE = 100000;
 constexpr std::size_t MAX_STORE_ENTRIES = 1000;
