@@ -78,6 +78,7 @@ std::string Describe(const ReplayResult& r) {
 
 ReplayPlayer::ReplayPlayer(Replay replay, const std::filesystem::path& assetsDir)
     : m_replay(std::move(replay)),
+      m_callersEngine(engine::EngineCore::Current()),
       m_clock(
           std::make_unique<engine::FakeClock>(m_replay.clockTicks, m_replay.offsetMinutes, m_replay.decimalSeparator)) {
     // Quiet: a server plays many at once, and what the game logs is kept in the engine's log.
@@ -100,6 +101,7 @@ ReplayPlayer::ReplayPlayer(Replay replay, const std::filesystem::path& assetsDir
 ReplayPlayer::~ReplayPlayer() {
     // Scenes go first: their components may still write to the store as they are destroyed.
     m_engine.reset();
+    if (m_callersEngine) m_callersEngine->MakeCurrent();
 }
 
 bool ReplayPlayer::Begin(std::string& error) {
