@@ -22,7 +22,9 @@
 #include "engine/platform/WebNotifications.h"
 #include "game/board/Board.h"
 #include "game/board/Tile.h"
+#include "replay/GameEngine.h"
 #include "replay/StorageReplayShelf.h"
+#include "replay/VerifyReplay.h"
 
 using namespace orbita::app;
 
@@ -116,6 +118,15 @@ nlohmann::json Query(const nlohmann::json& q) {
         nlohmann::json times = nlohmann::json::array();
         for (const auto& t : g_page->times) times.push_back({t[0], t[1]});
         return {{"frames", g_page->frames}, {"kept", g_page->backend.FramesKept()}, {"times", times}};
+    }
+    if (q.contains("verifyReplay")) {
+        // The page's own build of the game plays a replay back, as the server would.
+        const auto v = orbita::replay::VerifyReplay(q["verifyReplay"].get<std::string>(), orbita::replay::DefaultAssetsDir());
+        return {{"ok", v.ok}, {"error", v.error}, {"level", v.level}, {"won", v.won}, {"score", v.score}, {"stars", v.stars}};
+    }
+    if (q.contains("keptReplay")) {
+        const auto text = g_page->host.Replays().LastPlay(q["keptReplay"].get<std::string>());
+        return text ? nlohmann::json{{"replay", *text}} : nlohmann::json{{"error", "no replay kept"}};
     }
     return {{"error", "unknown query"}};
 }
