@@ -121,8 +121,10 @@ nlohmann::json Query(const nlohmann::json& q) {
     }
     if (q.contains("verifyReplay")) {
         // The page's own build of the game plays a replay back, as the server would.
-        const auto v = orbita::replay::VerifyReplay(q["verifyReplay"].get<std::string>(), orbita::replay::DefaultAssetsDir());
-        return {{"ok", v.ok}, {"error", v.error}, {"level", v.level}, {"won", v.won}, {"score", v.score}, {"stars", v.stars}};
+        const auto v =
+            orbita::replay::VerifyReplay(q["verifyReplay"].get<std::string>(), orbita::replay::DefaultAssetsDir());
+        return {{"ok", v.ok},   {"error", v.error}, {"level", v.level},
+                {"won", v.won}, {"score", v.score}, {"stars", v.stars}};
     }
     if (q.contains("keptReplay")) {
         const auto text = g_page->host.Replays().LastPlay(q["keptReplay"].get<std::string>());

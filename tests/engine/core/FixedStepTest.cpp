@@ -14,10 +14,8 @@ TEST(FixedStep, FrameTimesAddUpToTheStepsTheyMake) {
         int steps;
     };
     const Case cases[] = {
-        {"60 Hz", 1.0 / 60, 0, 600, 600},
-        {"60 Hz with jitter", 1.0 / 60, 0.002, 600, 600},
-        {"120 Hz", 1.0 / 120, 0, 600, 300},
-        {"30 Hz", 1.0 / 30, 0, 300, 600},
+        {"60 Hz", 1.0 / 60, 0, 600, 600},    {"60 Hz with jitter", 1.0 / 60, 0.002, 600, 600},
+        {"120 Hz", 1.0 / 120, 0, 600, 300},  {"30 Hz", 1.0 / 30, 0, 300, 600},
         {"144 Hz", 1.0 / 144, 0, 1440, 600},
     };
     for (const Case& c : cases) {
