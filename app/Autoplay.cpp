@@ -19,7 +19,6 @@
 #include "game/level/ScoreManager.h"
 #include "game/level/ScoreMeter.h"
 #include "game/level/ScoreStar.h"
-#include "replay/LevelRecorder.h"
 
 namespace orbita::app {
 
@@ -89,9 +88,7 @@ int Autoplay::Begin() {
         StepFrame();
     }
     std::string error;
-    const bool pressed = m_recorder ? m_runner.TapObject("MessageButton", error)
-                                    : m_runner.RunStep({{"step", "click"}, {"object", "MessageButton"}}, error);
-    if (!pressed) return Fail(error);
+    if (!m_runner.TapObject("MessageButton", error)) return Fail(error);
     for (long i = 0; m_gameManager && m_gameManager->CurrentPhase() == GameManager::Phase::Start; ++i) {
         if (i == FramesOf(START_SECONDS)) {
             const auto& log = engine.GetLog().Entries();
@@ -237,7 +234,6 @@ void Autoplay::StepFrame() { m_runner.Frames(1); }
 
 void Autoplay::AfterFrame() {
     ++m_frames;
-    if (m_recorder) m_recorder->AfterFrame();
     const Board* board = m_board.Get();
     if (!board) return;
     if (board->isRefilling && !m_wasRefilling) {

@@ -1,5 +1,6 @@
 #pragma once
-// The runner's bot (--autoplay): presses the goal window's button, then, whenever the board is
+// The runner's bot (--autoplay): taps the goal window's button (through the pointer, so that
+// the play's replay holds the tap), then, whenever the board is
 // still and the level is in play, makes one of the swaps that match (any, or with --bot greedy
 // one that clears most), through the same pointer path a finger takes, until the level's end
 // window shows. It prints one report line:
@@ -38,10 +39,6 @@ class Board;
 class GameManager;
 }  // namespace orbita
 
-namespace orbita::replay {
-class LevelRecorder;
-}
-
 namespace orbita::app {
 
 class GameHost;
@@ -64,10 +61,6 @@ public:
     // scene has no game manager or board, FAILED with the error and the board printed.
     int Run();
 
-    // Records the play (--record): the goal window's button is then tapped through the pointer,
-    // so that the recording holds every input; the recorder sees every frame.
-    void Record(replay::LevelRecorder& recorder) { m_recorder = &recorder; }
-
     // The bot's source: the run's seed mixed, so that the bot and the game never share draws.
     static std::uint64_t BotSeed(std::uint64_t seed);
 
@@ -87,7 +80,6 @@ private:
 
     GameHost& m_host;
     ScriptRunner& m_runner;
-    replay::LevelRecorder* m_recorder = nullptr;
     std::ostream& m_out;
     engine::Random m_random;
     Choice m_choice;

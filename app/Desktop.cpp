@@ -8,6 +8,7 @@
 #include "app/ScriptRunner.h"
 #include "engine/backend/sdl/SdlBackend.h"
 #include "engine/audio/AudioSystem.h"
+#include "engine/core/FixedStep.h"
 #include "engine/platform/CurlHttpClient.h"
 #include "engine/platform/DirectoryLock.h"
 
@@ -57,9 +58,10 @@ int RunDesktop(const Options& options, long frames) {
         }
         if (frames < 0) frames = 0;
     }
+    engine::FixedStep steps;
     for (long n = 0; frames < 0 || n < frames; ++n) {
         backend.PollEvents(engine.GetInput());
-        host.Step(backend.FrameSeconds());
+        for (int k = steps.Take(backend.FrameSeconds()); k > 0; --k) host.Step(engine::FixedStep::SECONDS);
         engine.BuildDrawList(frame);
         backend.Present(frame);
         // Back on a screen with nothing behind it (the start screen) closes the game.

@@ -10,6 +10,7 @@
 #include "engine/platform/LocalGameServices.h"
 #include "engine/platform/SystemClock.h"
 #include "engine/platform/XdgBrowserOpener.h"
+#include "replay/FolderReplayShelf.h"
 #include "replay/GameEngine.h"
 
 namespace orbita::app {
@@ -67,6 +68,19 @@ GameHost::GameHost(const HostConfig& config) {
     m_engine->AddEndOfFrameHook([services = m_services.get()] { services->DeliverPending(); });
     PlugInNotifications(config);
     PlugInServicesServer(config);
+    PlugInReplays(config);
+}
+
+void GameHost::PlugInReplays(const HostConfig& config) {
+    m_seed = config.seed;
+    auto shelf = config.replayShelf ? config.replayShelf()
+                                    : std::make_unique<replay::FolderReplayShelf>(DataDir(config) / "replays");
+    m_replays = std::make_unique<replay::ReplayKeeper>(std::move(shelf), *m_engine);
+    m_recorder = std::make_unique<replay::LevelRecorder>(*m_engine, *m_clock, *m_store);
+    m_recorder->AddFinished([keeper = m_replays.get()](const replay::Replay& r) { keeper->Keep(r); });
+    // Each level's seed from the run's and the count of levels begun, so that a run with a seed
+    // deals the same levels, and no draw is taken from the game's source for it.
+    m_recorder->BeginEachLevel([this] { return NextLevelSeed(); });
 }
 
 std::optional<std::string> GameHost::ServicesAddress(const HostConfig& config) {
@@ -144,6 +158,7 @@ void GameHost::WarnIfUnlocked(const engine::DirectoryLock& lock) {
 }
 
 GameHost::~GameHost() {
+    m_recorder.reset();
     // Scenes go first: their components may still write to the store as they are destroyed.
     m_engine.reset();
     m_server.reset();
@@ -155,11 +170,23 @@ GameHost::~GameHost() {
 void GameHost::Step(double seconds) {
     if (m_fake) m_fake->Advance(seconds);
     m_engine->Step(seconds);
+    m_recorder->AfterFrame();
+}
+
+std::uint64_t GameHost::NextLevelSeed() {
+    // The first level of a run plays with the run's own seed, as it always has.
+    if (m_levelsBegun++ == 0) return m_seed;
+    std::uint64_t z = m_seed + m_levelsBegun * 0x9E3779B97F4A7C15ULL;
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
+    return z ^ (z >> 31);
 }
 
 bool GameHost::StartScene(const std::optional<std::string>& scene, const std::optional<int>& buildIndex) {
-    if (scene) return m_engine->LoadSceneNow(*scene);
-    return m_engine->LoadSceneNow(buildIndex.value_or(0));
+    const bool loaded = scene ? m_engine->LoadSceneNow(*scene) : m_engine->LoadSceneNow(buildIndex.value_or(0));
+    // A level to start in is recorded from here, as one loaded later is after its frame.
+    if (loaded) m_recorder->AfterFrame();
+    return loaded;
 }
 
 }  // namespace orbita::app

@@ -21,6 +21,8 @@
 #include "engine/platform/ServicesRecord.h"
 #include "engine/platform/ServicesServerClient.h"
 #include "engine/platform/SettingsStore.h"
+#include "replay/LevelRecorder.h"
+#include "replay/ReplayKeeper.h"
 
 namespace orbita::app {
 
@@ -47,6 +49,9 @@ struct HostConfig {
     std::optional<std::string> servicesUrl{};
     // How requests reach that server: libcurl on the desktop, fetch in the page.
     std::function<std::unique_ptr<engine::HttpClient>()> httpClient{};
+    // Where the last play and best win of each level are kept: the page's storage; else the
+    // data folder's replays/.
+    std::function<std::unique_ptr<replay::ReplayShelf>()> replayShelf{};
 };
 
 class GameHost {
@@ -72,6 +77,10 @@ public:
     // The client of the services server; null when none is configured.
     engine::ServicesServerClient* ServicesServer() { return m_server.get(); }
 
+    // Every level played is recorded, and kept when it reaches its end window.
+    replay::LevelRecorder& Recorder() { return *m_recorder; }
+    replay::ReplayKeeper& Replays() { return *m_replays; }
+
     // One frame of `seconds`; the fake clock moves with it.
     void Step(double seconds);
     bool StartScene(const std::optional<std::string>& scene, const std::optional<int>& buildIndex);
@@ -95,7 +104,13 @@ private:
     std::optional<std::string> ServicesAddress(const HostConfig& config);
     std::unique_ptr<engine::HttpClient> m_http;
     std::unique_ptr<engine::ServicesServerClient> m_server;
+    void PlugInReplays(const HostConfig& config);
+    std::uint64_t NextLevelSeed();
     std::unique_ptr<engine::BrowserOpener> m_browser;
+    std::uint64_t m_seed = 1;
+    std::uint64_t m_levelsBegun = 0;
+    std::unique_ptr<replay::ReplayKeeper> m_replays;
+    std::unique_ptr<replay::LevelRecorder> m_recorder;
 };
 
 }  // namespace orbita::app

@@ -154,7 +154,9 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
         return std::nullopt;
     }
     // A replay brings its own level, seed, clock and store, and plays to its own end.
-    if (o.replay && (o.autoplay || o.script || o.scene || o.buildIndex || o.seedGiven || o.frames || o.seconds)) {
+    // In the window, --frames and --seconds still bound the run (a screenshot of a replay).
+    if (o.replay &&
+        (o.autoplay || o.script || o.scene || o.buildIndex || o.seedGiven || (o.headless && (o.frames || o.seconds)))) {
         error =
             "--replay plays its own level to its end: give no --autoplay, --script, --scene, --build-index, "
             "--seed, --frames or --seconds";

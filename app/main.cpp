@@ -13,13 +13,14 @@
 #include "app/ScriptRunner.h"
 #if defined(ORBITA_WINDOW)
 #include "app/Desktop.h"
+#include "app/ReplayWindow.h"
 #else
 #include "app/WindowLauncher.h"
 #endif
 #include "engine/backend/headless/HeadlessBackend.h"
 #include "engine/platform/CurlHttpClient.h"
 #include "engine/platform/DirectoryLock.h"
-#include "replay/LevelRecorder.h"
+#include "replay/Replay.h"
 
 using namespace orbita::app;
 namespace replay = orbita::replay;
@@ -33,18 +34,15 @@ long FramesToRun(const Options& o) {
 }
 
 int RunAutoplay(const Options& o, GameHost& host, ScriptRunner& runner) {
-    Autoplay bot(host, runner, o.seed, std::cout,
-                 o.bot == "greedy" ? Autoplay::Choice::Greedy : Autoplay::Choice::Random);
-    if (!o.record) return bot.Run();
-    replay::LevelRecorder recorder(host.GetEngine(), host.GetClock(), host.Store());
-    std::string error;
-    // A scene that is not a level is the bot's to report.
-    if (recorder.Begin(o.seed, error)) bot.Record(recorder);
     std::optional<replay::Replay> played;
-    recorder.SetFinished([&](const replay::Replay& r) { played = r; });
-    const int status = bot.Run();
-    if (status != 0 || !played) return status;
-    if (!WriteReplay(*o.record, *played, error)) {
+    if (o.record) host.Recorder().AddFinished([&](const replay::Replay& r) { played = r; });
+    const int status = Autoplay(host, runner, o.seed, std::cout,
+                                o.bot == "greedy" ? Autoplay::Choice::Greedy : Autoplay::Choice::Random)
+                           .Run();
+    if (status != 0 || !o.record) return status;
+    std::string error;
+    if (!played) error = "the level's play was not recorded";
+    if (!played || !WriteReplay(*o.record, *played, error)) {
         PrintJsonLine(std::cout, {{"error", "replay not written: " + error}});
         return 2;
     }
@@ -107,6 +105,7 @@ int main(int argc, char** argv) {
     }
     if (options->headless) return RunHeadless(*options);
 #if defined(ORBITA_WINDOW)
+    if (options->replay) return RunReplayWindow(*options, FramesToRun(*options));
     return RunDesktop(*options, FramesToRun(*options));
 #else
     return RunWindowProgram(argv);

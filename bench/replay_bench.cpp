@@ -2,8 +2,8 @@
 // - BM_VerifyReplay: VerifyReplay on the bot's plays of levels 1 to 30 (seed 1), one a
 //   iteration in turn, the file read, the level's hash taken and the play run on a fresh engine.
 //   "sim_s_per_wall_s" is simulated seconds per wall second; the goal is 2000x real time.
-// - BM_AutoplayRecorded: the bot's play of level 1 while it is recorded, beside
-//   autoplay_bench's BM_AutoplayLevel1 without: what recording costs the runner.
+// - BM_AutoplayRecorded: the bot's play of level 1, recorded and kept as every play is, as
+//   autoplay_bench's BM_AutoplayLevel1 times it.
 
 #include <benchmark/benchmark.h>
 
@@ -15,7 +15,6 @@
 #include "app/ScriptRunner.h"
 #include "bench/GoalReporter.h"
 #include "replay/GameEngine.h"
-#include "replay/LevelRecorder.h"
 #include "replay/ReplayFile.h"
 #include "replay/VerifyReplay.h"
 
@@ -39,12 +38,8 @@ std::optional<orbita::replay::Replay> BotPlay(const std::filesystem::path& data,
     std::ostringstream out;
     orbita::app::ScriptRunner runner(host, out);
     orbita::app::Autoplay bot(host, runner, seed, out);
-    orbita::replay::LevelRecorder recorder(host.GetEngine(), host.GetClock(), host.Store());
-    std::string error;
-    if (!recorder.Begin(seed, error)) return std::nullopt;
     std::optional<orbita::replay::Replay> played;
-    recorder.SetFinished([&](const orbita::replay::Replay& r) { played = r; });
-    bot.Record(recorder);
+    host.Recorder().AddFinished([&](const orbita::replay::Replay& r) { played = r; });
     if (timed) timed->ResumeTiming();
     const int status = bot.Run();
     if (timed) timed->PauseTiming();

@@ -3,6 +3,7 @@
 #include "engine/platform/Clock.h"
 #include "engine/platform/SettingsStore.h"
 #include "engine/runtime/Engine.h"
+#include "game/level/GameManager.h"
 #include "replay/GameEngine.h"
 #include "replay/LevelEnd.h"
 #include "replay/LevelHash.h"
@@ -73,7 +74,13 @@ bool LevelRecorder::Begin(std::uint64_t seed, std::string& error) {
     r.offsetMinutes = m_clock.OffsetMinutes();
     r.decimalSeparator = m_clock.DecimalSeparator();
     r.store = m_store.All();
+    engine::Time& time = m_engine.GetTime();
+    r.engineTime = time.TimeSinceStart();
+    r.engineRealTime = time.RealTimeSinceStart();
+    r.timeScale = time.TimeScale();
+    m_engine.GetRandom().Seed(seed);
     m_replay = std::move(r);
+    m_gameManager = m_engine.FindObjectOfType<GameManager>();
     m_scene = &m_engine.ActiveScene();
     m_frame = 0;
     m_recording = true;
@@ -88,18 +95,23 @@ void LevelRecorder::Note(const std::vector<engine::InputEvent>& events) {
 }
 
 void LevelRecorder::AfterFrame() {
-    if (!m_recording) return;
-    if (&m_engine.ActiveScene() != m_scene || m_frame >= Replay::MAX_FRAMES) {
-        m_recording = false;
+    const bool sceneChanged = &m_engine.ActiveScene() != m_scene;
+    if (m_recording && (sceneChanged || m_frame >= Replay::MAX_FRAMES)) m_recording = false;
+    if (m_recording) {
+        const GameManager* gm = m_gameManager.Get();
+        if (gm && gm->CurrentPhase() == GameManager::Phase::End) {
+            m_recording = false;
+            m_replay.result = *EndedLevel(m_engine, m_frame);
+            for (const auto& finished : m_finished) finished(m_replay);
+            return;
+        }
+        ++m_frame;
         return;
     }
-    if (auto result = EndedLevel(m_engine, m_frame)) {
-        m_recording = false;
-        m_replay.result = *result;
-        if (m_finished) m_finished(m_replay);
-        return;
-    }
-    ++m_frame;
+    if (!sceneChanged || !m_nextSeed) return;
+    m_scene = &m_engine.ActiveScene();
+    std::string error;
+    if (IsLevel(m_engine)) Begin(m_nextSeed(), error);
 }
 
 }  // namespace orbita::replay

@@ -1,18 +1,20 @@
 #pragma once
 // Records a level's play as a replay: from the frame after the level's load, every input the
 // engine's input step dispatches, with its frame; once the end window shows, the result, and the
-// whole is handed on. A play left before its end window is dropped.
+// whole is handed on. A play left before its end window is dropped. Beginning seeds the
+// engine's random source and notes its times, which playback sets alike.
 //
 //   LevelRecorder recorder(engine, clock, store);
-//   recorder.SetFinished([](const Replay& r) { Keep(ReplayFile::Write(r)); });
-//   recorder.Begin(seed, error);           // right after the level's load
+//   recorder.AddFinished([](const Replay& r) { Keep(ReplayFile::Write(r)); });
+//   recorder.BeginEachLevel([&] { return NewSeed(); });
 //   ... engine.Step(step); recorder.AfterFrame(); ...
 //
-// Recording costs a frame one call and a vector push per input.
+// Recording costs a frame two comparisons, and a vector push per input.
 
 #include <functional>
 #include <string>
 
+#include "engine/core/Ref.h"
 #include "replay/Replay.h"
 
 namespace engine {
@@ -20,6 +22,10 @@ class Clock;
 class Engine;
 class SettingsStore;
 }  // namespace engine
+
+namespace orbita {
+class GameManager;
+}
 
 namespace orbita::replay {
 
@@ -32,12 +38,14 @@ public:
     LevelRecorder(const LevelRecorder&) = delete;
     LevelRecorder& operator=(const LevelRecorder&) = delete;
 
-    void SetFinished(Finished finished) { m_finished = std::move(finished); }
-    // Starts on the active scene, a level loaded this frame with the engine's random source
-    // seeded with `seed` before the load; false, with `error` set, when it is not a level.
+    void AddFinished(Finished finished) { m_finished.push_back(std::move(finished)); }
+    // Starts on the active scene, a level just loaded, seeding the engine's random source with
+    // `seed`; false, with `error` set, when it is not a level.
     bool Begin(std::uint64_t seed, std::string& error);
+    // From now on every level the engine loads is recorded, seeded from `nextSeed`.
+    void BeginEachLevel(std::function<std::uint64_t()> nextSeed) { m_nextSeed = std::move(nextSeed); }
     // After every frame: ends the recording once the end window is up, or drops it once the
-    // scene has changed.
+    // scene has changed; begins one on a level just loaded when each level is recorded.
     void AfterFrame();
     bool IsRecording() const { return m_recording; }
     // The recording so far.
@@ -49,9 +57,12 @@ private:
     engine::Engine& m_engine;
     const engine::Clock& m_clock;
     const engine::SettingsStore& m_store;
-    Finished m_finished;
+    std::vector<Finished> m_finished;
+    std::function<std::uint64_t()> m_nextSeed;
     Replay m_replay;
+    // The scene seen after the last frame; a level recorded is this one.
     const void* m_scene = nullptr;
+    engine::Ref<GameManager> m_gameManager;
     std::int64_t m_frame = 0;
     bool m_recording = false;
 };

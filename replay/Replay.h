@@ -56,12 +56,18 @@ struct Replay {
     int buildIndex = 0;
     // LevelHash of the level's scene and the templates it uses.
     std::string levelHash;
+    // The engine's random source is seeded with it right after the level's load.
     std::uint64_t seed = 1;
     // The clock at the level's load: UTC ticks (100 ns since year 1), zone offset, and the
     // decimal separator of its number format.
     std::int64_t clockTicks = 0;
     int offsetMinutes = 0;
     char decimalSeparator = '.';
+    // The engine's times since start and its time scale at the load: waits end at the same
+    // frames only when the same steps are added to the same times.
+    double engineTime = 0;
+    double engineRealTime = 0;
+    float timeScale = 1;
     // The settings store as the level found it (boosters, lives, coins).
     std::vector<engine::SettingsStore::Entry> store;
     std::vector<ReplayEvent> events;

@@ -17,7 +17,8 @@ using Kind = ReplayEvent::Kind;
 
 // Each kind's letter in the file, in the order of the enum.
 constexpr std::array<const char*, 8> KIND_NAMES = {"d", "m", "u", "k", "w", "b", "h", "s"};
-constexpr std::array<const char*, 7> KEY_NAMES = {"Left", "Right", "Up", "Down", "Space", "Return", "Escape"};
+constexpr std::array<const char*, 9> KEY_NAMES = {"Left",   "Right",  "Up",   "Down", "Space",
+                                                  "Return", "Escape", "Plus", "Minus"};
 // Far beyond the logical screen, and well inside a float.
 constexpr double MAX_COORDINATE = 100000;
 constexpr std::size_t MAX_STORE_ENTRIES = 1000;
@@ -60,6 +61,7 @@ Json Header(const Replay& r) {
              {{"utc", engine::FormatIsoUtc(r.clockTicks)},
               {"offsetMinutes", r.offsetMinutes},
               {"decimal", std::string(1, r.decimalSeparator)}}},
+            {"time", Json::array({r.engineTime, r.engineRealTime, Number(r.timeScale)})},
             {"store", std::move(store)}};
 }
 
@@ -253,6 +255,17 @@ bool ReadHeader(const nlohmann::json& h, Replay& r, std::string& error) {
         return false;
     }
     r.seed = static_cast<std::uint64_t>(seed);
+    const auto time = h.find("time");
+    const auto isTime = [](const nlohmann::json& v) {
+        return v.is_number() && std::isfinite(v.get<double>()) && v.get<double>() >= 0 && v.get<double>() < 1e9;
+    };
+    if (time == h.end() || !time->is_array() || time->size() != 3 || !isTime((*time)[0]) || !isTime((*time)[1]) ||
+        !ReadFloat((*time)[2], 100, r.timeScale) || r.timeScale < 0) {
+        error = "\"time\" must be [seconds, real seconds, time scale], each from 0";
+        return false;
+    }
+    r.engineTime = (*time)[0].get<double>();
+    r.engineRealTime = (*time)[1].get<double>();
     const auto store = h.find("store");
     if (store == h.end() || !store->is_array() || store->size() > MAX_STORE_ENTRIES) {
         error = "\"store\" must be a list of at most " + std::to_string(MAX_STORE_ENTRIES) + " entries";

@@ -78,6 +78,7 @@ std::string Describe(const ReplayResult& r) {
 
 ReplayPlayer::ReplayPlayer(Replay replay, const std::filesystem::path& assetsDir)
     : m_replay(std::move(replay)),
+      m_callersEngine(engine::EngineCore::Current()),
       m_clock(
           std::make_unique<engine::FakeClock>(m_replay.clockTicks, m_replay.offsetMinutes, m_replay.decimalSeparator)) {
     // Quiet: a server plays many at once, and what the game logs is kept in the engine's log.
@@ -100,6 +101,7 @@ ReplayPlayer::ReplayPlayer(Replay replay, const std::filesystem::path& assetsDir
 ReplayPlayer::~ReplayPlayer() {
     // Scenes go first: their components may still write to the store as they are destroyed.
     m_engine.reset();
+    if (m_callersEngine) m_callersEngine->MakeCurrent();
 }
 
 bool ReplayPlayer::Begin(std::string& error) {
@@ -120,6 +122,10 @@ bool ReplayPlayer::Begin(std::string& error) {
         error = m_replay.level + " did not load: " + m_engine->GetLog().Entries().back().text;
         return false;
     }
+    // As the recorder did at the load.
+    m_engine->GetRandom().Seed(m_replay.seed);
+    m_engine->GetTime().SetSinceStart(m_replay.engineTime, m_replay.engineRealTime);
+    m_engine->GetTime().SetTimeScale(m_replay.timeScale);
     m_board = m_engine->FindObjectOfType<Board>();
     m_gameManager = m_engine->FindObjectOfType<GameManager>();
     if (!m_board || !m_gameManager) {

@@ -20,6 +20,7 @@
 
 namespace engine {
 class Engine;
+class EngineCore;
 class FakeClock;
 class SettingsStore;
 class GameServicesClient;
@@ -71,6 +72,9 @@ private:
     void CountBoard();
 
     Replay m_replay;
+    // The engine that was current before, made current again when the player goes: a page
+    // checks a replay between the frames of its own game.
+    engine::EngineCore* m_callersEngine = nullptr;
     std::unique_ptr<engine::FakeClock> m_clock;
     std::unique_ptr<engine::Engine> m_engine;
     std::unique_ptr<engine::SettingsStore> m_store;

@@ -6,7 +6,8 @@
 //   if (v.ok) StoreScore(v.level, v.score, v.stars);
 //
 // Safe to call from several threads at once: each call builds its own engine, store and clock,
-// and the game's class-wide slots are per thread. A call takes a few milliseconds for a level
+// and the game's class-wide slots hold one entry per engine and thread; the caller's current
+// engine, if any, is current again on return. A call takes a few milliseconds for a level
 // (docs/replays.md); the file is refused unread beyond 1 MB.
 
 #include <cstdint>

@@ -15,6 +15,7 @@
 #include "engine/audio/AudioSystem.h"
 #include "engine/backend/web/WebBackend.h"
 #include "engine/core/Camera.h"
+#include "engine/core/FixedStep.h"
 #include "engine/platform/LocalStorageArea.h"
 #include "engine/platform/StorageServicesRecord.h"
 #include "engine/platform/WebBrowserOpener.h"
@@ -22,6 +23,9 @@
 #include "engine/platform/WebNotifications.h"
 #include "game/board/Board.h"
 #include "game/board/Tile.h"
+#include "replay/GameEngine.h"
+#include "replay/StorageReplayShelf.h"
+#include "replay/VerifyReplay.h"
 
 using namespace orbita::app;
 
@@ -70,7 +74,8 @@ struct Page {
                         return notifications;
                     },
                 .servicesUrl = UrlServices(),
-                .httpClient = [] { return std::make_unique<engine::WebHttpClient>(); }}),
+                .httpClient = [] { return std::make_unique<engine::WebHttpClient>(); },
+                .replayShelf = [this] { return std::make_unique<orbita::replay::StorageReplayShelf>(storage); }}),
           backend(host.GetEngine().Assets(), host.GetEngine().GetLog()) {
         host.GetEngine().GetAudio().SetOutput(backend.Audio());
     }
@@ -79,6 +84,8 @@ struct Page {
     GameHost host;
     engine::WebBackend backend;
     engine::DrawList frame;
+    // The game steps 1/60 s at a time, as everywhere, so that a play recorded here replays alike.
+    engine::FixedStep steps;
     long frames = 0;
     std::deque<std::array<double, 2>> times;  // per frame: its start and the milliseconds it took
 };
@@ -89,7 +96,9 @@ void Frame() {
     const double begin = emscripten_get_now();
     auto& engine = g_page->host.GetEngine();
     g_page->backend.PollEvents(engine.GetInput());
-    g_page->host.Step(g_page->backend.FrameSeconds());
+    for (int k = g_page->steps.Take(g_page->backend.FrameSeconds()); k > 0; --k) {
+        g_page->host.Step(engine::FixedStep::SECONDS);
+    }
     engine.BuildDrawList(g_page->frame);
     g_page->backend.Present(g_page->frame);
     g_page->backend.AfterFrame(engine.ActiveScene().Name(), engine.GetInput().TakeBackLeaves());
@@ -125,6 +134,17 @@ nlohmann::json Query(const nlohmann::json& q) {
         nlohmann::json times = nlohmann::json::array();
         for (const auto& t : g_page->times) times.push_back({t[0], t[1]});
         return {{"frames", g_page->frames}, {"kept", g_page->backend.FramesKept()}, {"times", times}};
+    }
+    if (q.contains("verifyReplay")) {
+        // The page's own build of the game plays a replay back, as the server would.
+        const auto v =
+            orbita::replay::VerifyReplay(q["verifyReplay"].get<std::string>(), orbita::replay::DefaultAssetsDir());
+        return {{"ok", v.ok},   {"error", v.error}, {"level", v.level},
+                {"won", v.won}, {"score", v.score}, {"stars", v.stars}};
+    }
+    if (q.contains("keptReplay")) {
+        const auto text = g_page->host.Replays().LastPlay(q["keptReplay"].get<std::string>());
+        return text ? nlohmann::json{{"replay", *text}} : nlohmann::json{{"error", "no replay kept"}};
     }
     return {{"error", "unknown query"}};
 }

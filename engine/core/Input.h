@@ -10,7 +10,8 @@
 
 namespace engine {
 
-enum class Key { Left, Right, Up, Down, Space, Return, Escape };
+// Plus and Minus: the keys + and - (either row), which change a replay's speed in the window.
+enum class Key { Left, Right, Up, Down, Space, Return, Escape, Plus, Minus };
 
 struct PointerEvent {
     enum class Type { Down, Move, Up };

@@ -20,6 +20,12 @@ public:
     float TimeScale() const { return m_timeScale; }
     void SetTimeScale(float scale) { m_timeScale = scale < 0 ? 0 : scale; }
     std::int64_t FrameCount() const { return m_frame; }
+    // Sets the times since start where another run's stood, so that the same steps from there
+    // add up to the same times (a replay's level, played back on a fresh engine).
+    void SetSinceStart(double time, double realTime) {
+        m_time = time;
+        m_realTime = realTime;
+    }
 
 private:
     double m_delta = 0;

@@ -1,9 +1,9 @@
 #include "engine/platform/FileServicesRecord.h"
 
-#include "engine/platform/FileReplace.h"
-
 #include <fstream>
 #include <iterator>
+
+#include "engine/platform/FileReplace.h"
 
 namespace fs = std::filesystem;
 

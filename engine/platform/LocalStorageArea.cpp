@@ -3,6 +3,7 @@
 #include <emscripten.h>
 
 #include <cstdlib>
+#include <map>
 #include <memory>
 
 #include "engine/platform/WebSettingsStore.h"
@@ -80,5 +81,43 @@ std::unique_ptr<SettingsStore> SettingsStore::Open(const std::filesystem::path&,
 std::unique_ptr<SettingsStore> SettingsStore::Open(const std::filesystem::path& dir, Log& log, const Clock&) {
     return Open(dir, log);
 }
+
+namespace {
+
+// A page's store that ends with it: the same rules as the page's own, over a map.
+class MapArea final : public StorageArea {
+public:
+    std::vector<std::string> Keys() const override {
+        std::vector<std::string> keys;
+        for (const auto& [k, v] : m_items) keys.push_back(k);
+        return keys;
+    }
+    std::optional<std::string> Get(const std::string& key) const override {
+        const auto it = m_items.find(key);
+        return it == m_items.end() ? std::nullopt : std::optional(it->second);
+    }
+    bool Set(const std::string& key, const std::string& value) override {
+        m_items[key] = value;
+        return true;
+    }
+    void Remove(const std::string& key) override { m_items.erase(key); }
+
+private:
+    std::map<std::string, std::string> m_items;
+};
+
+// The area is made before the store that reads it, and goes after it.
+struct AreaHolder {
+    MapArea area;
+};
+
+class InMemoryWebStore final : private AreaHolder, public WebSettingsStore {
+public:
+    explicit InMemoryWebStore(Log& log) : WebSettingsStore(area, log) {}
+};
+
+}  // namespace
+
+std::unique_ptr<SettingsStore> SettingsStore::OpenInMemory(Log& log) { return std::make_unique<InMemoryWebStore>(log); }
 
 }  // namespace engine

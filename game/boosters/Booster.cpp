@@ -86,15 +86,15 @@ void Booster::EnableBooster(bool state) {
         for (Booster* other : GetEngine().FindObjectsOfType<Booster>()) {
             if (other != this) other->EnableBooster(false);
         }
-        ActiveBooster = self;
+        ActiveBooster(&GetEngine()) = self;
         if (m_image) m_image->color = WHITE;
     } else {
-        if (ActiveBooster.Get() == self) ActiveBooster.Reset();
+        if (ActiveBooster(&GetEngine()).Get() == self) ActiveBooster(&GetEngine()).Reset();
         if (m_image) m_image->color = GREY;
     }
     if (engine::Text* text = instructionsText.Get()) {
-        text->GetGameObject().SetActive(static_cast<bool>(ActiveBooster));
-        if (ActiveBooster.Get() == self) text->SetText(instructions);
+        text->GetGameObject().SetActive(static_cast<bool>(ActiveBooster(&GetEngine())));
+        if (ActiveBooster(&GetEngine()).Get() == self) text->SetText(instructions);
     }
 }
 
@@ -206,7 +206,7 @@ void Booster::OnEndDrag(const engine::PointerEvent&) {
     }
     EnableBooster(false);
     m_tileTarget.Reset();
-    ActiveBooster.Reset();
+    ActiveBooster(&GetEngine()).Reset();
 }
 
 // ---- Effects ----

@@ -32,6 +32,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "game/common/EngineSlot.h"
 #include "game/progress/Keys.h"
 
 namespace engine {
@@ -51,10 +52,11 @@ public:
     enum class Kind { One, Two, Three };
 
     engine::Vec3 m_startPosition;
-    // The scene object of the enabled booster, for all boosters.
-    // One per thread: engines run side by side on other threads (replays checked at once) keep
-    // their own.
-    static inline thread_local engine::Ref<engine::GameObject> ActiveBooster;
+    // The scene object of the enabled booster, for all boosters of an engine (EngineSlot).
+    static engine::Ref<engine::GameObject>& ActiveBooster(
+        const engine::EngineCore* engine = engine::EngineCore::Current()) {
+        return s_activeBooster.For(engine);
+    }
     engine::Ref<engine::Text> instructionsText;
     std::string instructions = "drag over game piece to remove";
     bool isEnabled = false;
@@ -107,6 +109,7 @@ public:
     static void Register(engine::ComponentRegistry& registry);
 
 private:
+    static inline thread_local EngineSlot<engine::GameObject> s_activeBooster;
     // What ties a kind to its key, count field, count text and shop button.
     struct KindParts {
         IntKey key;

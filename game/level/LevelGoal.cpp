@@ -16,8 +16,8 @@ constexpr const char* OUT_OF_ORDER_WARNING = "LEVELGOAL Setup score goals in inc
 }  // namespace
 
 LevelGoal* LevelGoal::Instance() {
-    if (LevelGoal* live = m_registered.Get()) return live;
     engine::Engine* engine = engine::Engine::Current();
+    if (LevelGoal* live = m_registered.For(engine).Get()) return live;
     if (!engine) return nullptr;
     // A goal found before its creation hook has run registers itself when the hook runs.
     if (LevelGoal* found = engine->FindObjectOfType<LevelGoal>()) return found;
@@ -27,7 +27,7 @@ LevelGoal* LevelGoal::Instance() {
 void LevelGoal::Awake() {
     Singleton::Awake();
     if (IsDuplicate()) return;
-    m_registered = this;
+    m_registered.For(&GetEngine()) = this;
 }
 
 void LevelGoal::Start() {

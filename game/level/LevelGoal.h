@@ -23,6 +23,7 @@
 #include "engine/core/Ref.h"
 #include "engine/core/Routine.h"
 #include "engine/ui/Text.h"
+#include "game/common/EngineSlot.h"
 #include "game/common/LevelCounter.h"
 #include "game/progress/Singleton.h"
 
@@ -76,9 +77,8 @@ private:
 
     int m_maxTime = 0;
     // Mirrors the base slot, which only creation hooks fill, so Instance() can return it.
-    // One per thread: engines run side by side on other threads (replays checked at once) keep
-    // their own.
-    static inline thread_local engine::Ref<LevelGoal> m_registered;
+    // One per engine (EngineSlot).
+    static inline thread_local EngineSlot<LevelGoal> m_registered;
 };
 
 }  // namespace orbita

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "engine/runtime/Engine.h"
+#include "game/common/EngineSlot.h"
 
 namespace orbita {
 
@@ -32,27 +33,27 @@ public:
 
     void Awake() override {
         T* self = static_cast<T*>(this);
-        if (T* live = InstanceSlot().Get(); live && live != self) {
+        if (T* live = InstanceSlot(&GetEngine()).Get(); live && live != self) {
             GetEngine().Destroy(&GetGameObject());
             return;
         }
-        InstanceSlot() = self;
+        InstanceSlot(&GetEngine()) = self;
     }
 
 protected:
     // A manager that overrides Awake calls this first and stops when it says so.
-    bool IsDuplicate() const { return InstanceSlot().Get() != static_cast<const T*>(this); }
+    bool IsDuplicate() const { return InstanceSlot(&GetEngine()).Get() != static_cast<const T*>(this); }
 
 private:
     static std::string TypeNameOf(engine::Engine& engine) {
         const engine::TypeInfo* info = engine.Registry().Find(std::type_index(typeid(T)));
         return info ? info->name : std::string("Manager");
     }
-    // One per thread: engines run side by side on other threads (replays checked at once) keep
-    // their own. A function's thread_local, as g++ 12 cannot make a template's inline one.
-    static engine::Ref<T>& InstanceSlot() {
-        thread_local engine::Ref<T> slot;
-        return slot;
+    // One per engine (EngineSlot). A function's thread_local, as g++ 12 cannot make a
+    // template's inline one.
+    static engine::Ref<T>& InstanceSlot(const engine::EngineCore* engine = engine::EngineCore::Current()) {
+        thread_local EngineSlot<T> slots;
+        return slots.For(engine);
     }
 };
 

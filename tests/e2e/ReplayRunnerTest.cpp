@@ -80,3 +80,26 @@ TEST_F(ReplayRunner, RefusalsExitWithTwoAndSayWhy) {
         EXPECT_NE((r.out + r.err).find(c.says), std::string::npos) << r.out << r.err;
     }
 }
+
+TEST(ReplayKeeping, TheDataFolderKeepsEachLevelsLastPlayAndBestWin) {
+    TempDir dir;
+    const auto data = dir.Path() / "data";
+    long best = -1;
+    nlohmann::json last;
+    for (const char* seed : {"1", "2", "3", "4"}) {
+        const RunResult r =
+            RunOrbita({"--headless", "--data-dir", data.string(), "--build-index", "1", "--seed", seed, "--autoplay"});
+        ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
+        last = r.lines.at(0)["report"];
+        if (last["won"] == true) best = std::max(best, last["score"].get<long>());
+    }
+    ASSERT_GE(best, 0) << "no seed won level 1";
+    const auto score = [&](const char* name) {
+        const RunResult r = RunOrbita({"--headless", "--replay", (data / "replays" / name).string()});
+        EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+        return r.lines.empty() ? -1 : r.lines[0]["report"]["score"].get<long>();
+    };
+    EXPECT_EQ(score("Level 1.best.replay"), best);
+    EXPECT_EQ(score("Level 1.last.replay"), last["score"].get<long>());
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(data / "replays"), {}), 2);
+}

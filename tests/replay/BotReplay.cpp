@@ -5,7 +5,6 @@
 #include "app/Autoplay.h"
 #include "app/GameHost.h"
 #include "app/ScriptRunner.h"
-#include "replay/LevelRecorder.h"
 #include "tests/support/TempAssets.h"
 
 namespace testing_support {
@@ -19,14 +18,7 @@ BotPlay RecordBotPlay(int buildIndex, std::uint64_t seed) {
     std::ostringstream out;
     orbita::app::ScriptRunner runner(host, out);
     orbita::app::Autoplay bot(host, runner, seed, out);
-    orbita::replay::LevelRecorder recorder(host.GetEngine(), host.GetClock(), host.Store());
-    std::string error;
-    if (!recorder.Begin(seed, error)) {
-        play.output = error;
-        return play;
-    }
-    recorder.SetFinished([&](const orbita::replay::Replay& r) { play.replay = r; });
-    bot.Record(recorder);
+    host.Recorder().AddFinished([&](const orbita::replay::Replay& r) { play.replay = r; });
     play.status = bot.Run();
     play.output = out.str();
     return play;

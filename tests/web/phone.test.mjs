@@ -5,7 +5,7 @@
 // pack through its "+" without leaving the level, reloads and finds the stored progress kept,
 // collects the life gift and sees its reminder shown when due, or at the next start when the page was
 // closed, once (the permission asked for then, never at load; refused, nothing shows), turns the phone;
-// checks that the page can be installed and opens offline; checks that the same seed deals the same board as the headless runner. Screenshots of every step are kept in
+// checks that the page can be installed and opens offline; checks that the same seed deals the same board as the headless runner, and that a replay the runner recorded plays back alike in the page. Screenshots of every step are kept in
 // build/web-test/ for review.
 //
 //   node tests/web/phone.test.mjs [PAGE_DIR] [RUNNER]     (scripts/test runs it after scripts/web)
@@ -13,7 +13,7 @@
 // Each step is one entry of STEPS, so that the route grows (a map before the level) by adding
 // entries, not by rewriting the test.
 import { execFileSync } from "node:child_process";
-import { mkdirSync, rmSync, writeFileSync } from "node:fs";
+import { mkdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
 import { chromium } from "playwright-core";
@@ -242,6 +242,20 @@ async function Main() {
       if (plain(theirs.board) !== plain(state.board)) {
         writeFileSync(join(shots, "boards.json"), JSON.stringify({ runner: theirs.board, browser: state.board }));
         Fail("the browser's board differs from the runner's for seed " + SEED + " (both in boards.json)");
+      }
+    }],
+    ["a replay the runner recorded plays back the same in the page", async () => {
+      const data = join(shots, "replay-data");
+      const file = join(shots, "level3.replay");
+      rmSync(data, { recursive: true, force: true });
+      const out = execFileSync(runner, ["--headless", "--build-index", "3", "--seed", "5", "--data-dir", data, "--autoplay", "--record", file], {
+        encoding: "utf8",
+        stdio: ["ignore", "pipe", "pipe"],
+      });
+      const report = JSON.parse(out.split("\n").find((l) => l.startsWith('{"report"'))).report;
+      const verdict = await query({ verifyReplay: readFileSync(file, "utf8") });
+      if (!verdict.ok || verdict.score !== report.score || verdict.won !== report.won) {
+        Fail("the page played the runner's replay to " + JSON.stringify(verdict) + ", the runner's bot to " + JSON.stringify(report));
       }
     }],
     ["swipe a swap that matches", async () => {

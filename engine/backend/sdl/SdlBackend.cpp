@@ -52,6 +52,13 @@ std::optional<Key> KeyFor(SDL_Keycode code) {
         case SDLK_ESCAPE:
         case SDLK_AC_BACK:
             return Key::Escape;  // a phone's back button
+        case SDLK_PLUS:
+        case SDLK_EQUALS:  // + without shift on most layouts
+        case SDLK_KP_PLUS:
+            return Key::Plus;
+        case SDLK_MINUS:
+        case SDLK_KP_MINUS:
+            return Key::Minus;
         default:
             return std::nullopt;
     }

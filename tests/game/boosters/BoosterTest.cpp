@@ -40,16 +40,16 @@ TEST_F(BoosterTest, EnablingOneBoosterDisablesTheOtherAndShowsItsInstructions) {
     MakeLevel();
     one->ToggleBooster();
     EXPECT_TRUE(one->isEnabled && IsWhite(one));
-    EXPECT_EQ(Booster::ActiveBooster.Get(), &one->GetGameObject());
+    EXPECT_EQ(Booster::ActiveBooster().Get(), &one->GetGameObject());
     two->EnableBooster(true);
     EXPECT_FALSE(one->isEnabled);
     EXPECT_TRUE(IsGrey(one));
     EXPECT_TRUE(two->isEnabled && IsWhite(two));
-    EXPECT_EQ(Booster::ActiveBooster.Get(), &two->GetGameObject());
+    EXPECT_EQ(Booster::ActiveBooster().Get(), &two->GetGameObject());
     ASSERT_TRUE(Shown("Instructions"));
     EXPECT_EQ(instructions->GetText(), "suma tiempo");
     two->ToggleBooster();
-    EXPECT_EQ(Booster::ActiveBooster.Get(), nullptr);
+    EXPECT_EQ(Booster::ActiveBooster().Get(), nullptr);
     EXPECT_FALSE(Shown("Instructions")) << "no booster enabled, no instructions";
 }
 
@@ -72,7 +72,7 @@ TEST_F(BoosterTest, BoosterOneWithItsLastUseClearsThePieceAndEndsDisabledWithIts
     EXPECT_EQ(Count("BoosterOneCountOne"), "0");
     EXPECT_TRUE(Shown("BoosterOneShopOne"));
     EXPECT_FALSE(one->isEnabled);
-    EXPECT_EQ(Booster::ActiveBooster.Get(), nullptr);
+    EXPECT_EQ(Booster::ActiveBooster().Get(), nullptr);
 }
 
 // A finger on a phone hides what lies under it: the icon rides above, and a frame shows the tile
