@@ -95,7 +95,8 @@ HttpResponse CurlHttpClient::Exchange(const HttpRequest& request, const bool& st
     std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), curl_easy_cleanup);
     if (!curl) return {.error = "the HTTP library could not start a transfer"};
     CURL* c = curl.get();
-    Transfer transfer{.stop = &stop};
+    Transfer transfer;
+    transfer.stop = &stop;
     curl_slist* list = nullptr;
     for (const auto& [name, value] : request.headers) list = curl_slist_append(list, (name + ": " + value).c_str());
     std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> headers(list, curl_slist_free_all);
