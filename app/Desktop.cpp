@@ -5,6 +5,8 @@
 #include <random>
 
 #include "app/GameHost.h"
+#include "app/KeptReplayViewer.h"
+#include "app/ReplayWindow.h"
 #include "app/ScriptRunner.h"
 #include "engine/backend/sdl/SdlBackend.h"
 #include "engine/audio/AudioSystem.h"
@@ -13,6 +15,27 @@
 #include "engine/platform/DirectoryLock.h"
 
 namespace orbita::app {
+
+namespace {
+
+// Plays what the game asked to watch in this window, then hands the window back to the game
+// as it was; true when the window was closed meanwhile.
+bool WatchAsked(GameHost& host, engine::SdlBackend& backend, long frames) {
+    const auto asked = host.Viewer().TakeAsked();
+    if (!asked) return false;
+    bool closed = false;
+    std::string error;
+    const long shown = WatchInWindow(*asked, backend, frames, closed, error);
+    auto& log = host.GetEngine().GetLog();
+    if (!error.empty()) {
+        log.Warning("Replay refused: " + error);
+    } else {
+        log.Line("Replay: watched for " + std::to_string(shown) + " frames; back to the game");
+    }
+    return closed;
+}
+
+}  // namespace
 
 int RunDesktop(const Options& options, long frames) {
     const HostConfig config{.dataDir = options.dataDir,
@@ -64,6 +87,7 @@ int RunDesktop(const Options& options, long frames) {
         for (int k = steps.Take(backend.FrameSeconds()); k > 0; --k) host.Step(engine::FixedStep::SECONDS);
         engine.BuildDrawList(frame);
         backend.Present(frame);
+        if (WatchAsked(host, backend, frames < 0 ? -1 : frames - n)) break;
         // Back on a screen with nothing behind it (the start screen) closes the game.
         if (engine.GetInput().QuitRequested() || engine.GetInput().TakeBackLeaves()) break;
     }

@@ -6,11 +6,13 @@
 #include "app/BoardDump.h"
 #include "app/GameHost.h"
 #include "app/HudDump.h"
+#include "app/KeptReplayViewer.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/platform/ServicesServerClient.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "game/board/BoardHint.h"
+#include "replay/ReplayFile.h"
 
 namespace orbita::app {
 
@@ -177,6 +179,21 @@ std::optional<nlohmann::ordered_json> Hint(engine::Engine& engine, std::string& 
 }
 
 }  // namespace
+// The replays the game asked to watch since the last such dump, oldest first: the level and
+// score their file records, and the file's text.
+nlohmann::ordered_json Watched(KeptReplayViewer& viewer) {
+    auto all = nlohmann::ordered_json::array();
+    while (auto text = viewer.TakeAsked()) {
+        std::string error;
+        const auto replay = replay::ReplayFile::Read(*text, error);
+        nlohmann::ordered_json one;
+        one["level"] = replay ? nlohmann::ordered_json(replay->level) : nlohmann::ordered_json();
+        one["score"] = replay ? nlohmann::ordered_json(replay->result.score) : nlohmann::ordered_json();
+        one["replay"] = *text;
+        all.push_back(std::move(one));
+    }
+    return {{"watched", all}};
+}
 
 std::optional<nlohmann::ordered_json> DumpOf(GameHost& host, const std::string& what, const std::string& object,
                                              std::string& error) {
@@ -193,6 +210,7 @@ std::optional<nlohmann::ordered_json> DumpOf(GameHost& host, const std::string& 
         error = "the game services record nothing on the desktop";
         return std::nullopt;
     }
+    if (what == "watched") return Watched(host.Viewer());
     if (what == "notifications") {
         if (engine::RecordingNotifications* notifications = host.RecordedNotifications()) {
             return Notifications(*notifications);

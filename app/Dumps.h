@@ -9,7 +9,8 @@ namespace orbita::app {
 
 class GameHost;
 
-// `what` is settings, scene, text, object, objects, log, board, hud, hint, sounds or services;
+// `what` is settings, scene, text, object, objects, log, board, hud, hint, sounds, services or
+// watched (the replays the game asked to watch);
 // text and object name an object.
 std::optional<nlohmann::ordered_json> DumpOf(GameHost& host, const std::string& what, const std::string& object,
                                              std::string& error);

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <random>
 
+#include "app/KeptReplayViewer.h"
 #include "engine/core/Log.h"
 #include "engine/data/AssetLibrary.h"
 #include "engine/platform/DesktopNotifications.h"
@@ -81,6 +82,9 @@ void GameHost::PlugInReplays(const HostConfig& config) {
     // Each level's seed from the run's and the count of levels begun, so that a run with a seed
     // deals the same levels, and no draw is taken from the game's source for it.
     m_recorder->BeginEachLevel([this] { return NextLevelSeed(); });
+    m_viewer = std::make_unique<KeptReplayViewer>(*m_replays);
+    // Without a viewer the game shows no way to watch one.
+    if (config.watchReplays) m_engine->SetService<engine::ReplayViewer>(m_viewer.get());
 }
 
 std::optional<std::string> GameHost::ServicesAddress(const HostConfig& config) {

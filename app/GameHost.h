@@ -26,6 +26,8 @@
 
 namespace orbita::app {
 
+class KeptReplayViewer;
+
 struct HostConfig {
     std::optional<std::filesystem::path> dataDir;
     std::uint64_t seed = 1;
@@ -52,6 +54,8 @@ struct HostConfig {
     // Where the last play and best win of each level are kept: the page's storage; else the
     // data folder's replays/.
     std::function<std::unique_ptr<replay::ReplayShelf>()> replayShelf{};
+    // Whether the launcher plays back the replays the game asks to watch (the page does not yet).
+    bool watchReplays = true;
 };
 
 class GameHost {
@@ -80,6 +84,8 @@ public:
     // Every level played is recorded, and kept when it reaches its end window.
     replay::LevelRecorder& Recorder() { return *m_recorder; }
     replay::ReplayKeeper& Replays() { return *m_replays; }
+    // The replays the game asked to watch, waiting for the launcher to play them.
+    KeptReplayViewer& Viewer() { return *m_viewer; }
 
     // One frame of `seconds`; the fake clock moves with it.
     void Step(double seconds);
@@ -111,6 +117,7 @@ private:
     std::uint64_t m_levelsBegun = 0;
     std::unique_ptr<replay::ReplayKeeper> m_replays;
     std::unique_ptr<replay::LevelRecorder> m_recorder;
+    std::unique_ptr<KeptReplayViewer> m_viewer;
 };
 
 }  // namespace orbita::app

@@ -75,7 +75,8 @@ struct Page {
                     },
                 .servicesUrl = UrlServices(),
                 .httpClient = [] { return std::make_unique<engine::WebHttpClient>(); },
-                .replayShelf = [this] { return std::make_unique<orbita::replay::StorageReplayShelf>(storage); }}),
+                .replayShelf = [this] { return std::make_unique<orbita::replay::StorageReplayShelf>(storage); },
+                .watchReplays = false}),
           backend(host.GetEngine().Assets(), host.GetEngine().GetLog()) {
         host.GetEngine().GetAudio().SetOutput(backend.Audio());
     }

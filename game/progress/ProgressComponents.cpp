@@ -7,6 +7,7 @@
 #include "game/progress/LoadLevel.h"
 #include "game/progress/NavigationManager.h"
 #include "game/progress/Political.h"
+#include "game/progress/ReplayButton.h"
 #include "game/progress/beging.h"
 
 namespace orbita {
@@ -17,6 +18,7 @@ void RegisterProgressComponents(engine::ComponentRegistry& registry) {
     LevelActual::Register(registry);
     LevelManager::Register(registry);
     Political::Register(registry);
+    ReplayButton::Register(registry);
     LevelsMaps::Register(registry);
     NavigationManager::Register(registry);
     BackHandler::Register(registry);

@@ -262,7 +262,18 @@ def level_stop(n, first, playable):
                 label(f"BuildingSign{n}", "⚠", 22, False, "#FFC23D", pos=(0, -20), size=(NODE, 30)),
             ])])
     return obj(name, [rt((0, 0), (x, y), (NODE, NODE)), component],
-               [locked, open_button] + marks + [panel])
+               [locked, open_button] + marks + [panel, replay_watch(n, x)])
+
+
+def replay_watch(n, x):
+    """The stop's "Repetición", shown once the level has a best win: on the side facing the middle
+    of the screen, past the waiting rocket, where the map has room for a finger-sized pill."""
+    side = 1 if x < SCREEN_W / 2 else -1
+    pill = pill_button(f"ReplayButton{n}", "Repetición", [call(f"Replay{n}", "ReplayButton", "Watch")],
+                       (side * 172, 0), size=(148, 66), anchor=(0.5, 0.5), font=22)
+    pill["active"] = False
+    return obj(f"Replay{n}", [rt((0.5, 0.5), (0, 0), (0, 0)),
+                              {"type": "ReplayButton", "level": f"Level {n}", "button": f"ReplayButton{n}"}], [pill])
 
 
 def path_dots(first, last, extra_top):
