@@ -510,8 +510,8 @@ def verbs_scene():
 
 
 def services_window(name, component, title, rows, fields, body):
-    close = pill_button("CloseButton", "Cerrar", [call(name, component, "Close")], (0, 52), (220, 66),
-                        anchor=(0.5, 0), sprite="window_button", font=26)
+    close = closes_on_back(pill_button("CloseButton", "Cerrar", [call(name, component, "Close")], (0, 52), (220, 66),
+                                       anchor=(0.5, 0), sprite="window_button", font=26))
     window = obj(name + "Window", [rt((0.5, 0.5), (0, 0), (480, 800)), image("window_panel")], [
         label(name + "Title", title, 40, True, "#FFE27A", anchor=(0.5, 1), pos=(0, -50), size=(440, 50)),
     ] + body + [close])
@@ -539,10 +539,15 @@ def leaderboard_template():
                           size=(420, 34)))
         texts.append(f"Row{i}")
     body.append(label("TotalText", "", 24, True, "#FFE27A", anchor=(0.5, 1), pos=(0, -120), size=(440, 34)))
+    # Shown over the last ranking the services server sent, when it cannot be reached.
+    status = label("StatusNote", "Sin conexión", 20, False, "#FF9F8F", anchor=(0.5, 1), pos=(0, -160),
+                   size=(440, 28))
+    body.append(obj("StatusNote", status["components"], active=False))
     body.append(label("EmptyNote", "Todavía no hay puntuaciones", 22, False, "#9FB0FF", anchor=(0.5, 1),
                       pos=(0, -220), size=(440, 34)))
     return services_window("LeaderboardScreen", "LeaderboardWindow", "Clasificación", 8,
-                           {"rowTexts": texts, "emptyNote": "EmptyNote", "totalText": "TotalText"}, body)
+                           {"rowTexts": texts, "emptyNote": "EmptyNote", "totalText": "TotalText",
+                            "statusText": "StatusNote", "ownColor": "#FFE27A", "rankingFontSize": 22}, body)
 
 
 def main():
