@@ -14,6 +14,7 @@ thread_local EngineCore* t_current = nullptr;
 
 EngineCore::EngineCore(std::uint64_t seed)
     : m_random(seed),
+      m_presentationRandom(~seed),
       m_routines(m_time, m_log),
       m_invoker(m_time),
       m_persistentScene(std::make_unique<Scene>(*this, "DontDestroyOnLoad", -1)),

@@ -43,6 +43,10 @@ public:
 
     Time& GetTime() { return m_time; }
     Random& GetRandom() { return m_random; }
+    // For choices that change only what is seen or heard and depend on what came before (the
+    // music a scene starts unless one plays on): a stream apart, so that a level draws the same
+    // numbers however it was reached, as its replay does. Never reseeded by the game.
+    Random& GetPresentationRandom() { return m_presentationRandom; }
     Log& GetLog() { return m_log; }
     RoutineScheduler& Routines() { return m_routines; }
     Invoker& Invokes() { return m_invoker; }
@@ -164,6 +168,7 @@ private:
     Log m_log;
     Time m_time;
     Random m_random;
+    Random m_presentationRandom;
     RoutineScheduler m_routines;
     Invoker m_invoker;
     Input m_input;

@@ -53,8 +53,13 @@ AudioSource* SoundManager::PlayClipAtPoint(ClipRef clip, Vec3 position, float vo
 
 AudioSource* SoundManager::PlayRandom(const std::vector<ClipRef>& clips, Vec3 position, float volume,
                                       bool randomizePitch, bool selfdestruct) {
+    return PlayDrawn(GetEngine().GetRandom(), clips, position, volume, randomizePitch, selfdestruct);
+}
+
+AudioSource* SoundManager::PlayDrawn(engine::Random& random, const std::vector<ClipRef>& clips, Vec3 position,
+                                     float volume, bool randomizePitch, bool selfdestruct) {
     if (clips.empty()) return nullptr;
-    const int index = GetEngine().GetRandom().Range(0, static_cast<int>(clips.size()));
+    const int index = random.Range(0, static_cast<int>(clips.size()));
     const ClipRef clip = clips[static_cast<std::size_t>(index)];
     if (!clip) return nullptr;
     AudioSource* source = PlayClipAtPoint(clip, position, volume, randomizePitch, selfdestruct);
@@ -65,7 +70,9 @@ AudioSource* SoundManager::PlayRandom(const std::vector<ClipRef>& clips, Vec3 po
 void SoundManager::PlayRandomMusic(bool dontDestroyOnLoad) {
     // Normally the music that a scene before started, and that survived the load.
     if (GetEngine().Find(musicSourceName)) return;
-    AudioSource* source = PlayRandom(musicClips, {}, musicVolume, false, false);
+    // Drawn apart from the game's own numbers: a level reached from the map, where the music
+    // plays on, must deal the board a level started afresh (its replay) deals.
+    AudioSource* source = PlayDrawn(GetEngine().GetPresentationRandom(), musicClips, {}, musicVolume, false, false);
     if (!source) return;
     // The music is not an effect: its muted state is its own.
     std::erase_if(m_effects, [&](const engine::Ref<AudioSource>& r) { return r == source; });

@@ -34,6 +34,7 @@
 
 namespace engine {
 class ComponentRegistry;
+class Random;
 }
 
 namespace orbita {
@@ -82,6 +83,8 @@ public:
     static void Register(engine::ComponentRegistry& registry);
 
 private:
+    engine::AudioSource* PlayDrawn(engine::Random& random, const std::vector<engine::ClipRef>& clips,
+                                   engine::Vec3 position, float volume, bool randomizePitch, bool selfdestruct);
     bool IsEffect(const engine::AudioSource* source) const;
 
     void SetEffectsMuted(bool muted);
