@@ -83,8 +83,7 @@ void GameHost::PlugInReplays(const HostConfig& config) {
     // deals the same levels, and no draw is taken from the game's source for it.
     m_recorder->BeginEachLevel([this] { return NextLevelSeed(); });
     m_viewer = std::make_unique<KeptReplayViewer>(*m_replays);
-    // Without a viewer the game shows no way to watch one.
-    if (config.watchReplays) m_engine->SetService<engine::ReplayViewer>(m_viewer.get());
+    m_engine->SetService<engine::ReplayViewer>(m_viewer.get());
 }
 
 std::optional<std::string> GameHost::ServicesAddress(const HostConfig& config) {

@@ -54,8 +54,6 @@ struct HostConfig {
     // Where the last play and best win of each level are kept: the page's storage; else the
     // data folder's replays/.
     std::function<std::unique_ptr<replay::ReplayShelf>()> replayShelf{};
-    // Whether the launcher plays back the replays the game asks to watch (the page does not yet).
-    bool watchReplays = true;
 };
 
 class GameHost {

@@ -1,84 +1,30 @@
 #include "app/ReplayWindow.h"
 
-#include <algorithm>
 #include <iostream>
 
 #include "app/ReplayRun.h"
+#include "app/ReplayWatch.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/backend/sdl/SdlBackend.h"
-#include "engine/core/FixedStep.h"
 #include "replay/GameEngine.h"
 #include "replay/ReplayFile.h"
-#include "replay/ReplayPlayer.h"
 
 namespace orbita::app {
 
 namespace {
 
-// What the viewer's keys ask for, read off the window's events (they never reach the game).
-struct Controls {
-    bool paused = false;
-    bool stepOne = false;
-    bool leave = false;
-    bool closed = false;
-    double speed = 1;
-
-    void Take(std::vector<engine::InputEvent> events) {
-        stepOne = false;
-        for (const auto& e : events) {
-            if (e.type == engine::InputEvent::Type::Quit || e.type == engine::InputEvent::Type::Back) leave = true;
-            if (e.type == engine::InputEvent::Type::Quit) closed = true;
-            if (e.type != engine::InputEvent::Type::Key) continue;
-            if (e.key == engine::Key::Space) paused = !paused;
-            if (e.key == engine::Key::Right && paused) stepOne = true;
-            if (e.key == engine::Key::Plus) speed = std::min(speed * 2, 8.0);
-            if (e.key == engine::Key::Minus) speed = std::max(speed / 2, 0.125);
-        }
-    }
-};
-
-void StepPlayer(replay::ReplayPlayer& player) {
-    if (player.Ended()) {
-        player.StepAfterEnd();
-    } else {
-        player.StepFrame();
-    }
-}
-
-}  // namespace
-
-// Two seconds on the end window before the game's own replay goes back to the game.
-constexpr int END_FRAMES_SHOWN = 120;
-
-namespace {
-
-struct Watched {
-    long frames = 0;
-    bool closed = false;
-};
-
-// Plays in the open window until left (or, with `leaveAfterEnd`, a moment after the end window).
-Watched PlayInWindow(replay::ReplayPlayer& player, engine::SdlBackend& backend, long frames, bool leaveAfterEnd) {
-    engine::Engine& engine = player.GetEngine();
+// Plays in the open window until the viewer leaves; the frames shown.
+long PlayInWindow(ReplayWatch& watch, engine::SdlBackend& backend, long frames) {
     engine::Input window;
-    engine::FixedStep steps;
-    engine::DrawList frame;
-    Controls controls;
-    long afterEnd = 0;
+    engine::DrawList list;
     long n = 0;
-    for (; (frames < 0 || n < frames) && !controls.leave; ++n) {
+    for (; frames < 0 || n < frames; ++n) {
         backend.PollEvents(window);
-        controls.Take(window.TakeQueued());
-        const int due = steps.Take(backend.FrameSeconds() * controls.speed);
-        for (int k = controls.paused ? (controls.stepOne ? 1 : 0) : due; k > 0; --k) {
-            StepPlayer(player);
-            if (player.Ended()) ++afterEnd;
-        }
-        engine.BuildDrawList(frame);
-        backend.Present(frame);
-        if (leaveAfterEnd && afterEnd >= END_FRAMES_SHOWN) break;
+        if (!watch.Frame(window.TakeQueued(), backend.FrameSeconds())) break;
+        watch.Draw(list);
+        backend.Present(list);
     }
-    return {n, controls.closed};
+    return n;
 }
 
 }  // namespace
@@ -91,8 +37,8 @@ int RunReplayWindow(const Options& options, long frames) {
         std::cerr << "orbita: replay refused: " << options.replay->string() << ": " << error << '\n';
         return 2;
     }
-    replay::ReplayPlayer player(std::move(*replay), replay::DefaultAssetsDir());
-    engine::Engine& engine = player.GetEngine();
+    ReplayWatch watch(std::move(*replay), false);
+    engine::Engine& engine = watch.GetEngine();
     engine.GetLog().SetEcho(true);
     engine::SdlBackend backend(engine.Assets(), engine.GetLog());
     if (!backend.IsOpen()) {
@@ -100,11 +46,11 @@ int RunReplayWindow(const Options& options, long frames) {
         return 1;
     }
     engine.GetAudio().SetOutput(backend.Audio());
-    if (!player.Begin(error)) {
+    if (!watch.Begin(error)) {
         std::cerr << "orbita: replay refused: " << error << '\n';
         return 2;
     }
-    PlayInWindow(player, backend, frames, false);
+    PlayInWindow(watch, backend, frames);
     if (options.screenshot && !backend.SaveScreenshot(*options.screenshot)) {
         std::cerr << "orbita: could not save " << options.screenshot->string() << '\n';
     }
@@ -115,11 +61,11 @@ long WatchInWindow(const std::string& text, engine::SdlBackend& backend, long fr
                    std::string& error) {
     auto replay = replay::ReplayFile::Read(text, error);
     if (!replay) return 0;
-    replay::ReplayPlayer player(std::move(*replay), replay::DefaultAssetsDir());
-    if (!player.Begin(error)) return 0;
-    const Watched watched = PlayInWindow(player, backend, frames, true);
-    closed = watched.closed;
-    return watched.frames;
+    ReplayWatch watch(std::move(*replay), true);
+    if (!watch.Begin(error)) return 0;
+    const long shown = PlayInWindow(watch, backend, frames);
+    closed = watch.Closed();
+    return shown;
 }
 
 }  // namespace orbita::app

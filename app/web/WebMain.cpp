@@ -12,6 +12,8 @@
 
 #include "app/Dumps.h"
 #include "app/GameHost.h"
+#include "app/KeptReplayViewer.h"
+#include "app/ReplayWatch.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/backend/web/WebBackend.h"
 #include "engine/core/Camera.h"
@@ -24,6 +26,7 @@
 #include "game/board/Board.h"
 #include "game/board/Tile.h"
 #include "replay/GameEngine.h"
+#include "replay/ReplayFile.h"
 #include "replay/StorageReplayShelf.h"
 #include "replay/VerifyReplay.h"
 
@@ -75,8 +78,7 @@ struct Page {
                     },
                 .servicesUrl = UrlServices(),
                 .httpClient = [] { return std::make_unique<engine::WebHttpClient>(); },
-                .replayShelf = [this] { return std::make_unique<orbita::replay::StorageReplayShelf>(storage); },
-                .watchReplays = false}),
+                .replayShelf = [this] { return std::make_unique<orbita::replay::StorageReplayShelf>(storage); }}),
           backend(host.GetEngine().Assets(), host.GetEngine().GetLog()) {
         host.GetEngine().GetAudio().SetOutput(backend.Audio());
     }
@@ -88,13 +90,46 @@ struct Page {
     // The game steps 1/60 s at a time, as everywhere, so that a play recorded here replays alike.
     engine::FixedStep steps;
     long frames = 0;
+    // A replay the game asked to watch, shown instead of the game's frames until it is left.
+    std::unique_ptr<ReplayWatch> watch;
+    engine::Input watchInput;
     std::deque<std::array<double, 2>> times;  // per frame: its start and the milliseconds it took
 };
 
 Page* g_page = nullptr;
 
-void Frame() {
-    const double begin = emscripten_get_now();
+// What the game asked to watch begins after the frame that asked, on an engine of its own.
+void BeginAskedWatch() {
+    auto asked = g_page->host.Viewer().TakeAsked();
+    if (!asked) return;
+    std::string error;
+    auto replay = orbita::replay::ReplayFile::Read(*asked, error);
+    auto watch = replay ? std::make_unique<ReplayWatch>(std::move(*replay), true) : nullptr;
+    if (!watch || !watch->Begin(error)) {
+        g_page->host.GetEngine().GetLog().Warning("Replay refused: " + error);
+        return;
+    }
+    g_page->watch = std::move(watch);
+}
+
+// One frame of the replay watched; the game waits where it was, and its screen's history
+// step is put back after the way back that leaves the replay.
+void WatchFrame() {
+    auto& page = *g_page;
+    page.backend.PollEvents(page.watchInput);
+    if (page.watch->Frame(page.watchInput.TakeQueued(), page.backend.FrameSeconds())) {
+        page.watch->Draw(page.frame);
+    } else {
+        page.host.GetEngine().GetLog().Line("Replay: watched for " + std::to_string(page.watch->FramesShown()) +
+                                            " frames; back to the game");
+        page.watch.reset();
+        page.host.GetEngine().BuildDrawList(page.frame);
+    }
+    page.backend.Present(page.frame);
+    page.backend.AfterFrame(page.host.GetEngine().ActiveScene().Name(), false);
+}
+
+void GameFrame() {
     auto& engine = g_page->host.GetEngine();
     g_page->backend.PollEvents(engine.GetInput());
     for (int k = g_page->steps.Take(g_page->backend.FrameSeconds()); k > 0; --k) {
@@ -103,6 +138,16 @@ void Frame() {
     engine.BuildDrawList(g_page->frame);
     g_page->backend.Present(g_page->frame);
     g_page->backend.AfterFrame(engine.ActiveScene().Name(), engine.GetInput().TakeBackLeaves());
+    BeginAskedWatch();
+}
+
+void Frame() {
+    const double begin = emscripten_get_now();
+    if (g_page->watch) {
+        WatchFrame();
+    } else {
+        GameFrame();
+    }
     ++g_page->frames;
     g_page->times.push_back({begin, emscripten_get_now() - begin});
     if (g_page->times.size() > FRAMES_KEPT) g_page->times.pop_front();
@@ -142,6 +187,14 @@ nlohmann::json Query(const nlohmann::json& q) {
             orbita::replay::VerifyReplay(q["verifyReplay"].get<std::string>(), orbita::replay::DefaultAssetsDir());
         return {{"ok", v.ok},   {"error", v.error}, {"level", v.level},
                 {"won", v.won}, {"score", v.score}, {"stars", v.stars}};
+    }
+    if (q.contains("watching")) {
+        const auto& watch = g_page->watch;
+        nlohmann::json answer{{"watching", watch != nullptr}, {"frame", watch ? watch->ReplayFrame() : 0}};
+        if (const auto exit = watch ? watch->ExitRect() : std::nullopt) {
+            answer["exit"] = CssPoint({exit->x + exit->w / 2, exit->y + exit->h / 2})["css"];
+        }
+        return answer;
     }
     if (q.contains("keptReplay")) {
         const auto text = g_page->host.Replays().LastPlay(q["keptReplay"].get<std::string>());

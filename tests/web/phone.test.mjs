@@ -5,7 +5,7 @@
 // pack through its "+" without leaving the level, reloads and finds the stored progress kept,
 // collects the life gift and sees its reminder shown when due, or at the next start when the page was
 // closed, once (the permission asked for then, never at load; refused, nothing shows), turns the phone;
-// checks that the page can be installed and opens offline; checks that the same seed deals the same board as the headless runner, and that a replay the runner recorded plays back alike in the page. Screenshots of every step are kept in
+// checks that the page can be installed and opens offline; checks that the same seed deals the same board as the headless runner, that a replay the runner recorded plays back alike in the page and one the page recorded alike in the runner, and that "Repetición" plays a win back in the page. Screenshots of every step are kept in
 // build/web-test/ for review.
 //
 //   node tests/web/phone.test.mjs [PAGE_DIR] [RUNNER]     (scripts/test runs it after scripts/web)
@@ -555,6 +555,68 @@ async function Main() {
       const [x0, y0] = (await query({ point: [0, 0] })).css;
       const [x1, y1] = (await query({ point: [540, 960] })).css;
       if (Math.abs(x1 - x0 - 360) > 0.5 || Math.abs(y1 - y0 - 640) > 0.5) Fail(`the screen is ${[x0, y0, x1, y1]} at 360 × 640`);
+    }],
+    ["a play of level 1 in the page plays back the same in the runner", async () => {
+      await page.setViewportSize(PHONE.viewport);
+      await page.reload();
+      await ready();
+      await page.waitForTimeout(300);
+      await tap("PlayButton");
+      await page.waitForFunction(() => orbita.query({ dump: "scene" }).scene?.name === "World1", null, { timeout: 10000 });
+      await tap("Open1");
+      await page.waitForFunction(() => orbita.query({ dump: "hud" }).hud?.scene === "Level 1", null, { timeout: 10000 });
+      await page.waitForTimeout(1200);
+      await tap("MessageButton");
+      // Swaps that match until the level's end window keeps the play.
+      const ended = async () => !(await query({ keptReplay: "Level 1" })).error;
+      for (let n = 0; n < 40 && !(await ended()); ++n) {
+        const swap = MatchingSwap(await settled()) ?? Fail("no matching swap on the board");
+        await swipe((await query({ tile: swap.from })).css, (await query({ tile: swap.to })).css);
+        await page.waitForTimeout(300);
+        await settled();
+        await page.waitForTimeout(600);
+      }
+      await page.waitForFunction(() => !orbita.query({ keptReplay: "Level 1" }).error, null, { timeout: 10000 });
+      const kept = await query({ keptReplay: "Level 1" });
+      const pageFile = join(shots, "level1-page.replay");
+      writeFileSync(pageFile, kept.replay ?? Fail("the page kept no replay of its win: " + JSON.stringify(kept)));
+      let out = "";
+      try {
+        out = execFileSync(runner, ["--headless", "--replay", pageFile], { encoding: "utf8", stdio: ["ignore", "pipe", "pipe"] });
+      } catch (e) {
+        Fail("the runner refused the page's replay: " + e.stderr);
+      }
+      const line = out.split("\n").find((l) => l.startsWith('{"report"')) ?? Fail("the runner printed no report: " + out);
+      const report = JSON.parse(line).report;
+      if (!report.matches || report.score !== (await hud()).score) Fail("the runner played the page's play to " + line);
+      state.pagePlay = `${report.won ? "won" : "lost"} ${report.score}`;
+    }],
+    ["Repetición plays the win in the page; the level's ‹ and the way back return to the win window", async () => {
+      const at = await page.evaluate(() => history.state?.orbita);
+      const watching = () => query({ watching: true });
+      for (const leave of ["‹", "back"]) {
+        await tap("ReplayWatchButton");
+        await page.waitForFunction(() => orbita.query({ watching: true }).watching, null, { timeout: 5000 });
+        await page.waitForTimeout(1500);
+        const { frame } = await watching();
+        if (!(frame >= 30)) Fail(`the replay stands at frame ${frame} after 1.5 s`);
+        await shot("watching-" + (leave === "‹" ? "exit" : "back"));
+        if (leave === "‹") {
+          const { exit } = await watching();
+          if (!exit) Fail("the replay shows no ‹");
+          await page.touchscreen.tap(exit[0], exit[1]);
+        } else {
+          await page.goBack();
+        }
+        await page.waitForFunction(() => !orbita.query({ watching: true }).watching, null, { timeout: 5000 });
+        const scene = (await query({ dump: "scene" })).scene?.name;
+        if (scene !== "Level 1" || !(await query({ dump: "object", object: "ReplayWatchButton" })).object?.active) {
+          Fail(`leaving the replay by ${leave} came back to ${scene}, not the win window`);
+        }
+        await page.waitForTimeout(300);
+        const now = await page.evaluate(() => history.state?.orbita);
+        if (now !== at) Fail(`the page's history moved from ${at} to ${now} watching a replay`);
+      }
     }],
   ];
 
