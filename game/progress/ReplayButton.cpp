@@ -15,10 +15,17 @@ bool ReplayButton::ShowIfKept() {
     return m_found;
 }
 
-void ReplayButton::OnEnable() { ShowIfKept(); }
+void ReplayButton::OnEnable() {
+    m_looksLeft = LOOK_FRAMES;
+    ShowIfKept();
+}
 
 void ReplayButton::Update() {
-    if (!m_found) ShowIfKept();
+    // Only just after it shows: a map's stop never gets a win while the map shows, and a look is
+    // a read of the data folder or the page's storage.
+    if (m_found || m_looksLeft <= 0) return;
+    --m_looksLeft;
+    ShowIfKept();
 }
 
 void ReplayButton::Watch() {

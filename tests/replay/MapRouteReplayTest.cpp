@@ -1,6 +1,7 @@
 // A level reached as a player reaches it, from the start screen through the map, with the music
 // already playing, is kept as a replay that a fresh engine (the server's, another device's) plays
 // back to the same result: nothing that played before the level may change the numbers it draws.
+// Its win window then offers the win just kept.
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,9 @@
 #include "app/Autoplay.h"
 #include "app/GameHost.h"
 #include "app/ScriptRunner.h"
+#include "engine/core/FixedStep.h"
+#include "engine/core/GameObject.h"
+#include "engine/runtime/Engine.h"
 #include "replay/GameEngine.h"
 #include "replay/VerifyReplay.h"
 #include "tests/support/TempAssets.h"
@@ -34,5 +38,10 @@ TEST(MapRouteReplayTest, ALevelEnteredFromTheMapPlaysBackToItsResult) {
         ASSERT_TRUE(kept) << out.str();
         const auto verdict = orbita::replay::VerifyReplay(*kept, orbita::replay::DefaultAssetsDir());
         EXPECT_TRUE(verdict.ok) << verdict.error;
+        // The win just kept shows its "Repetición" on the win window.
+        for (int n = 0; n < 120; ++n) host.Step(engine::FixedStep::SECONDS);
+        const auto* button = host.GetEngine().FindIncludingInactive("ReplayWatchButton");
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(button->ActiveInHierarchy(), verdict.won);
     }
 }
