@@ -8,23 +8,25 @@
 #include "engine/runtime/Engine.h"
 #include "engine/ui/RectTransform.h"
 #include "replay/GameEngine.h"
+#include "replay/ReplayFile.h"
 #include "replay/ReplayPlayer.h"
 
 namespace orbita::app {
 
 namespace {
 
-// The replay's engine is current for what it does and the caller's again after.
-class ReplayEngineTurn {
+// The engine current as it begins is current again as it ends; `turn`, when given, is current
+// in between.
+class EngineTurn {
 public:
-    explicit ReplayEngineTurn(engine::EngineCore& replay) : m_caller(engine::EngineCore::Current()) {
-        replay.MakeCurrent();
+    explicit EngineTurn(engine::EngineCore* turn) : m_caller(engine::EngineCore::Current()) {
+        if (turn) turn->MakeCurrent();
     }
-    ~ReplayEngineTurn() {
+    ~EngineTurn() {
         if (m_caller) m_caller->MakeCurrent();
     }
-    ReplayEngineTurn(const ReplayEngineTurn&) = delete;
-    ReplayEngineTurn& operator=(const ReplayEngineTurn&) = delete;
+    EngineTurn(const EngineTurn&) = delete;
+    EngineTurn& operator=(const EngineTurn&) = delete;
 
 private:
     engine::EngineCore* m_caller;
@@ -36,22 +38,30 @@ constexpr const char* EXIT_BUTTON = "MapButton";
 }  // namespace
 
 ReplayWatch::ReplayWatch(replay::Replay replay, bool leaveAfterEnd) : m_leaveAfterEnd(leaveAfterEnd) {
-    engine::EngineCore* caller = engine::EngineCore::Current();
+    // The new engine makes itself current.
+    EngineTurn keep(nullptr);
     m_player = std::make_unique<replay::ReplayPlayer>(std::move(replay), replay::DefaultAssetsDir());
-    if (caller) caller->MakeCurrent();
+}
+
+std::unique_ptr<ReplayWatch> ReplayWatch::Open(const std::string& text, bool leaveAfterEnd, std::string& error) {
+    auto replay = replay::ReplayFile::Read(text, error);
+    if (!replay) return nullptr;
+    auto watch = std::make_unique<ReplayWatch>(std::move(*replay), leaveAfterEnd);
+    if (!watch->Begin(error)) return nullptr;
+    return watch;
 }
 
 ReplayWatch::~ReplayWatch() = default;
 
 bool ReplayWatch::Begin(std::string& error) {
-    ReplayEngineTurn turn(m_player->GetEngine());
+    EngineTurn turn(&m_player->GetEngine());
     return m_player->Begin(error);
 }
 
 bool ReplayWatch::Frame(const std::vector<engine::InputEvent>& events, double seconds) {
     Take(events);
     if (m_left) return false;
-    ReplayEngineTurn turn(m_player->GetEngine());
+    EngineTurn turn(&m_player->GetEngine());
     const int due = m_steps.Take(seconds * m_speed);
     for (int k = m_paused ? (m_stepOne ? 1 : 0) : due; k > 0; --k) StepOne();
     ++m_shown;
@@ -65,7 +75,7 @@ engine::Engine& ReplayWatch::GetEngine() { return m_player->GetEngine(); }
 
 void ReplayWatch::Draw(engine::DrawList& list) {
     {
-        ReplayEngineTurn turn(m_player->GetEngine());
+        EngineTurn turn(&m_player->GetEngine());
         m_player->GetEngine().BuildDrawList(list);
     }
     DrawBanner(list);
@@ -126,7 +136,7 @@ void ReplayWatch::Take(const std::vector<engine::InputEvent>& events) {
 }
 
 std::optional<engine::Rect> ReplayWatch::ExitRect() {
-    ReplayEngineTurn turn(m_player->GetEngine());
+    EngineTurn turn(&m_player->GetEngine());
     const engine::GameObject* button = m_player->GetEngine().Find(EXIT_BUTTON);
     const auto* rect = button ? button->GetComponent<engine::RectTransform>() : nullptr;
     if (!rect) return std::nullopt;

@@ -46,6 +46,8 @@ public:
 
     // Loads the replay's level; false, with `error` set, when this build cannot play it.
     bool Begin(std::string& error);
+    // A kept replay's text read and begun; null, with `error` set, when it is refused.
+    static std::unique_ptr<ReplayWatch> Open(const std::string& text, bool leaveAfterEnd, std::string& error);
     // One shown frame: the window's events since the last and the seconds it took. False once
     // the viewer has left (nothing is stepped then).
     bool Frame(const std::vector<engine::InputEvent>& events, double seconds);

@@ -59,12 +59,10 @@ int RunReplayWindow(const Options& options, long frames) {
 
 long WatchInWindow(const std::string& text, engine::SdlBackend& backend, long frames, bool& closed,
                    std::string& error) {
-    auto replay = replay::ReplayFile::Read(text, error);
-    if (!replay) return 0;
-    ReplayWatch watch(std::move(*replay), true);
-    if (!watch.Begin(error)) return 0;
-    const long shown = PlayInWindow(watch, backend, frames);
-    closed = watch.Closed();
+    const auto watch = ReplayWatch::Open(text, true, error);
+    if (!watch) return 0;
+    const long shown = PlayInWindow(*watch, backend, frames);
+    closed = watch->Closed();
     return shown;
 }
 

@@ -26,7 +26,6 @@
 #include "game/board/Board.h"
 #include "game/board/Tile.h"
 #include "replay/GameEngine.h"
-#include "replay/ReplayFile.h"
 #include "replay/StorageReplayShelf.h"
 #include "replay/VerifyReplay.h"
 
@@ -103,13 +102,8 @@ void BeginAskedWatch() {
     auto asked = g_page->host.Viewer().TakeAsked();
     if (!asked) return;
     std::string error;
-    auto replay = orbita::replay::ReplayFile::Read(*asked, error);
-    auto watch = replay ? std::make_unique<ReplayWatch>(std::move(*replay), true) : nullptr;
-    if (!watch || !watch->Begin(error)) {
-        g_page->host.GetEngine().GetLog().Warning("Replay refused: " + error);
-        return;
-    }
-    g_page->watch = std::move(watch);
+    g_page->watch = ReplayWatch::Open(*asked, true, error);
+    if (!g_page->watch) g_page->host.GetEngine().GetLog().Warning("Replay refused: " + error);
 }
 
 // One frame of the replay watched; the game waits where it was, and its screen's history
