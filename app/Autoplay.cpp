@@ -73,7 +73,9 @@ int Autoplay::Run() {
                              (m_gameManager ? "Board" : "GameManager")}});
         return NOT_A_LEVEL;
     }
-    if (const int status = Begin(); status != 0) return status;
+    // A level already under way (moves bought at its lose window) is played on from where it is.
+    const bool started = m_gameManager->CurrentPhase() != GameManager::Phase::Start;
+    if (const int status = started ? 0 : Begin(); status != 0) return status;
     return Play();
 }
 

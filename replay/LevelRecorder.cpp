@@ -83,6 +83,7 @@ bool LevelRecorder::Begin(std::uint64_t seed, std::string& error) {
     m_gameManager = m_engine.FindObjectOfType<GameManager>();
     m_scene = &m_engine.ActiveScene();
     m_frame = 0;
+    m_endHanded = false;
     m_recording = true;
     return true;
 }
@@ -98,13 +99,7 @@ void LevelRecorder::AfterFrame() {
     const bool sceneChanged = &m_engine.ActiveScene() != m_scene;
     if (m_recording && (sceneChanged || m_frame >= Replay::MAX_FRAMES)) m_recording = false;
     if (m_recording) {
-        const GameManager* gm = m_gameManager.Get();
-        if (gm && gm->CurrentPhase() == GameManager::Phase::End) {
-            m_recording = false;
-            m_replay.result = *EndedLevel(m_engine, m_frame);
-            for (const auto& finished : m_finished) finished(m_replay);
-            return;
-        }
+        NoteEnd();
         ++m_frame;
         return;
     }
@@ -112,6 +107,22 @@ void LevelRecorder::AfterFrame() {
     m_scene = &m_engine.ActiveScene();
     std::string error;
     if (IsLevel(m_engine)) Begin(m_nextSeed(), error);
+}
+
+void LevelRecorder::NoteEnd() {
+    const GameManager* gm = m_gameManager.Get();
+    const bool atEnd = gm && gm->CurrentPhase() == GameManager::Phase::End;
+    if (!atEnd) {
+        m_endHanded = false;
+        return;
+    }
+    if (m_endHanded) return;
+    m_endHanded = true;
+    m_replay.result = *EndedLevel(m_engine, m_frame);
+    // A loss may still go on ("+5 movimientos" bought at its window): the recording runs on,
+    // and a later end hands on the whole attempt. A win, or leaving, ends it.
+    if (m_replay.result.won) m_recording = false;
+    for (const auto& finished : m_finished) finished(m_replay);
 }
 
 }  // namespace orbita::replay

@@ -1,7 +1,9 @@
 #pragma once
 // Records a level's play as a replay: from the frame after the level's load, every input the
 // engine's input step dispatches, with its frame; once the end window shows, the result, and the
-// whole is handed on. A play left before its end window is dropped. Beginning seeds the
+// whole is handed on. A lost play goes on being recorded while its window shows: moves bought
+// there continue the same attempt, and its next end hands on the whole again. A play left
+// before its end window is dropped. Beginning seeds the
 // engine's random source and notes its times, which playback sets alike.
 //
 //   LevelRecorder recorder(engine, clock, store);
@@ -53,6 +55,8 @@ public:
 
 private:
     void Note(const std::vector<engine::InputEvent>& events);
+    // Hands on the play each time its end window comes up.
+    void NoteEnd();
 
     engine::Engine& m_engine;
     const engine::Clock& m_clock;
@@ -65,6 +69,8 @@ private:
     engine::Ref<GameManager> m_gameManager;
     std::int64_t m_frame = 0;
     bool m_recording = false;
+    // The end window now up has been handed on already.
+    bool m_endHanded = false;
 };
 
 }  // namespace orbita::replay

@@ -78,7 +78,6 @@ std::string Describe(const ReplayResult& r) {
 
 ReplayPlayer::ReplayPlayer(Replay replay, const std::filesystem::path& assetsDir)
     : m_replay(std::move(replay)),
-      m_callersEngine(engine::EngineCore::Current()),
       m_clock(
           std::make_unique<engine::FakeClock>(m_replay.clockTicks, m_replay.offsetMinutes, m_replay.decimalSeparator)) {
     // Quiet: a server plays many at once, and what the game logs is kept in the engine's log.
@@ -101,7 +100,6 @@ ReplayPlayer::ReplayPlayer(Replay replay, const std::filesystem::path& assetsDir
 ReplayPlayer::~ReplayPlayer() {
     // Scenes go first: their components may still write to the store as they are destroyed.
     m_engine.reset();
-    if (m_callersEngine) m_callersEngine->MakeCurrent();
 }
 
 bool ReplayPlayer::Begin(std::string& error) {
@@ -148,7 +146,10 @@ void ReplayPlayer::StepFrame() {
     Step();
     CountBoard();
     const GameManager* gm = m_gameManager.Get();
-    if (gm && gm->CurrentPhase() == GameManager::Phase::End) m_reached = EndedLevel(*m_engine, m_frame);
+    // An end window with inputs still to come is a loss the player went on from (moves bought
+    // there): the play ends at the end window that follows its last input.
+    const bool inputsLeft = m_next < events.size();
+    if (gm && gm->CurrentPhase() == GameManager::Phase::End && !inputsLeft) m_reached = EndedLevel(*m_engine, m_frame);
     ++m_frame;
 }
 
