@@ -148,17 +148,12 @@ bool ScriptRunner::Click(const nlohmann::json& step, std::string& error) {
     std::string name;
     if (!ReadText(step, "object", "an object name", name, error)) return false;
     engine::GameObject* o = m_host.GetEngine().Find(name);
-    auto* button = o ? o->GetComponent<engine::Button>() : nullptr;
-    if (!button) {
+    if (!o || !o->GetComponent<engine::Button>()) {
         error = "no active object \"" + name + "\" with a Button";
         return false;
     }
-    // A tap lands in a frame's input step, before that frame's routines run.
-    m_host.GetEngine().QueueInputAction([ref = engine::Ref<engine::Button>(button)] {
-        if (engine::Button* b = ref.Get()) b->Click();
-    });
-    Frames(1);
-    return true;
+    // Through the pointer, as a finger would: the play's replay then holds the tap.
+    return TapObject(name, error);
 }
 
 namespace {
