@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/DrawList.h"
-#include "engine/core/EngineCore.h"
+#include "engine/core/EngineTurn.h"
 #include "engine/core/GameObject.h"
 #include "engine/runtime/Engine.h"
 #include "engine/ui/RectTransform.h"
@@ -13,24 +13,9 @@
 
 namespace orbita::app {
 
+using engine::EngineTurn;
+
 namespace {
-
-// The engine current as it begins is current again as it ends; `turn`, when given, is current
-// in between.
-class EngineTurn {
-public:
-    explicit EngineTurn(engine::EngineCore* turn) : m_caller(engine::EngineCore::Current()) {
-        if (turn) turn->MakeCurrent();
-    }
-    ~EngineTurn() {
-        if (m_caller) m_caller->MakeCurrent();
-    }
-    EngineTurn(const EngineTurn&) = delete;
-    EngineTurn& operator=(const EngineTurn&) = delete;
-
-private:
-    engine::EngineCore* m_caller;
-};
 
 // The level's own way out, which a viewer's tap on leaves the replay.
 constexpr const char* EXIT_BUTTON = "MapButton";

@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 
+#include "engine/core/EngineTurn.h"
 #include "engine/core/Ref.h"
 #include "replay/Replay.h"
 
@@ -71,10 +72,10 @@ private:
     void Step();
     void CountBoard();
 
+    // First, so that it goes last: the engine that was current before is current again once
+    // the player's own has gone (a page checks a replay between the frames of its own game).
+    engine::EngineTurn m_callersTurn{nullptr};
     Replay m_replay;
-    // The engine that was current before, made current again when the player goes: a page
-    // checks a replay between the frames of its own game.
-    engine::EngineCore* m_callersEngine = nullptr;
     std::unique_ptr<engine::FakeClock> m_clock;
     std::unique_ptr<engine::Engine> m_engine;
     std::unique_ptr<engine::SettingsStore> m_store;
