@@ -103,3 +103,19 @@ TEST(ReplayKeeping, TheDataFolderKeepsEachLevelsLastPlayAndBestWin) {
     EXPECT_EQ(score("Level 1.last.replay"), last["score"].get<long>());
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(data / "replays"), {}), 2);
 }
+
+TEST(ReplayKeeping, AScriptedPlayThatClicksItsButtonsKeepsAReplayThatMatches) {
+    // Level 2 counts seconds: begun by a click and left to run out, it ends at its lose window.
+    TempDir dir;
+    const auto data = dir.Path() / "data";
+    const RunResult r = RunOrbita({"--headless", "--data-dir", data.string(), "--build-index", "2", "--seed", "3"},
+                                  R"({"step":"frames","n":30}
+{"step":"click","object":"MessageButton"}
+{"step":"seconds","s":70}
+)");
+    ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
+    const RunResult played = RunOrbita({"--headless", "--replay", (data / "replays" / "Level 2.last.replay").string()});
+    ASSERT_EQ(played.exitCode, 0) << played.out << played.err;
+    EXPECT_EQ(played.lines.at(0)["report"]["matches"], true);
+    EXPECT_EQ(played.lines.at(0)["report"]["won"], false);
+}
