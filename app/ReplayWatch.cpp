@@ -48,6 +48,7 @@ bool ReplayWatch::Frame(const std::vector<engine::InputEvent>& events, double se
     if (m_left) return false;
     EngineTurn turn(&m_player->GetEngine());
     const int due = m_steps.Take(seconds * m_speed);
+    if (!m_paused && due > 0) PassIdleStretch();
     for (int k = m_paused ? (m_stepOne ? 1 : 0) : due; k > 0; --k) StepOne();
     ++m_shown;
     if (m_leaveAfterEnd && m_afterEnd >= END_FRAMES_SHOWN) m_left = true;
@@ -55,6 +56,8 @@ bool ReplayWatch::Frame(const std::vector<engine::InputEvent>& events, double se
 }
 
 std::int64_t ReplayWatch::ReplayFrame() const { return m_player->Frame(); }
+
+bool ReplayWatch::Matches() const { return m_player->Matches(); }
 
 engine::Engine& ReplayWatch::GetEngine() { return m_player->GetEngine(); }
 
@@ -100,6 +103,12 @@ void ReplayWatch::StepOne() {
         m_player->StepFrame();
         if (m_player->Ended()) ++m_afterEnd;
     }
+}
+
+void ReplayWatch::PassIdleStretch() {
+    const auto next = m_player->NextInputFrame();
+    if (!next || *next - m_player->Frame() <= IDLE_FRAMES || !m_player->IsIdle()) return;
+    while (m_player->Frame() < *next - LEAD_FRAMES && m_player->IsIdle() && !m_player->Ended()) m_player->StepFrame();
 }
 
 void ReplayWatch::Take(const std::vector<engine::InputEvent>& events) {

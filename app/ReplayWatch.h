@@ -4,7 +4,9 @@
 // (they never reach the replay's game). Space pauses and goes on, the right arrow steps one
 // frame while paused, + and - double and halve the speed (1/8 to 8 times). Escape, the way back
 // or a tap on the level's own "‹" leaves; so does the end, two seconds after the end window,
-// when the game itself asked to watch. Between frames the caller's engine stays current, so the
+// when the game itself asked to watch. A long wait with nothing moving (the goal window before
+// "start", a still board on a level counted in moves) is passed over: every frame is still
+// stepped, only not shown. Between frames the caller's engine stays current, so the
 // game beside it (the page's queries) sees its own.
 //
 //   ReplayWatch watch(std::move(replay), true);
@@ -38,6 +40,10 @@ class ReplayWatch {
 public:
     // The frames the end window shows before a watch the game asked for goes back to it.
     static constexpr int END_FRAMES_SHOWN = 120;
+    // A stretch longer than this with nothing moving and no input (the goal window waiting for
+    // "start", the player thinking) is passed over, up to LEAD_FRAMES before the next input.
+    static constexpr std::int64_t IDLE_FRAMES = 120;
+    static constexpr std::int64_t LEAD_FRAMES = 30;
 
     ReplayWatch(replay::Replay replay, bool leaveAfterEnd);
     ~ReplayWatch();
@@ -62,6 +68,8 @@ public:
     std::optional<engine::Rect> ExitRect();
     // The replay's frames stepped so far.
     std::int64_t ReplayFrame() const;
+    // The play has reached the end the replay records.
+    bool Matches() const;
 
 private:
     void Take(const std::vector<engine::InputEvent>& events);
@@ -69,6 +77,7 @@ private:
     std::string BannerText() const;
     void DrawBanner(engine::DrawList& list) const;
     void StepOne();
+    void PassIdleStretch();
 
     std::unique_ptr<replay::ReplayPlayer> m_player;
     engine::FixedStep m_steps;

@@ -7,6 +7,7 @@
 #include "engine/platform/SettingsStore.h"
 #include "game/board/Board.h"
 #include "game/level/GameManager.h"
+#include "game/level/LevelGoal.h"
 #include "replay/GameEngine.h"
 #include "replay/LevelEnd.h"
 #include "replay/LevelHash.h"
@@ -154,6 +155,30 @@ void ReplayPlayer::StepFrame() {
 }
 
 void ReplayPlayer::StepAfterEnd() { Step(); }
+
+std::optional<std::int64_t> ReplayPlayer::NextInputFrame() const {
+    if (m_next >= m_replay.events.size()) return std::nullopt;
+    return m_replay.events[m_next].frame;
+}
+
+bool ReplayPlayer::IsIdle() const {
+    const Board* board = m_board.Get();
+    const GameManager* gm = m_gameManager.Get();
+    if (!board || !gm || board->isSwiping || board->isRefilling) return false;
+    switch (gm->CurrentPhase()) {
+        case GameManager::Phase::Start:
+        case GameManager::Phase::End:
+            return true;
+        case GameManager::Phase::Play: {
+            // A countdown runs on while the player thinks: that is part of the play.
+            const orbita::LevelGoal* goal = gm->LevelGoal();
+            return goal && goal->levelCounter == LevelCounter::Moves;
+        }
+        case GameManager::Phase::Settle:
+            break;
+    }
+    return false;
+}
 
 void ReplayPlayer::CountBoard() {
     const Board* board = m_board.Get();

@@ -67,6 +67,11 @@ public:
     engine::Engine& GetEngine() { return *m_engine; }
     // One more frame without inputs, after the end (the end window's stars lighting).
     void StepAfterEnd();
+    // The frame of the next input still to come; nothing once every input has been given.
+    std::optional<std::int64_t> NextInputFrame() const;
+    // Nothing on screen moves but what waits for the player: a goal or end window at rest, or
+    // a still board with no clock running. A viewer may pass over such a stretch.
+    bool IsIdle() const;
 
 private:
     void Step();

@@ -3,7 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <sstream>
+
+#include "app/Autoplay.h"
+#include "app/GameHost.h"
 #include "app/ReplayWatch.h"
+#include "app/ScriptRunner.h"
 #include "engine/core/EngineCore.h"
 #include "engine/core/FixedStep.h"
 #include "engine/core/GameObject.h"
@@ -11,6 +17,7 @@
 #include "engine/ui/RectTransform.h"
 #include "replay/GameEngine.h"
 #include "tests/replay/BotReplay.h"
+#include "tests/support/TempAssets.h"
 
 using orbita::app::ReplayWatch;
 
@@ -129,4 +136,31 @@ TEST(ReplayWatchTest, TheCallersEngineStaysCurrentBetweenFrames) {
     EXPECT_EQ(engine::EngineCore::Current(), before);
     watch.Frame({}, FRAME);
     EXPECT_EQ(engine::EngineCore::Current(), before);
+}
+
+TEST(ReplayWatchTest, AWatchPassesOverTheGoalWindowsLongWaitButPlaysTheSame) {
+    // Level 1 begun after half a minute at its goal window.
+    constexpr std::int64_t WAIT = 1800;
+    testing_support::TempDir data;
+    orbita::app::GameHost host({.dataDir = data.Path(), .seed = 7, .fakeClock = true, .recordPlatform = true});
+    ASSERT_TRUE(host.StartScene(std::nullopt, 1));
+    host.GetEngine().GetLog().SetEcho(false);
+    std::ostringstream out;
+    orbita::app::ScriptRunner runner(host, out);
+    std::optional<orbita::replay::Replay> replay;
+    host.Recorder().AddFinished([&](const orbita::replay::Replay& r) { replay = r; });
+    for (std::int64_t n = 0; n < WAIT; ++n) host.Step(FRAME);
+    orbita::app::Autoplay bot(host, runner, 7, out);
+    ASSERT_EQ(bot.Run(), 0) << out.str();
+    ASSERT_TRUE(replay);
+    ASSERT_GE(replay->events.front().frame, WAIT);
+
+    ReplayWatch watch(*replay, true);
+    std::string error;
+    ASSERT_TRUE(watch.Begin(error)) << error;
+    while (watch.Frame({}, FRAME)) ASSERT_LT(watch.FramesShown(), 100000);
+    const std::int64_t end = replay->result.endFrame + ReplayWatch::END_FRAMES_SHOWN;
+    EXPECT_LT(watch.FramesShown(), end - WAIT + ReplayWatch::LEAD_FRAMES + 2);
+    // Every frame was played all the same: the watch reached the recorded end.
+    EXPECT_TRUE(watch.Matches());
 }
