@@ -85,6 +85,8 @@ public:
     // The replays the game asked to watch, waiting for the launcher to play them.
     KeptReplayViewer& Viewer() { return *m_viewer; }
 
+    // The run's seed (--seed), from which the levels' seeds and the bot's source are drawn.
+    std::uint64_t RunSeed() const { return m_seed; }
     // One frame of `seconds`; the fake clock moves with it.
     void Step(double seconds);
     bool StartScene(const std::optional<std::string>& scene, const std::optional<int>& buildIndex);

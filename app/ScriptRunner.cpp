@@ -11,6 +11,7 @@
 #include <thread>
 #include <typeindex>
 
+#include "app/Autoplay.h"
 #include "app/Dumps.h"
 #include "app/GameHost.h"
 #include "app/JsonLine.h"
@@ -93,6 +94,7 @@ bool ScriptRunner::RunStep(const nlohmann::json& step, std::string& error) {
     if (kind == "submitReplay") return SubmitReplay(step, error);
     if (kind == "ranking") return Ranking(step, error);
     if (kind == "drag") return Drag(step, error);
+    if (kind == "autoplay") return PlayOn(step, error);
     if (kind == "back") {
         Back();
         return true;
@@ -440,6 +442,26 @@ bool ScriptRunner::DragObject(const std::string& name, engine::Vec2 to, std::str
     input.Queue(PointerAt(engine::PointerEvent::Type::Up, to));
     Frames(1);
     return true;
+}
+
+bool ScriptRunner::PlayOn(const nlohmann::json& step, std::string& error) {
+    std::string bot = "random";
+    if (step.contains("bot") && !ReadText(step, "bot", "\"random\" or \"greedy\"", bot, error)) return false;
+    if (bot != "random" && bot != "greedy") {
+        error = "\"bot\" must be \"random\" or \"greedy\"";
+        return false;
+    }
+    // The bot takes the frames over while it plays; the script's own hook is back after.
+    const auto afterFrame = m_afterFrame;
+    int status = 0;
+    {
+        Autoplay player(m_host, *this, m_host.RunSeed(), m_out,
+                        bot == "greedy" ? Autoplay::Choice::Greedy : Autoplay::Choice::Random);
+        status = player.Run();
+    }
+    m_afterFrame = afterFrame;
+    if (status != 0) error = "the bot could not play the level on (its error is above)";
+    return status == 0;
 }
 
 bool ScriptRunner::TapObject(const std::string& name, std::string& error) {

@@ -55,6 +55,8 @@ private:
     bool Swap(const nlohmann::json& step, std::string& error);
     bool Until(const nlohmann::json& step, std::string& error);
     bool Drag(const nlohmann::json& step, std::string& error);
+    // The bot plays the level on from where it stands to its end window.
+    bool PlayOn(const nlohmann::json& step, std::string& error);
     void Print(const nlohmann::ordered_json& j);
 
     GameHost& m_host;

@@ -5,6 +5,7 @@
 #include "game/boosters/ES.h"
 #include "game/boosters/ShopWindow.h"
 #include "game/level/GameManager.h"
+#include "game/lives/LivesManager.h"
 #include "game/progress/MapChoice.h"
 
 namespace orbita {
@@ -46,6 +47,8 @@ void LevelExit::Confirm() {
 }
 
 void LevelExit::Load() {
+    // Leaving a lost level ends its attempt; before play and after a win nothing is at stake.
+    LivesManager::Instance()->ForfeitStake();
     if (!sceneName.empty()) {
         GetEngine().LoadScene(sceneName);
         return;

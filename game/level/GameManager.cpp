@@ -101,6 +101,7 @@ void GameManager::BeginGame() {
 
 engine::Routine GameManager::PlayGameRoutine() {
     m_phase = Phase::Play;
+    LivesManager::Instance()->StakeLife();
     if (IsTimedLevel()) m_levelGoal->StartCountdown();
     co_await PollGoalRoutine();
 }
@@ -175,6 +176,7 @@ engine::Routine GameManager::EndGameRoutine() {
     if (m_isWinner) {
         ShowWinScreen();
         StoreWin();
+        LivesManager::Instance()->ReleaseStake();
     } else {
         ShowLoseScreen();
     }
@@ -189,6 +191,8 @@ engine::Routine GameManager::EndGameRoutine() {
         save->SaveScore(ScoreManager::Instance()->CurrentScore());
         e.LoadScene(e.ActiveScene().BuildIndex() + 1);
     } else {
+        // Playing again ends this attempt: its life is taken now.
+        LivesManager::Instance()->ForfeitStake();
         e.LoadScene(scene);
     }
 }

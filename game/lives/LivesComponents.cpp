@@ -22,7 +22,8 @@ void RegisterLivesComponents(engine::ComponentRegistry& registry) {
         .Action("refillXLives", &LivesManager::refillXLives)
         .Action("getUnlimitedLives", &LivesManager::getUnlimitedLives)
         .Action("getExtraLifeSlot", &LivesManager::getExtraLifeSlot)
-        .Action("reset", &LivesManager::reset);
+        .Action("reset", &LivesManager::reset)
+        .Action("ForfeitStake", &LivesManager::ForfeitStake);
     LifeManager::Register(registry);
     DemoCode1::Register(registry);
     // The timers are class-wide; the components only let a scene carry them.

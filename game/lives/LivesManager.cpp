@@ -139,6 +139,31 @@ void LivesManager::reset() {
     SceneStart();
 }
 
+// ---- A level's life at stake ----
+
+void LivesManager::StakeLife() {
+    if (isUnlimitedLives()) return;
+    Prefs::Set(Store(), ID_LIFE_AT_STAKE, 1);
+    // Committed before play goes on: a game killed in play still owes the life.
+    Commit();
+}
+
+void LivesManager::ReleaseStake() {
+    if (!Store().HasKey(ID_LIFE_AT_STAKE.name)) return;
+    Store().DeleteKey(ID_LIFE_AT_STAKE.name);
+    Commit();
+}
+
+void LivesManager::ForfeitStake() {
+    EnsureLoaded();
+    if (!Store().HasKey(ID_LIFE_AT_STAKE.name)) return;
+    Store().DeleteKey(ID_LIFE_AT_STAKE.name);
+    // A window opened during the level makes its end free as well.
+    if (canLooseLife()) looseOneLife();
+    Commit();
+    updateUserInterface();
+}
+
 // ---- Time ----
 
 double LivesManager::getUnlimitedSecondsLeft() {
@@ -268,6 +293,10 @@ void LivesManager::LoadStoredState() {
     // Lives that fell due while the game was closed count from the first question on; the
     // repeated checks would grant them only a frame after the scene start.
     if (currentLives < getMaxNumberOfLives()) GrantDueLives();
+    if (Store().HasKey(ID_LIFE_AT_STAKE.name)) {
+        GetEngine().GetLog().Line("LivesManager: a level was left in play; it costs its life");
+        ForfeitStake();
+    }
 }
 
 bool LivesManager::IsFirstRun() {

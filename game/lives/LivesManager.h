@@ -62,12 +62,21 @@ public:
     // Erases the whole settings store, every subsystem's keys, and starts the lives anew.
     void reset();
 
+    // A level's life is at stake from the moment its play begins until it ends: a win gives it
+    // back, any other end takes it (the lose window left or played again, giving up). A game
+    // closed or killed in play leaves the stake stored, and the next load of the store takes
+    // the life then. Nothing is staked while lives are unlimited.
+    void StakeLife();
+    void ReleaseStake();
+    void ForfeitStake();
+
 private:
     static constexpr const IntKey& ID_CURRENT_LIVES = keys::LM_CURRENT_LIVES;
     static constexpr const StringKey& ID_REGENERATION_TIMESTAMP = keys::LM_RESET_TIMESTAMP;
     static constexpr const StringKey& ID_UNLIMITED_TIMESTAMP = keys::LM_UNLIMITED_TIMESTAMP;
     static constexpr const IntKey& ID_EXTRA_LIVE_SLOTS = keys::LM_EXTRA_SLOTS;
     static constexpr const IntKey& ID_FIRST_TIME = keys::LM_FIRST_TIME;
+    static constexpr const IntKey& ID_LIFE_AT_STAKE = keys::LM_LIFE_AT_STAKE;
 
     double getUnlimitedSecondsLeft();
     bool isUnlimitedLives();

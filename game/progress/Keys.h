@@ -52,6 +52,8 @@ inline constexpr StringKey LM_RESET_TIMESTAMP{"lm_reset_timestamp"};
 inline constexpr StringKey LM_UNLIMITED_TIMESTAMP{"lm_unlimited_timestamp"};
 inline constexpr IntKey LM_EXTRA_SLOTS{"lm_extra_slots"};
 inline constexpr IntKey LM_FIRST_TIME{"lm_first_time"};
+// 1 while a level's life is at stake: from the start of its play to its win or its leaving.
+inline constexpr IntKey LM_LIFE_AT_STAKE{"lm_life_at_stake"};
 
 struct KeyInfo {
     std::string_view name;
@@ -89,6 +91,7 @@ inline constexpr std::array FIXED_KEYS = {
     KeyInfo{LM_UNLIMITED_TIMESTAMP.name, KeyType::String},
     KeyInfo{LM_EXTRA_SLOTS.name, KeyType::Int},
     KeyInfo{LM_FIRST_TIME.name, KeyType::Int},
+    KeyInfo{LM_LIFE_AT_STAKE.name, KeyType::Int},
 };
 
 // Keys composed at run time; S is a level scene's name, n a build index.

@@ -101,7 +101,7 @@ TEST_F(SaveManagerTest, LoadDataZeroesOnlyTheFirstRecordInMemory) {
 TEST(KeysTest, TableHasEveryFixedKeyOnceWithComposedHelpers) {
     std::set<std::string_view> names;
     for (const auto& k : keys::FIXED_KEYS) EXPECT_TRUE(names.insert(k.name).second) << k.name;
-    EXPECT_EQ(names.size(), 29u);
+    EXPECT_EQ(names.size(), 30u);
     EXPECT_EQ(keys::LevelNumber(3), "Level 3");
     EXPECT_EQ(keys::LevelWin("Level 3"), "Level 3win");
     EXPECT_EQ(keys::LevelScore("Level 3"), "Level 3score");
