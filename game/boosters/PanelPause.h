@@ -1,7 +1,9 @@
 #pragma once
-// Holds the game's scaled time still while its panel shows: the countdown, the board and the
-// game loop wait behind a panel the player is busy with, and go on where they were once it goes.
-// Windows that pop open in real time (PanelPop) still animate.
+// Holds the game's scaled time still while its panel shows: the countdown, the time bonus, the
+// hint's wait, the board and the game loop wait behind a panel the player is busy with (the buy
+// panel, the coin window, the exit confirmation), and go on where they were once it goes.
+// Windows that pop open or slide in real time (PanelPop, a RectXformMover on real time) still
+// move. Panels open at once hold together: time runs again when the last of them goes.
 
 #include "engine/core/Component.h"
 
@@ -24,7 +26,6 @@ private:
     void Release();
 
     bool m_holding = false;
-    float m_heldScale = 1;
 };
 
 }  // namespace orbita

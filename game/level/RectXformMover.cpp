@@ -57,7 +57,8 @@ engine::Routine RectXformMover::MoveRoutine(engine::Vec3 startPos, engine::Vec3 
 bool RectXformMover::Step(engine::Vec3 startPos, engine::Vec3 endPos, float time, float& elapsed) {
     const engine::Vec2 at = m_rectXform ? m_rectXform->anchoredPosition : engine::Vec2{endPos.x, endPos.y};
     if (engine::Vec3::Distance({at.x, at.y, 0}, endPos) < 0.01f) return false;
-    elapsed += GetEngine().GetTime().DeltaTime();
+    const engine::Time& clock = GetEngine().GetTime();
+    elapsed += realTime ? clock.UnscaledDeltaTime() : clock.DeltaTime();
     const float t = time > 0 ? std::clamp(elapsed / time, 0.0f, 1.0f) : 1.0f;
     const engine::Vec3 p = engine::Vec3::Lerp(startPos, endPos, SmootherStep(t));
     if (m_rectXform) m_rectXform->anchoredPosition = {p.x, p.y};
@@ -70,6 +71,7 @@ void RectXformMover::Register(engine::ComponentRegistry& registry) {
         .Field("onscreenPosition", &RectXformMover::onscreenPosition)
         .Field("endPosition", &RectXformMover::endPosition)
         .Field("timeToMove", &RectXformMover::timeToMove)
+        .Field("realTime", &RectXformMover::realTime)
         .Field("liveHeart", &RectXformMover::liveHeart)
         .Field("Letter", &RectXformMover::Letter)
         .Action("MoveOn", &RectXformMover::MoveOn)

@@ -19,7 +19,11 @@ public:
     engine::Vec3 startPosition;
     engine::Vec3 onscreenPosition;
     engine::Vec3 endPosition;
+    // Seconds a slide takes.
     float timeToMove = 1;
+    // Slides on real time: the window that carries the exit confirmation must come and go
+    // while the confirmation holds the game's time.
+    bool realTime = false;
     engine::Ref<engine::Image> liveHeart;
     engine::Ref<engine::Image> Letter;
 

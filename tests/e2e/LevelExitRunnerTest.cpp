@@ -151,3 +151,41 @@ TEST(LevelExitRunnerTest, ALevelLeftWithThePanelOpenDoesNotLeaveTheNextOnePaused
     ASSERT_EQ(r.lines.size(), 1u) << r.out;
     EXPECT_LT(r.lines[0]["hud"]["timeLeft"].template get<int>(), 60);
 }
+
+TEST(LevelExitRunnerTest, EveryScreenThatHoldsPlayHoldsTheClockUntilItCloses) {
+    struct Case {
+        const char* name;
+        const char* open;
+        const char* close;
+    };
+    const std::vector<Case> cases = {
+        {"the exit confirmation", R"({"step":"click","object":"PauseButton"})", R"({"step":"click","object":"ResumeButton"})"},
+        {"the buy panel", R"({"step":"click","object":"BoosterOneShop"})", R"({"step":"click","object":"BoosterBuyClose"})"},
+        // Opened from the buy panel, coins short: both hold, and the clock runs once both close.
+        {"the coin window", R"({"step":"click","object":"BoosterThreeShop"}
+{"step":"click","object":"BoosterBuyButton"})",
+         R"({"step":"click","object":"CoinWindowClose"}
+{"step":"click","object":"BoosterBuyClose"})"},
+        // Back in sight, the confirmation the hiding opened still holds it.
+        {"a hidden app", R"({"step":"hide"}
+{"step":"seconds","s":5}
+{"step":"show"})",
+         R"({"step":"click","object":"ResumeButton"})"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto r = RunLevel(std::string(TIMED_LEVEL_IN_PLAY) + R"({"step":"dump","what":"hud"}
+)" + c.open + R"(
+{"step":"seconds","s":5}
+{"step":"dump","what":"hud"}
+)" + c.close + R"(
+{"step":"seconds","s":3}
+{"step":"dump","what":"hud"}
+)");
+        ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
+        ASSERT_EQ(r.lines.size(), 3u) << r.out;
+        const int before = r.lines[0]["hud"]["timeLeft"];
+        EXPECT_EQ(r.lines[1]["hud"]["timeLeft"], before) << "held for 5 s";
+        EXPECT_LE(r.lines[2]["hud"]["timeLeft"].get<int>(), before - 2) << "running again once closed";
+    }
+}
