@@ -362,6 +362,18 @@ async function Main() {
       await tap("ResumeButton");
       await page.waitForFunction(() => !orbita.query({ dump: "objects" }).objects.some((o) => o.name === "ExitPanel"), null, { timeout: 10000 });
     }],
+    ["sideways in play: the level asks before leaving and holds its play", async () => {
+      // The rotate screen covers the game as a hidden tab does: play is held behind it.
+      await page.setViewportSize({ width: 844, height: 390 });
+      await page.waitForFunction(() => orbita.query({ dump: "objects" }).objects.some((o) => o.name === "ResumeButton"), null, { timeout: 5000 })
+        .catch(() => Fail("no exit confirmation in the level held sideways"));
+      await page.setViewportSize(PHONE.viewport);
+      await centre("ResumeButton");
+      const held = await query({ dump: "settings" });
+      if (held.settings?.lm_current_lives?.int !== 5) Fail("turning the phone cost a life");
+      await tap("ResumeButton");
+      await page.waitForFunction(() => !orbita.query({ dump: "objects" }).objects.some((o) => o.name === "ExitPanel"), null, { timeout: 10000 });
+    }],
     ["an empty booster's + sells its pack in the level", async () => {
       const text = async (name) => (await query({ dump: "text", object: name })).text?.value;
       await tap("BoosterOneShop");

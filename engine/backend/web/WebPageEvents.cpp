@@ -11,20 +11,26 @@ namespace {
 EM_JS(void, orbita_page_listen, (), {
     const state = history.state && Number.isInteger(history.state.orbita) ? history.state : { orbita: 0 };
     history.replaceState(state, "");
-    const page = { at: state.orbita, backs: 0, wentHidden: false, hidden: document.hidden };
+    const page = { at: state.orbita, backs: 0, wentHidden: false, hidden: false };
     Module.orbitaPage = page;
     window.addEventListener("popstate", (e) => {
         const to = e.state && Number.isInteger(e.state.orbita) ? e.state.orbita : 0;
         if (to < page.at) page.backs += 1;
         page.at = to;
     });
+    // A page may name a media query under which something of its own covers the game (a
+    // phone held sideways): out of sight as much as a hidden tab.
+    const covered = window.orbita && window.orbita.sideways;
+    const away = () => document.hidden || (covered ? covered.matches : false);
     const follow = (hidden) => {
         if (hidden) page.wentHidden = true;
         page.hidden = hidden;
     };
-    document.addEventListener("visibilitychange", () => follow(document.hidden));
+    document.addEventListener("visibilitychange", () => follow(away()));
     window.addEventListener("pagehide", () => follow(true));
-    window.addEventListener("pageshow", () => follow(document.hidden));
+    window.addEventListener("pageshow", () => follow(away()));
+    if (covered) covered.addEventListener("change", () => follow(away()));
+    page.hidden = away();
 });
 EM_JS(int, orbita_page_take_backs, (), {
     const backs = Module.orbitaPage.backs;
