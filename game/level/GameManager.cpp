@@ -125,7 +125,9 @@ engine::Routine GameManager::WaitForBoardRoutine(float delay) {
     }
     if (Board* board = m_board.Get()) {
         co_await engine::WaitForSeconds{board->swapTime};
-        while (m_board && m_board->isRefilling) co_await engine::NextFrame{};
+        // A turn taken before the end may still be on its way to its cascade: its points are
+        // the player's, and the result must show them as the HUD will.
+        while (m_board && (m_board->isRefilling || m_board->isSwiping)) co_await engine::NextFrame{};
     }
     co_await engine::WaitForSeconds{delay};
 }

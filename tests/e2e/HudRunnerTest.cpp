@@ -103,3 +103,24 @@ TEST(HudRunnerTest, TheBotsReportsAgreeWithTheHudAndTheStoredStars) {
         }
     }
 }
+
+TEST(HudRunnerTest, ATurnTakenAsTheClockRunsOutCountsInTheResultAsOnTheHud) {
+    // Level 2 counts seconds; with seed 3 the swap of (0,0) and (0,1) matches, and made this
+    // late its glide is still running when the clock reaches 0.
+    TempDir data;
+    const RunResult r = RunLevel(data, 2, R"({"step":"frames","n":30}
+{"step":"click","object":"MessageButton"}
+{"step":"frames","n":3618}
+{"step":"swap","from":[0,0],"to":[0,1]}
+{"step":"seconds","s":6}
+{"step":"dump","what":"hud"}
+)");
+    ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
+    const auto* hud = Find(r, "hud");
+    ASSERT_NE(hud, nullptr);
+    EXPECT_GT((*hud)["score"].get<int>(), 0) << "the late turn scored";
+    const RunResult played =
+        RunOrbita({"--headless", "--replay", (data.Path() / "replays" / "Level 2.last.replay").string()});
+    ASSERT_EQ(played.exitCode, 0) << played.out << played.err;
+    EXPECT_EQ(played.lines.at(0)["report"]["score"], (*hud)["score"]) << "the result shows what the HUD shows";
+}
