@@ -105,7 +105,9 @@ TEST(BackRunnerTest, AHiddenLevelInPlayAsksWhetherToLeaveAndItsCountdownWaits) {
 {"step":"dump","what":"hud"}
 {"step":"dump","what":"object","object":"BackgroundExit"}
 {"step":"show"}
+{"step":"seconds","s":3}
 {"step":"dump","what":"hud"}
+{"step":"click","object":"ResumeButton"}
 {"step":"seconds","s":3}
 {"step":"dump","what":"hud"}
 {"step":"dump","what":"scene"}
@@ -116,8 +118,8 @@ TEST(BackRunnerTest, AHiddenLevelInPlayAsksWhetherToLeaveAndItsCountdownWaits) {
     const int before = r.lines[0]["hud"]["timeLeft"];
     EXPECT_EQ(r.lines[1]["hud"]["timeLeft"], before) << "the countdown does not run out of sight";
     EXPECT_TRUE(Active(r.lines[2])) << "the exit confirmation waits for the player's return";
-    EXPECT_EQ(r.lines[3]["hud"]["timeLeft"], before);
-    EXPECT_LT(r.lines[4]["hud"]["timeLeft"].template get<int>(), before) << "and goes on once shown";
+    EXPECT_EQ(r.lines[3]["hud"]["timeLeft"], before) << "nor behind the confirmation once back";
+    EXPECT_LT(r.lines[4]["hud"]["timeLeft"].template get<int>(), before) << "and goes on after \"Seguir\"";
     EXPECT_EQ(r.lines[5]["scene"]["name"], "Level 13");
     EXPECT_EQ(Lives(r.lines[6]), 5);
 }
