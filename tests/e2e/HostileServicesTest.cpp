@@ -90,6 +90,7 @@ const char* RUNNER_SCRIPT = R"({"step":"ranking","board":"total","timeout":120}
 const char* WINDOW_SCRIPT = R"({"step":"click","object":"LeaderboardButton"}
 {"step":"awaitServer","timeout":120}
 {"step":"frames","n":30}
+{"step":"dump","what":"text","object":"StatusNote"}
 {"step":"ranking","board":"total","timeout":120}
 {"step":"frames","n":10}
 {"step":"dump","what":"text","object":"Row0"}
@@ -192,10 +193,13 @@ TEST_P(HostileServicesDesktopTest, TheWindowGoesOnAndDeliversTheWinOnceTheServer
     const char* asan = std::getenv("ASAN_OPTIONS");
     engine::test::ScopedEnv leaks("ASAN_OPTIONS", (std::string(asan ? asan : "") + ":detect_leaks=0").c_str());
     const auto lines = Play({}, WINDOW_SCRIPT, "desktop");
-    ASSERT_EQ(lines.size(), 4u);
-    // The screen went on drawing, and shows the good answer once it came.
-    EXPECT_EQ(lines[1]["text"]["value"], "1. Piloto 1 · 4.200") << lines[1];
-    EXPECT_EQ(lines[2]["text"]["value"], "Tu puesto: 1  ·  4.200 puntos") << lines[2];
+    ASSERT_EQ(lines.size(), 5u);
+    // A hostile ranking leaves the screen offline; it goes on drawing, and shows the good answer
+    // once it came.
+    const bool ranking = std::string_view(GetParam().request) == RANKING;
+    EXPECT_EQ(lines[0]["text"]["active"], ranking) << lines[0];
+    EXPECT_EQ(lines[2]["text"]["value"], "1. Piloto 1 · 4.200") << lines[2];
+    EXPECT_EQ(lines[3]["text"]["value"], "Tu puesto: 1  ·  4.200 puntos") << lines[3];
 }
 
 INSTANTIATE_TEST_SUITE_P(EachAnswer, HostileServicesTest, testing::ValuesIn(CASES), NameOf);
