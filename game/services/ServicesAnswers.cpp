@@ -53,13 +53,18 @@ bool Within(const json& j, const char* key, int least, int most, int& out, Field
 
 constexpr int INT_MOST = std::numeric_limits<int>::max();
 
+// A name may hold letters of any script and spaces; a token or an id goes into a header or a
+// key, so only visible ASCII.
+enum class Letters { Name, Visible };
+
 // A text of 1 to `most` bytes with no control character (it goes into a row, a log or a header).
-bool PlainText(const json& j, const char* key, std::size_t most, bool spaces, std::string& out, FieldReader& r) {
+bool PlainText(const json& j, const char* key, std::size_t most, Letters letters, std::string& out, FieldReader& r) {
     std::string text;
     if (!Member(j, key, text, r)) return false;
-    const bool plain = std::all_of(text.begin(), text.end(), [spaces](char c) {
+    const bool name = letters == Letters::Name;
+    const bool plain = std::all_of(text.begin(), text.end(), [name](char c) {
         const auto u = static_cast<unsigned char>(c);
-        return u >= 0x80 || (u > 0x20 && u < 0x7F) || (spaces && u == 0x20);
+        return (u > 0x20 && u < 0x7F) || (name && (u == 0x20 || u >= 0x80));
     });
     if (text.empty() || text.size() > most || !plain) {
         return Fail(r, std::string(key) + ": " + engine::QuoteForLog(text) + " is not 1 to " + std::to_string(most) +
@@ -76,7 +81,7 @@ bool engine::FieldCodec<orbita::RankingEntry>::Read(const json& j, orbita::Ranki
     orbita::RankingEntry e;
     int rank = 0;
     int score = 0;
-    if (!Within(j, "rank", 1, INT_MOST, rank, r) || !PlainText(j, "name", MAX_NAME_BYTES, true, e.name, r) ||
+    if (!Within(j, "rank", 1, INT_MOST, rank, r) || !PlainText(j, "name", MAX_NAME_BYTES, Letters::Name, e.name, r) ||
         !Within(j, "score", 0, INT_MOST, score, r)) {
         return false;
     }
@@ -93,7 +98,8 @@ json engine::FieldCodec<orbita::RankingEntry>::Write(const orbita::RankingEntry&
 bool engine::FieldCodec<orbita::AchievementState>::Read(const json& j, orbita::AchievementState& out, FieldReader& r) {
     if (!j.is_object()) return Fail(r, "expected {\"id\": text, \"unlocked\": true or false}");
     orbita::AchievementState a;
-    if (!PlainText(j, "id", MAX_NAME_BYTES, false, a.id, r) || !Member(j, "unlocked", a.unlocked, r)) return false;
+    if (!PlainText(j, "id", MAX_NAME_BYTES, Letters::Visible, a.id, r) || !Member(j, "unlocked", a.unlocked, r))
+        return false;
     out = std::move(a);
     return true;
 }
@@ -148,7 +154,7 @@ bool ReadToken(std::string_view text, std::string& out, std::string& error) {
     FieldReader r;
     const auto j = ObjectOf(text, r);
     std::string token;
-    if (!j || !PlainText(*j, "token", MAX_TOKEN_BYTES, false, token, r)) return Refuse(r.error, error);
+    if (!j || !PlainText(*j, "token", MAX_TOKEN_BYTES, Letters::Visible, token, r)) return Refuse(r.error, error);
     out = std::move(token);
     return true;
 }

@@ -331,6 +331,7 @@ const Hostile HOSTILE[] = {
      "unlocked: expected true or false"},
     {"a token that is no text", "/v1/players", 201, R"({"token":{"a":1}})", "registering failed (the answer is no"},
     {"a token that breaks a header", "/v1/players", 201, "{\"token\":\"t\\r\\nX-Evil: 1\"}", "token: "},
+    {"a token past ASCII", "/v1/players", 201, R"({"token":"tö"})", "token: "},
 };
 
 class HostileServerTest : public ServicesServerClientTest, public testing::WithParamInterface<Hostile> {
