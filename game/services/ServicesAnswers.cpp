@@ -53,22 +53,23 @@ bool Within(const json& j, const char* key, int least, int most, int& out, Field
 
 constexpr int INT_MOST = std::numeric_limits<int>::max();
 
-// A name may hold letters of any script and spaces; a token or an id goes into a header or a
-// key, so only visible ASCII.
-enum class Letters { Name, Visible };
+// A name may hold letters of any script and spaces; an id or a token goes into a key or a
+// header, so only visible ASCII; a token, even a refused one, is never quoted in a log.
+enum class Letters { Name, Visible, Secret };
 
 // A text of 1 to `most` bytes with no control character (it goes into a row, a log or a header).
 bool PlainText(const json& j, const char* key, std::size_t most, Letters letters, std::string& out, FieldReader& r) {
     std::string text;
     if (!Member(j, key, text, r)) return false;
     const bool name = letters == Letters::Name;
+    const std::string shown = letters == Letters::Secret ? "the text" : engine::QuoteForLog(text);
     const bool plain = std::all_of(text.begin(), text.end(), [name](char c) {
         const auto u = static_cast<unsigned char>(c);
         return (u > 0x20 && u < 0x7F) || (name && (u == 0x20 || u >= 0x80));
     });
     if (text.empty() || text.size() > most || !plain) {
-        return Fail(r, std::string(key) + ": " + engine::QuoteForLog(text) + " is not 1 to " + std::to_string(most) +
-                           " bytes of plain text");
+        return Fail(r,
+                    std::string(key) + ": " + shown + " is not 1 to " + std::to_string(most) + " bytes of plain text");
     }
     out = std::move(text);
     return true;
@@ -154,7 +155,7 @@ bool ReadToken(std::string_view text, std::string& out, std::string& error) {
     FieldReader r;
     const auto j = ObjectOf(text, r);
     std::string token;
-    if (!j || !PlainText(*j, "token", MAX_TOKEN_BYTES, Letters::Visible, token, r)) return Refuse(r.error, error);
+    if (!j || !PlainText(*j, "token", MAX_TOKEN_BYTES, Letters::Secret, token, r)) return Refuse(r.error, error);
     out = std::move(token);
     return true;
 }

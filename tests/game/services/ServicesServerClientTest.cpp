@@ -379,7 +379,7 @@ TEST_P(HostileServerTest, IsRefusedAndTheWinIsDeliveredOnceTheServerTurnsGood) {
     const auto ranking = client->RankingOf("total");
     EXPECT_FALSE(ranking.offline);
     EXPECT_EQ(ranking.me, (ServicesServerClient::Entry{1, "Piloto 1", 4200}));
-    EXPECT_FALSE(log.Contains("\r\nX-Evil"));
+    EXPECT_FALSE(log.Contains("X-Evil")) << "a refused token is never quoted either";
     for (const HttpRequest& r : http.Sent()) EXPECT_NE(HeaderOf(r, "Authorization"), "Bearer t\r\nX-Evil: 1");
 }
 
