@@ -8,7 +8,7 @@
 #include "app/HudDump.h"
 #include "app/KeptReplayViewer.h"
 #include "engine/audio/AudioSystem.h"
-#include "engine/platform/ServicesServerClient.h"
+#include "game/services/ServicesServerClient.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "game/board/BoardHint.h"
@@ -40,7 +40,7 @@ nlohmann::ordered_json Settings(engine::SettingsStore& store) {
                 break;
             case engine::SettingsStore::Kind::String:
                 // The device's token is a password to the services server: a dump says only that it is there.
-                all[e.key] = {{"string", e.key == engine::ServicesServerClient::TOKEN_KEY ? "(hidden)" : e.s}};
+                all[e.key] = {{"string", e.key == orbita::ServicesServerClient::TOKEN_KEY ? "(hidden)" : e.s}};
                 break;
         }
     }

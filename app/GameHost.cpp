@@ -13,6 +13,7 @@
 #include "engine/platform/XdgBrowserOpener.h"
 #include "replay/FolderReplayShelf.h"
 #include "replay/GameEngine.h"
+#include "replay/ReplayFile.h"
 
 namespace orbita::app {
 
@@ -102,7 +103,7 @@ void GameHost::PlugInServicesServer(const HostConfig& config) {
     if (!config.httpClient) return;
     const auto address = ServicesAddress(config);
     if (!address) return;
-    if (!engine::ServicesServerClient::IsServerAddress(*address)) {
+    if (!ServicesServerClient::IsServerAddress(*address)) {
         m_engine->GetLog().Warning("Services: " + engine::QuoteForLog(*address) +
                                    " is not an http or https address without a path; no server is used");
         return;
@@ -113,12 +114,19 @@ void GameHost::PlugInServicesServer(const HostConfig& config) {
         std::random_device device;
         return "Piloto " + std::to_string(1000 + device() % 9000);
     };
-    m_server = std::make_unique<engine::ServicesServerClient>(
-        engine::ServicesServerConfig{.baseUrl = *address, .drawName = drawName}, *m_http, *m_store, m_engine->GetLog());
+    // A full queue gives up a lost play before a win; a replay that cannot be read is no win.
+    auto isWin = [](const std::string& replay) {
+        std::string error;
+        const auto read = replay::ReplayFile::Read(replay, error);
+        return read && read->result.won;
+    };
+    m_server = std::make_unique<ServicesServerClient>(
+        ServicesServerConfig{.baseUrl = *address, .drawName = drawName, .isWin = isWin}, *m_http, *m_store,
+        m_engine->GetLog());
     // What the server has verified unlocks the same achievements on the game's own screens.
     m_server->SetAchievementSink(
         [services = m_services.get()](const std::string& id) { services->ReportProgress(id, 100.0, nullptr); });
-    m_engine->SetService<engine::ServicesServerClient>(m_server.get());
+    m_engine->SetService<ServicesServerClient>(m_server.get());
     m_engine->SetService<engine::ReplaySubmitter>(m_server.get());
     m_engine->AddEndOfFrameHook([server = m_server.get(), engine = m_engine.get()] {
         server->Update(engine->GetTime().UnscaledDeltaSeconds());

@@ -19,7 +19,7 @@
 #include "engine/platform/RecordingNotifications.h"
 #include "engine/platform/RecordingGameServices.h"
 #include "engine/platform/ServicesRecord.h"
-#include "engine/platform/ServicesServerClient.h"
+#include "game/services/ServicesServerClient.h"
 #include "engine/platform/SettingsStore.h"
 #include "replay/LevelRecorder.h"
 #include "replay/ReplayKeeper.h"
@@ -77,7 +77,7 @@ public:
     // The runner's notifications, which only record; null on the desktop and in the page, which show them.
     engine::RecordingNotifications* RecordedNotifications() { return m_recordedNotifications; }
     // The client of the services server; null when none is configured.
-    engine::ServicesServerClient* ServicesServer() { return m_server.get(); }
+    orbita::ServicesServerClient* ServicesServer() { return m_server.get(); }
 
     // Every level played is recorded, and kept when it reaches its end window.
     replay::LevelRecorder& Recorder() { return *m_recorder; }
@@ -109,7 +109,7 @@ private:
     // The command line's or the page's address, else `services` in assets/links.json.
     std::optional<std::string> ServicesAddress(const HostConfig& config);
     std::unique_ptr<engine::HttpClient> m_http;
-    std::unique_ptr<engine::ServicesServerClient> m_server;
+    std::unique_ptr<orbita::ServicesServerClient> m_server;
     void PlugInReplays(const HostConfig& config);
     std::uint64_t NextLevelSeed();
     std::unique_ptr<engine::BrowserOpener> m_browser;

@@ -3,7 +3,7 @@
 #include <charconv>
 
 #include "app/StepFields.h"
-#include "engine/platform/ServicesServerClient.h"
+#include "game/services/ServicesServerClient.h"
 
 namespace orbita::app {
 
@@ -95,7 +95,7 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
             o.script = v;
         } else if (a == "--services") {
             if (!value(v)) return std::nullopt;
-            if (!engine::ServicesServerClient::IsServerAddress(v)) {
+            if (!orbita::ServicesServerClient::IsServerAddress(v)) {
                 error = "--services needs an http or https address with no path, such as http://127.0.0.1:8787";
                 return std::nullopt;
             }

@@ -498,7 +498,7 @@ bool ScriptRunner::Until(const nlohmann::json& step, std::string& error) {
 }
 
 bool ScriptRunner::UntilServicesIdle(double timeout, std::string& error) {
-    const engine::ServicesServerClient* server = m_host.ServicesServer();
+    const orbita::ServicesServerClient* server = m_host.ServicesServer();
     if (!server) {
         error = "no services server (give --services URL)";
         return false;
@@ -573,7 +573,7 @@ bool ScriptRunner::Ranking(const nlohmann::json& step, std::string& error) {
         error = "\"board\" must be \"total\" or a level's number";
         return false;
     }
-    engine::ServicesServerClient* server = m_host.ServicesServer();
+    orbita::ServicesServerClient* server = m_host.ServicesServer();
     if (!server) {
         error = "no services server (give --services URL)";
         return false;
@@ -581,7 +581,7 @@ bool ScriptRunner::Ranking(const nlohmann::json& step, std::string& error) {
     server->RefreshRanking(board);
     if (!UntilServicesIdle(timeout, error)) return false;
     const auto ranking = server->RankingOf(board);
-    auto entry = [](const engine::ServicesServerClient::Entry& e) {
+    auto entry = [](const orbita::ServicesServerClient::Entry& e) {
         return nlohmann::ordered_json{{"rank", e.rank}, {"name", e.name}, {"score", e.score}};
     };
     nlohmann::ordered_json entries = nlohmann::ordered_json::array();

@@ -2,10 +2,10 @@
 
 #include "engine/data/ComponentRegistry.h"
 #include "engine/platform/LocalGameServices.h"
-#include "engine/platform/ServicesServerClient.h"
 #include "engine/runtime/Engine.h"
 #include "game/progress/Prefs.h"
 #include "game/services/AchievementsWindow.h"
+#include "game/services/ServicesServerClient.h"
 
 namespace orbita {
 
@@ -14,14 +14,14 @@ namespace {
 constexpr const char* BOARD = "total";
 constexpr std::size_t NO_ROW = static_cast<std::size_t>(-1);
 
-std::string Line(const engine::ServicesServerClient::Entry& e) {
+std::string Line(const ServicesServerClient::Entry& e) {
     return std::to_string(e.rank) + ". " + e.name + " · " + AchievementsWindow::Grouped(e.score);
 }
 
 }  // namespace
 
 void LeaderboardWindow::Start() {
-    auto* server = GetEngine().GetService<engine::ServicesServerClient>();
+    auto* server = GetEngine().GetService<ServicesServerClient>();
     if (!server) {
         ShowLocal();
         return;
@@ -32,7 +32,7 @@ void LeaderboardWindow::Start() {
 }
 
 void LeaderboardWindow::Update() {
-    const auto* server = GetEngine().GetService<engine::ServicesServerClient>();
+    const auto* server = GetEngine().GetService<ServicesServerClient>();
     if (!server || server->Version() == m_shownVersion) return;
     m_shownVersion = server->Version();
     ShowServer(*server);
@@ -54,7 +54,7 @@ void LeaderboardWindow::ShowLocal() {
     }
 }
 
-void LeaderboardWindow::ShowServer(const engine::ServicesServerClient& server) {
+void LeaderboardWindow::ShowServer(const ServicesServerClient& server) {
     const auto ranking = server.RankingOf(BOARD);
     std::vector<std::string> lines;
     std::size_t own = NO_ROW;

@@ -13,10 +13,11 @@
 
 namespace engine {
 class ComponentRegistry;
-class ServicesServerClient;
 }  // namespace engine
 
 namespace orbita {
+
+class ServicesServerClient;
 
 class LeaderboardWindow : public engine::Component {
 public:
@@ -40,7 +41,7 @@ public:
 
 private:
     void ShowLocal();
-    void ShowServer(const engine::ServicesServerClient& server);
+    void ShowServer(const ServicesServerClient& server);
     // Writes `lines` into the rows, hiding the rest; `own` is the row to colour, if any.
     void FillRows(const std::vector<std::string>& lines, std::size_t own);
 

@@ -29,7 +29,8 @@ std::string Route(const std::string& request) {
             return LoopbackHttpServer::Answer(401, "{}");
         if (!request.ends_with("\r\n\r\nreplay of level 1"))
             return LoopbackHttpServer::Answer(422, R"({"error":"does not win"})");
-        return LoopbackHttpServer::Answer(200, R"({"level":1,"score":4200,"stars":2})");
+        return LoopbackHttpServer::Answer(
+            200, R"({"level":1,"score":4200,"stars":2,"best":4200,"improved":true,"total":4200,"submission":1})");
     }
     if (is("GET /v1/achievements ")) {
         return LoopbackHttpServer::Answer(200, R"({"achievements":[{"id":"achievement_beginner","unlocked":true}]})");

@@ -1,6 +1,8 @@
 // The page with a services server: ?services= names a stand-in on another port, which allows
-// only the page's origin. "Clasificación" shows the stand-in's ranking, read through the
-// browser's fetch; with the stand-in gone it shows the same ranking with "Sin conexión". Without
+// only the page's origin. Its first ranking answer is a broken refusal, whose "error" is an
+// object: the page goes on with "Sin conexión". Then "Clasificación" shows the stand-in's
+// ranking, read through the browser's fetch; with the stand-in gone it shows the same ranking
+// with "Sin conexión". Without
 // ?services= the page asks nothing of anyone (the phone test covers the rest of today's page).
 //
 //   node tests/web/services.test.mjs [PAGE_DIR]     (scripts/test runs it after the phone test)
@@ -36,11 +38,18 @@ function Fail(text) {
   throw new Error(text);
 }
 
-// Answers the ranking as the server does, to the one origin it allows.
+// Answers the ranking as the server does, to the one origin it allows, after one broken refusal.
 function StandIn(origin, asked) {
+  let broken = true;
   return createServer((req, res) => {
     asked.push(`${req.method} ${req.url} ${req.headers.origin ?? ""}`);
     const cors = req.headers.origin === origin ? { "Access-Control-Allow-Origin": origin } : {};
+    if (req.url === "/v1/leaderboard/total" && req.method === "GET" && broken) {
+      broken = false;
+      res.writeHead(502, { "Content-Type": "application/json", ...cors });
+      res.end('{"error":{"code":502}}');
+      return;
+    }
     if (req.url === "/v1/leaderboard/total" && req.method === "GET") {
       res.writeHead(200, { "Content-Type": "application/json", ...cors });
       res.end(JSON.stringify(RANKING));
@@ -107,6 +116,16 @@ async function Main() {
       await tap(button);
       await page.waitForFunction((s) => orbita.query({ dump: "scene" }).scene?.name === s, scene, { timeout: 10000 });
     }
+    // The broken refusal: a logged refusal of that answer, and the page's frames go on.
+    await tap("LeaderboardButton");
+    await until('no "Sin conexión" after a broken refusal', async () => (await text("StatusNote")).active === true);
+    const framesThen = (await query({ frames: true })).frames;
+    await until("the page's frames stopped", async () => (await query({ frames: true })).frames > framesThen + 10);
+    if ((await text("Row0")).active) Fail("a line shown from a broken refusal");
+    if (!(await page.evaluate(() => orbita.log.some((l) => l.includes("the ranking total could not be read (HTTP 502")))))
+      Fail("the broken refusal is not in the log");
+    await tap("CloseButton");
+
     await openRanking();
     if ((await text("Row1")).value !== "2. Iñaki · 4.200") Fail("the second line reads " + (await text("Row1")).value);
     if ((await text("StatusNote")).active) Fail('"Sin conexión" over a fresh ranking');

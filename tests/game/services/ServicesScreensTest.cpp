@@ -4,7 +4,7 @@
 
 #include "engine/platform/LocalGameServices.h"
 #include "engine/platform/RecordingHttpClient.h"
-#include "engine/platform/ServicesServerClient.h"
+#include "game/services/ServicesServerClient.h"
 #include "engine/ui/Text.h"
 #include "game/services/AchievementsWindow.h"
 #include "game/services/GooglePlayGamesManager.h"
@@ -101,8 +101,8 @@ TEST_F(ServicesScreensTest, TheLeaderboardListsTheBestScoresOrSaysThereAreNone) 
 TEST_F(ServicesScreensTest, WithAServerTheLeaderboardShowsItsRankingAndOfflineTheLastOneSeen) {
     engine::RecordingHttpClient http;
     Run();
-    engine::ServicesServerClient server({.baseUrl = "http://127.0.0.1:8787"}, http, *store, storeLog);
-    engine->SetService<engine::ServicesServerClient>(&server);
+    orbita::ServicesServerClient server({.baseUrl = "http://127.0.0.1:8787"}, http, *store, storeLog);
+    engine->SetService<orbita::ServicesServerClient>(&server);
     engine->AddEndOfFrameHook([&server] { server.Update(STEP); });
 
     Open("LeaderboardScreen");

@@ -12,11 +12,13 @@
 // has taken them), the replays waiting to be sent (across runs) and the last ranking of each
 // board, so that a game without a connection still shows one, marked offline.
 //
-// A submission that finds no server, a timeout, a 5xx, a 408 or a 429 is tried again after a
-// delay that doubles from FIRST_RETRY_SECONDS up to MAX_RETRY_SECONDS; a 401 forgets the token
-// and registers anew; any other refusal drops the replay with a warning: the server has said it
-// will never take it. A read answered 401 forgets the token too, and a ranking is asked again
-// without it.
+// Every answer is read through ServicesAnswers: one of another shape is refused with a log line,
+// never read in part. A replay is dropped only on the server's verdict or on a 4xx refusal in
+// the server's own shape ({"error": "a text"}), which says it will never be taken; a 401 forgets
+// the token and registers anew; anything else (no server, a timeout, a 5xx, a 408, a 429, a 3xx,
+// a 2xx that is not a verdict, a 4xx of another shape) keeps it and tries again after a delay
+// that doubles from FIRST_RETRY_SECONDS up to MAX_RETRY_SECONDS. A read answered 401 forgets the
+// token too, and a ranking is asked again without it.
 
 #include <cstdint>
 #include <deque>
@@ -29,11 +31,14 @@
 
 #include "engine/platform/HttpClient.h"
 #include "engine/platform/ReplaySubmitter.h"
+#include "game/services/ServicesAnswers.h"
 
 namespace engine {
-
 class Log;
 class SettingsStore;
+}  // namespace engine
+
+namespace orbita {
 
 struct ServicesServerConfig {
     // "http://127.0.0.1:8787": scheme, host, maybe a port; no path, no trailing slash.
@@ -41,13 +46,16 @@ struct ServicesServerConfig {
     // Draws the display name to register with; called again when the server says it is taken.
     std::function<std::string()> drawName{};
     double timeoutSeconds = 10;
+    // True for the replay of a won play; a full queue drops its oldest lost play first. Unset,
+    // every replay counts as a win.
+    std::function<bool(const std::string& replay)> isWin{};
 };
 
-class ServicesServerClient final : public ReplaySubmitter {
+class ServicesServerClient final : public engine::ReplaySubmitter {
 public:
     static constexpr double FIRST_RETRY_SECONDS = 5;
     static constexpr double MAX_RETRY_SECONDS = 300;
-    // Replays kept waiting at most; a newer win pushes the oldest out.
+    // Replays kept waiting at most; past it the oldest lost play goes, or else the oldest win.
     static constexpr std::size_t MAX_QUEUED = 20;
     static constexpr std::size_t MAX_REPLAY_BYTES = 256 * 1024;
 
@@ -56,27 +64,15 @@ public:
     static constexpr const char* QUEUE_KEY = "Services.Queue";
     static constexpr const char* RANKING_KEY_PREFIX = "Services.Ranking.";
 
-    struct Entry {
-        std::int64_t rank = 0;
-        std::string name;
-        std::int64_t score = 0;
-        bool operator==(const Entry&) const = default;
-    };
-    struct Ranking {
-        std::vector<Entry> entries;
-        // The player's own line; none before the player has a verified score.
-        std::optional<Entry> me;
-        // The last refresh found no server: this is the last ranking seen, maybe none.
-        bool offline = false;
-        // A ranking has been seen, now or in an earlier run.
-        bool known = false;
-    };
+    using Entry = RankingEntry;
+    using Ranking = ServerRanking;
 
     // True for an address the client can use: http or https, a host, nothing after it.
     static bool IsServerAddress(const std::string& url);
 
     // `http`, `store` and `log` must outlive the client.
-    ServicesServerClient(ServicesServerConfig config, HttpClient& http, SettingsStore& store, Log& log);
+    ServicesServerClient(ServicesServerConfig config, engine::HttpClient& http, engine::SettingsStore& store,
+                         engine::Log& log);
 
     void SubmitReplay(std::string replay) override;
     // Runs the answers that have come and sends what is due.
@@ -100,25 +96,36 @@ public:
 private:
     void SendNext();
     void Register();
-    void Registered(const HttpResponse& response);
-    void Submitted(const HttpResponse& response);
-    void ReadAchievements();
-    void Failed(const std::string& what, const HttpResponse& response);
+    void Registered(const engine::HttpResponse& response);
+    void Submitted(const engine::HttpResponse& response);
+    void Verified(const ServerVerdict& verdict);
+    void AskAchievements();
+    void AchievementsRead(const engine::HttpResponse& response);
+    void RankingRead(const std::string& board, const engine::HttpResponse& response);
+    // Logs why `what` failed and puts the next try off by the doubled delay.
+    void Failed(const std::string& what, const std::string& reason);
     void ForgetToken();
     void LoadQueue();
     void SaveQueue();
+    // Drops replays past MAX_QUEUED, saying so in one line.
+    void TrimQueue();
+    // The replay a full queue gives up: the oldest lost play, else the oldest win; never the
+    // one being sent.
+    std::size_t DropIndex() const;
     std::vector<std::pair<std::string, std::string>> Headers(const char* contentType) const;
     static std::string RankingPath(const std::string& board);
 
     ServicesServerConfig m_config;
-    HttpClient& m_http;
-    SettingsStore& m_store;
-    Log& m_log;
+    engine::HttpClient& m_http;
+    engine::SettingsStore& m_store;
+    engine::Log& m_log;
     std::deque<std::string> m_queue;
     std::string m_token;
     std::string m_name;
     // A registration or a submission is waiting for its answer.
     bool m_busy = false;
+    // The queue's front is on its way to the server.
+    bool m_sending = false;
     int m_readsInFlight = 0;
     double m_now = 0;
     double m_nextTry = 0;
@@ -131,4 +138,4 @@ private:
     std::shared_ptr<ServicesServerClient*> m_self;
 };
 
-}  // namespace engine
+}  // namespace orbita

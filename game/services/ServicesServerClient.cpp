@@ -1,4 +1,4 @@
-#include "engine/platform/ServicesServerClient.h"
+#include "game/services/ServicesServerClient.h"
 
 #include <algorithm>
 #include <nlohmann/json.hpp>
@@ -6,7 +6,11 @@
 #include "engine/core/Log.h"
 #include "engine/platform/SettingsStore.h"
 
-namespace engine {
+namespace orbita {
+
+using engine::HttpRequest;
+using engine::HttpResponse;
+using engine::QuoteForLog;
 
 namespace {
 
@@ -46,56 +50,10 @@ std::optional<std::string> FromBase64(const std::string& text) {
 
 bool RetryLater(int status) { return status == 0 || status == 408 || status == 429 || status >= 500; }
 
-// The server's reason for a refusal, as it goes into a log line.
-std::string ReasonOf(const HttpResponse& response) {
-    if (response.status == 0) return response.error;
-    const auto body = nlohmann::json::parse(response.body, nullptr, false);
-    std::string reason = body.is_object() ? body.value("error", std::string()) : std::string();
-    if (reason.empty()) reason = response.body;
-    return "HTTP " + std::to_string(response.status) + " " + QuoteForLog(reason, 120);
-}
-
-std::optional<ServicesServerClient::Entry> EntryOf(const nlohmann::json& j) {
-    if (!j.is_object()) return std::nullopt;
-    const auto rank = j.find("rank");
-    const auto name = j.find("name");
-    const auto score = j.find("score");
-    if (rank == j.end() || !rank->is_number_integer() || name == j.end() || !name->is_string() || score == j.end() ||
-        !score->is_number_integer()) {
-        return std::nullopt;
-    }
-    return ServicesServerClient::Entry{rank->get<std::int64_t>(), name->get<std::string>(), score->get<std::int64_t>()};
-}
-
-// The server's answer for a ranking; nullopt when it is not one.
-std::optional<ServicesServerClient::Ranking> ParseRanking(const std::string& text) {
-    const auto j = nlohmann::json::parse(text, nullptr, false);
-    if (!j.is_object() || !j.contains("entries") || !j["entries"].is_array()) return std::nullopt;
-    ServicesServerClient::Ranking ranking;
-    for (const auto& e : j["entries"]) {
-        auto entry = EntryOf(e);
-        if (!entry) return std::nullopt;
-        ranking.entries.push_back(std::move(*entry));
-    }
-    if (j.contains("me")) ranking.me = EntryOf(j["me"]);
-    ranking.known = true;
-    return ranking;
-}
-
-// The ids the server names as unlocked: {"achievements":[{"id":…,"unlocked":true}, …]}, or
-// plain ids in that list.
-std::vector<std::string> UnlockedIds(const std::string& text) {
-    const auto j = nlohmann::json::parse(text, nullptr, false);
-    std::vector<std::string> ids;
-    if (!j.is_object() || !j.contains("achievements") || !j["achievements"].is_array()) return ids;
-    for (const auto& a : j["achievements"]) {
-        if (a.is_string()) {
-            ids.push_back(a.get<std::string>());
-        } else if (a.is_object() && a.value("unlocked", false) && a.contains("id") && a["id"].is_string()) {
-            ids.push_back(a["id"].get<std::string>());
-        }
-    }
-    return ids;
+// A refusal the server means: a 4xx in its own shape. A proxy's page or a broken body says
+// nothing about the replay, so it is never a reason to drop one.
+bool Refused(const HttpResponse& response) {
+    return response.status / 100 == 4 && !RetryLater(response.status) && RefusalReason(response.body);
 }
 
 }  // namespace
@@ -117,8 +75,8 @@ bool ServicesServerClient::IsServerAddress(const std::string& url) {
     });
 }
 
-ServicesServerClient::ServicesServerClient(ServicesServerConfig config, HttpClient& http, SettingsStore& store,
-                                           Log& log)
+ServicesServerClient::ServicesServerClient(ServicesServerConfig config, engine::HttpClient& http,
+                                           engine::SettingsStore& store, engine::Log& log)
     : m_config(std::move(config)),
       m_http(http),
       m_store(store),
@@ -138,10 +96,7 @@ void ServicesServerClient::SubmitReplay(std::string replay) {
         return;
     }
     m_queue.push_back(std::move(replay));
-    while (m_queue.size() > MAX_QUEUED) {
-        m_log.Warning("Services: " + std::to_string(MAX_QUEUED) + " replays wait already; the oldest is dropped");
-        m_queue.pop_front();
-    }
+    TrimQueue();
     SaveQueue();
 }
 
@@ -157,6 +112,7 @@ void ServicesServerClient::SendNext() {
         return;
     }
     m_busy = true;
+    m_sending = true;
     HttpRequest request{.method = "POST",
                         .url = m_config.baseUrl + "/v1/replays",
                         .headers = Headers("application/octet-stream"),
@@ -171,11 +127,12 @@ void ServicesServerClient::Register() {
     if (m_config.drawName && (m_name.empty() || m_namesTried > 0)) m_name = m_config.drawName();
     ++m_namesTried;
     m_busy = true;
-    HttpRequest request{.method = "POST",
-                        .url = m_config.baseUrl + "/v1/players",
-                        .headers = Headers("application/json"),
-                        .body = nlohmann::json{{"name", m_name}}.dump(),
-                        .timeoutSeconds = m_config.timeoutSeconds};
+    HttpRequest request{
+        .method = "POST",
+        .url = m_config.baseUrl + "/v1/players",
+        .headers = Headers("application/json"),
+        .body = nlohmann::json{{"name", m_name}}.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace),
+        .timeoutSeconds = m_config.timeoutSeconds};
     m_http.Send(std::move(request), [self = std::weak_ptr(m_self)](const HttpResponse& r) {
         if (auto alive = self.lock()) (*alive)->Registered(r);
     });
@@ -183,11 +140,10 @@ void ServicesServerClient::Register() {
 
 void ServicesServerClient::Registered(const HttpResponse& response) {
     m_busy = false;
-    const auto body = nlohmann::json::parse(response.body, nullptr, false);
-    const bool ok = response.status / 100 == 2 && body.is_object() && body.contains("token") &&
-                    body["token"].is_string() && !body["token"].get<std::string>().empty();
-    if (ok) {
-        m_token = body["token"].get<std::string>();
+    std::string token;
+    std::string error;
+    if (response.status / 100 == 2 && ReadToken(response.body, token, error)) {
+        m_token = std::move(token);
         m_store.SetString(TOKEN_KEY, m_token);
         m_store.SetString(NAME_KEY, m_name);
         m_store.Save();
@@ -203,35 +159,47 @@ void ServicesServerClient::Registered(const HttpResponse& response) {
         Register();
         return;
     }
-    Failed("registering", response);
+    const bool answered = response.status / 100 == 2;
+    Failed("registering", answered ? "the answer is no registration: " + error : ReasonOf(response));
 }
 
 void ServicesServerClient::Submitted(const HttpResponse& response) {
     m_busy = false;
+    m_sending = false;
     if (response.status / 100 == 2) {
-        const auto body = nlohmann::json::parse(response.body, nullptr, false);
-        const std::string score = body.is_object() && body.contains("score") ? body["score"].dump() : "?";
-        m_log.Line("Services: the server verified a replay: score " + score);
-        m_queue.pop_front();
-        SaveQueue();
-        m_retryDelay = 0;
-        // Rankings on screen are old now.
-        ++m_version;
-        ReadAchievements();
+        ServerVerdict verdict;
+        std::string error;
+        if (ReadVerdict(response.body, verdict, error)) {
+            Verified(verdict);
+        } else {
+            Failed("submitting a replay",
+                   "HTTP " + std::to_string(response.status) + " is not the server's verdict (" + error + ")");
+        }
         return;
     }
     if (response.status == 401) {
         ForgetToken();
-        Failed("submitting a replay", response);
+        Failed("submitting a replay", ReasonOf(response));
         return;
     }
-    if (RetryLater(response.status)) {
-        Failed("submitting a replay", response);
+    if (!Refused(response)) {
+        Failed("submitting a replay", ReasonOf(response));
         return;
     }
     m_log.Warning("Services: the server refused a replay, which is dropped: " + ReasonOf(response));
     m_queue.pop_front();
     SaveQueue();
+}
+
+void ServicesServerClient::Verified(const ServerVerdict& verdict) {
+    m_log.Line("Services: the server verified a replay: score " + std::to_string(verdict.score) + " on level " +
+               std::to_string(verdict.level));
+    m_queue.pop_front();
+    SaveQueue();
+    m_retryDelay = 0;
+    // Rankings on screen are old now.
+    ++m_version;
+    AskAchievements();
 }
 
 void ServicesServerClient::ForgetToken() {
@@ -240,14 +208,14 @@ void ServicesServerClient::ForgetToken() {
     m_store.DeleteKey(TOKEN_KEY);
 }
 
-void ServicesServerClient::Failed(const std::string& what, const HttpResponse& response) {
+void ServicesServerClient::Failed(const std::string& what, const std::string& reason) {
     m_retryDelay = m_retryDelay == 0 ? FIRST_RETRY_SECONDS : std::min(m_retryDelay * 2, MAX_RETRY_SECONDS);
     m_nextTry = m_now + m_retryDelay;
-    m_log.Line("Services: " + what + " failed (" + ReasonOf(response) + "); next try in " +
+    m_log.Line("Services: " + what + " failed (" + reason + "); next try in " +
                std::to_string(static_cast<int>(m_retryDelay)) + " s");
 }
 
-void ServicesServerClient::ReadAchievements() {
+void ServicesServerClient::AskAchievements() {
     if (!m_achievementSink) return;
     ++m_readsInFlight;
     HttpRequest request{.method = "GET",
@@ -255,14 +223,24 @@ void ServicesServerClient::ReadAchievements() {
                         .headers = Headers(nullptr),
                         .timeoutSeconds = m_config.timeoutSeconds};
     m_http.Send(std::move(request), [self = std::weak_ptr(m_self)](const HttpResponse& r) {
-        auto alive = self.lock();
-        if (!alive) return;
-        ServicesServerClient& client = **alive;
-        --client.m_readsInFlight;
-        if (r.status == 401 && !client.m_token.empty()) client.ForgetToken();
-        if (r.status != 200) return;
-        for (const std::string& id : UnlockedIds(r.body)) client.m_achievementSink(id);
+        if (auto alive = self.lock()) (*alive)->AchievementsRead(r);
     });
+}
+
+void ServicesServerClient::AchievementsRead(const HttpResponse& response) {
+    --m_readsInFlight;
+    if (response.status == 401 && !m_token.empty()) ForgetToken();
+    std::vector<AchievementState> achievements;
+    std::string error;
+    if (response.status != 200 || !ReadAchievements(response.body, achievements, error)) {
+        m_log.Line("Services: the achievements could not be read (" +
+                   (response.status == 200 ? "the answer is no list of achievements: " + error : ReasonOf(response)) +
+                   ")");
+        return;
+    }
+    for (const AchievementState& a : achievements) {
+        if (a.unlocked) m_achievementSink(a.id);
+    }
 }
 
 void ServicesServerClient::RefreshRanking(const std::string& board) {
@@ -272,29 +250,37 @@ void ServicesServerClient::RefreshRanking(const std::string& board) {
                         .headers = Headers(nullptr),
                         .timeoutSeconds = m_config.timeoutSeconds};
     m_http.Send(std::move(request), [self = std::weak_ptr(m_self), board](const HttpResponse& r) {
-        auto alive = self.lock();
-        if (!alive) return;
-        ServicesServerClient& client = **alive;
-        --client.m_readsInFlight;
-        ++client.m_version;
-        // A server that has forgotten the player still shows its ranking to anyone.
-        if (r.status == 401 && !client.m_token.empty()) {
-            client.ForgetToken();
-            client.RefreshRanking(board);
-            return;
-        }
-        if (r.status == 200 && ParseRanking(r.body)) {
-            client.m_store.SetString(RANKING_KEY_PREFIX + board, r.body);
-            client.m_offline[board] = false;
-            return;
-        }
-        client.m_offline[board] = true;
-        client.m_log.Line("Services: the ranking " + board + " could not be read (" + ReasonOf(r) + ")");
+        if (auto alive = self.lock()) (*alive)->RankingRead(board, r);
     });
 }
 
+void ServicesServerClient::RankingRead(const std::string& board, const HttpResponse& response) {
+    --m_readsInFlight;
+    ++m_version;
+    // A server that has forgotten the player still shows its ranking to anyone.
+    if (response.status == 401 && !m_token.empty()) {
+        ForgetToken();
+        RefreshRanking(board);
+        return;
+    }
+    ServerRanking ranking;
+    std::string error;
+    if (response.status == 200 && ReadRanking(response.body, ranking, error)) {
+        m_store.SetString(RANKING_KEY_PREFIX + board, response.body);
+        m_offline[board] = false;
+        return;
+    }
+    m_offline[board] = true;
+    m_log.Line("Services: the ranking " + board + " could not be read (" +
+               (response.status == 200 ? "the answer is no ranking: " + error : ReasonOf(response)) + ")");
+}
+
 ServicesServerClient::Ranking ServicesServerClient::RankingOf(const std::string& board) const {
-    Ranking ranking = ParseRanking(m_store.GetString(RANKING_KEY_PREFIX + board)).value_or(Ranking{});
+    // A ranking kept by an older build is read by today's rules, so a bad one shows as none.
+    Ranking ranking;
+    std::string error;
+    const std::string kept = m_store.GetString(RANKING_KEY_PREFIX + board);
+    if (!kept.empty() && !ReadRanking(kept, ranking, error)) ranking = Ranking{};
     const auto offline = m_offline.find(board);
     ranking.offline = offline != m_offline.end() && offline->second;
     return ranking;
@@ -330,8 +316,35 @@ void ServicesServerClient::LoadQueue() {
             m_log.Warning("Services: a damaged waiting replay is dropped");
             continue;
         }
-        if (m_queue.size() < MAX_QUEUED) m_queue.push_back(std::move(*bytes));
+        m_queue.push_back(std::move(*bytes));
     }
+    TrimQueue();
+}
+
+void ServicesServerClient::TrimQueue() {
+    if (m_queue.size() <= MAX_QUEUED) return;
+    int wins = 0;
+    int losses = 0;
+    while (m_queue.size() > MAX_QUEUED) {
+        const auto at = m_queue.begin() + static_cast<std::ptrdiff_t>(DropIndex());
+        ++(m_config.isWin && !m_config.isWin(*at) ? losses : wins);
+        m_queue.erase(at);
+    }
+    auto count = [](int n, const char* one, const char* many) { return std::to_string(n) + (n == 1 ? one : many); };
+    m_log.Warning("Services: more than " + std::to_string(MAX_QUEUED) +
+                  " replays wait; the oldest are dropped unsent: " +
+                  (losses ? count(losses, " lost play", " lost plays") : std::string()) + (losses && wins ? ", " : "") +
+                  (wins ? count(wins, " win", " wins") : std::string()));
+}
+
+std::size_t ServicesServerClient::DropIndex() const {
+    const std::size_t first = m_sending ? 1 : 0;
+    if (m_config.isWin) {
+        for (std::size_t i = first; i < m_queue.size(); ++i) {
+            if (!m_config.isWin(m_queue[i])) return i;
+        }
+    }
+    return first;
 }
 
 void ServicesServerClient::SaveQueue() {
@@ -346,4 +359,4 @@ void ServicesServerClient::SaveQueue() {
     m_store.Save();
 }
 
-}  // namespace engine
+}  // namespace orbita

@@ -1,20 +1,28 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <nlohmann/json.hpp>
+
 #include "engine/core/Log.h"
 #include "engine/platform/RecordingHttpClient.h"
-#include "engine/platform/ServicesServerClient.h"
 #include "engine/platform/SettingsStore.h"
+#include "game/services/ServicesServerClient.h"
 #include "tests/support/TempAssets.h"
 
 namespace {
 
 using engine::HttpRequest;
-using engine::ServicesServerClient;
+using orbita::ServicesServerClient;
 
 constexpr double STEP = 1.0 / 60;
 constexpr const char* BASE = "http://127.0.0.1:8787";
 // Any byte must reach the server as it was written.
 const std::string REPLAY = std::string("orbita-replay\n\0\xff\x01", 17);
+// The server's verdict on a submitted replay, as it answers it (docs/services.md).
+std::string Verdict(int score = 4200) {
+    return R"({"level":1,"score":)" + std::to_string(score) +
+           R"(,"stars":3,"best":4200,"improved":true,"total":4200,"submission":17})";
+}
 
 std::string HeaderOf(const HttpRequest& r, const std::string& name) {
     for (const auto& [n, v] : r.headers) {
@@ -29,7 +37,7 @@ protected:
 
     std::unique_ptr<ServicesServerClient> Client() {
         auto client = std::make_unique<ServicesServerClient>(
-            engine::ServicesServerConfig{.baseUrl = BASE,
+            orbita::ServicesServerConfig{.baseUrl = BASE,
                                          .drawName = [this] { return "Piloto " + std::to_string(++names); }},
             http, *store, log);
         return client;
@@ -75,7 +83,7 @@ TEST_F(ServicesServerClientTest, RegistersOnceAndSendsEveryReplayWithTheKeptToke
 
     for (const std::string& replay : {REPLAY, std::string("second")}) {
         client->Update(STEP);
-        const HttpRequest sent = Answer(*client, 200, R"({"score":4200,"stars":3})");
+        const HttpRequest sent = Answer(*client, 200, Verdict());
         EXPECT_EQ(sent.url, std::string(BASE) + "/v1/replays");
         EXPECT_EQ(sent.body, replay);
         EXPECT_EQ(HeaderOf(sent, "Authorization"), "Bearer secret-token");
@@ -88,7 +96,7 @@ TEST_F(ServicesServerClientTest, RegistersOnceAndSendsEveryReplayWithTheKeptToke
     client = Client();
     client->SubmitReplay("third");
     client->Update(STEP);
-    EXPECT_EQ(Answer(*client, 200, "{}").url, std::string(BASE) + "/v1/replays");
+    EXPECT_EQ(Answer(*client, 200, Verdict()).url, std::string(BASE) + "/v1/replays");
     EXPECT_EQ(http.Sent().size(), 4u);
 }
 
@@ -108,9 +116,9 @@ TEST_F(ServicesServerClientTest, WaitingReplaysSurviveARestartByteForByte) {
     EXPECT_EQ(client->QueuedCount(), 2u);
     Register(*client);
     client->Update(STEP);
-    EXPECT_EQ(Answer(*client, 200).body, REPLAY);
+    EXPECT_EQ(Answer(*client, 200, Verdict()).body, REPLAY);
     client->Update(STEP);
-    EXPECT_EQ(Answer(*client, 200).body, "second");
+    EXPECT_EQ(Answer(*client, 200, Verdict()).body, "second");
     EXPECT_FALSE(store->HasKey(ServicesServerClient::QUEUE_KEY));
 }
 
@@ -129,7 +137,7 @@ TEST_F(ServicesServerClientTest, RetriesWaitLongerEachTimeUpToTheBound) {
         Run(*client, 2 * STEP);
         EXPECT_EQ(http.Waiting().size(), 1u) << "tried again once the delay has passed";
     }
-    Answer(*client, 200);
+    Answer(*client, 200, Verdict());
     EXPECT_EQ(client->RetryDelay(), 0) << "a success starts the delays anew";
     EXPECT_EQ(client->QueuedCount(), 0u);
 }
@@ -156,7 +164,7 @@ TEST_F(ServicesServerClientTest, ARefusalDropsTheReplayAndAnUnreachableServerKee
                   !c.kept);
         Run(*client, ServicesServerClient::MAX_RETRY_SECONDS);
         EXPECT_EQ(http.Waiting().size(), c.kept ? 1u : 0u) << "a refused replay is never sent again";
-        while (!http.Waiting().empty()) http.Answer(200);
+        while (!http.Waiting().empty()) http.Answer(200, Verdict());
         client->Update(STEP);
     }
 }
@@ -172,7 +180,7 @@ TEST_F(ServicesServerClientTest, AnUnknownTokenIsForgottenAndThePlayerRegistersA
     const HttpRequest again = Answer(*client, 201, R"({"token":"new-token"})");
     EXPECT_EQ(again.url, std::string(BASE) + "/v1/players");
     client->Update(STEP);
-    EXPECT_EQ(HeaderOf(Answer(*client, 200), "Authorization"), "Bearer new-token");
+    EXPECT_EQ(HeaderOf(Answer(*client, 200, Verdict()), "Authorization"), "Bearer new-token");
     EXPECT_EQ(client->QueuedCount(), 0u);
 
     // A ranking read that finds the token unknown is asked again without it, once.
@@ -234,7 +242,7 @@ TEST_F(ServicesServerClientTest, AVerifiedReplayBringsTheServersAchievements) {
     client->SubmitReplay(REPLAY);
     Register(*client);
     client->Update(STEP);
-    Answer(*client, 200, R"({"score":16000})");
+    Answer(*client, 200, Verdict(16000));
     const HttpRequest asked = Answer(*client, 200, R"({"achievements":[{"id":"achievement_beginner","unlocked":true},
                                                                     {"id":"achievement_elementary","unlocked":false}]})");
     EXPECT_EQ(asked.url, std::string(BASE) + "/v1/achievements");
@@ -268,6 +276,200 @@ TEST_F(ServicesServerClientTest, AnAnswerAfterTheClientHasGoneIsDropped) {
     http.Answer(200, R"({"entries":[]})");
     http.DeliverPending();  // must not reach the client that has gone
     SUCCEED();
+}
+
+// What a good server answers to each request the client makes.
+std::string GoodAnswer(const HttpRequest& r) {
+    if (r.url.ends_with("/v1/players")) return R"({"token":"secret-token","name":"Piloto 1"})";
+    if (r.url.ends_with("/v1/replays")) return Verdict();
+    if (r.url.ends_with("/v1/achievements"))
+        return R"({"total":4200,"achievements":[{"id":"achievement_beginner","threshold":1,"unlocked":true}]})";
+    return R"({"entries":[{"rank":1,"name":"Piloto 1","score":4200}],"me":{"rank":1,"name":"Piloto 1","score":4200},
+               "around":[]})";
+}
+
+struct Hostile {
+    const char* name;
+    // The path whose first answer is hostile; every other answer is a good server's.
+    const char* path;
+    int status;
+    std::string body;
+    // What the log says of it.
+    const char* said;
+};
+
+const Hostile HOSTILE[] = {
+    {"ranking error an object", "/v1/leaderboard/total", 502, R"({"error":{"code":502}})",
+     "could not be read (HTTP 502"},
+    {"ranking error a number", "/v1/leaderboard/total", 500, R"({"error":7})", "could not be read (HTTP 500"},
+    {"ranking error null", "/v1/leaderboard/total", 503, R"({"error":null})", "could not be read (HTTP 503"},
+    {"ranking error a list", "/v1/leaderboard/total", 400, R"({"error":["a"]})", "could not be read (HTTP 400"},
+    {"ranking rank past 63 bits", "/v1/leaderboard/total", 200,
+     R"({"entries":[{"rank":9223372036854775808,"name":"X","score":1}],"me":null})", "entries: item 0: rank: "},
+    {"ranking rank past 64 bits", "/v1/leaderboard/total", 200,
+     R"({"entries":[],"me":{"rank":18446744073709551615,"name":"X","score":1}})", "me: rank: "},
+    {"ranking rank 0", "/v1/leaderboard/total", 200, R"({"entries":[{"rank":0,"name":"X","score":1}]})",
+     "rank: 0 is outside 1 to"},
+    {"ranking score below 0", "/v1/leaderboard/total", 200, R"({"entries":[{"rank":1,"name":"X","score":-1}]})",
+     "score: -1 is outside 0 to"},
+    {"refusal error an object", "/v1/replays", 422, R"({"error":{"code":502}})",
+     "submitting a replay failed (HTTP 422"},
+    {"refusal error a number", "/v1/replays", 400, R"({"error":7})", "submitting a replay failed (HTTP 400"},
+    {"refusal error null", "/v1/replays", 413, R"({"error":null})", "submitting a replay failed (HTTP 413"},
+    {"refusal error a list", "/v1/replays", 422, R"({"error":[]})", "submitting a replay failed (HTTP 422"},
+    {"a redirect", "/v1/replays", 302, "", "submitting a replay failed (HTTP 302"},
+    {"an html page", "/v1/replays", 200, "<html><body>Bienvenido</body></html>",
+     "HTTP 200 is not the server's verdict (not a JSON object)"},
+    {"no content", "/v1/replays", 204, "", "HTTP 204 is not the server's verdict"},
+    {"a verdict missing fields", "/v1/replays", 200, R"({"score":4200})",
+     "is not the server's verdict (level: missing)"},
+    {"unlocked a text", "/v1/achievements", 200, R"({"achievements":[{"id":"achievement_beginner","unlocked":"yes"}]})",
+     "achievements: item 0: unlocked: expected true or false"},
+    {"unlocked a number", "/v1/achievements", 200, R"({"achievements":[{"id":"achievement_beginner","unlocked":1}]})",
+     "unlocked: expected true or false"},
+    {"unlocked null", "/v1/achievements", 200, R"({"achievements":[{"id":"achievement_beginner","unlocked":null}]})",
+     "unlocked: expected true or false"},
+    {"a token that is no text", "/v1/players", 201, R"({"token":{"a":1}})", "registering failed (the answer is no"},
+    {"a token that breaks a header", "/v1/players", 201, "{\"token\":\"t\\r\\nX-Evil: 1\"}", "token: "},
+    {"a token past ASCII", "/v1/players", 201, R"({"token":"tö"})", "token: "},
+};
+
+class HostileServerTest : public ServicesServerClientTest, public testing::WithParamInterface<Hostile> {
+protected:
+    // Frames for `seconds`, each request answered as the server would, the hostile one once.
+    void Serve(ServicesServerClient& client, double seconds) {
+        for (long i = 0; i < std::lround(seconds / STEP); ++i) {
+            while (!http.Waiting().empty()) {
+                const HttpRequest r = http.Waiting().front();
+                const bool hostile = !m_hostileSent && r.url.ends_with(GetParam().path);
+                m_hostileSent = m_hostileSent || hostile;
+                http.Answer(hostile ? GetParam().status : 200, hostile ? GetParam().body : GoodAnswer(r));
+            }
+            client.Update(STEP);
+        }
+    }
+    bool m_hostileSent = false;
+};
+
+// A won replay and "Clasificación" through one hostile answer: it is a logged refusal of that
+// answer, never a crash; the win stays queued until the server turns good and is then verified.
+TEST_P(HostileServerTest, IsRefusedAndTheWinIsDeliveredOnceTheServerTurnsGood) {
+    auto client = Client();
+    std::vector<std::string> unlocked;
+    client->SetAchievementSink([&](const std::string& id) { unlocked.push_back(id); });
+    client->SubmitReplay(REPLAY);
+    client->RefreshRanking("total");
+    Serve(*client, STEP * 5);
+    ASSERT_TRUE(m_hostileSent);
+    EXPECT_TRUE(log.Contains(GetParam().said)) << testing::PrintToString(log.Entries().back().text);
+    const bool onTheWin =
+        std::string_view(GetParam().path) == "/v1/replays" || std::string_view(GetParam().path) == "/v1/players";
+    EXPECT_EQ(client->QueuedCount(), onTheWin ? 1u : 0u) << "a bad answer never drops the win";
+    EXPECT_FALSE(log.Contains("which is dropped"));
+    if (std::string_view(GetParam().path).starts_with("/v1/leaderboard")) {
+        EXPECT_TRUE(client->RankingOf("total").offline);
+        EXPECT_FALSE(client->RankingOf("total").known) << "no line of a hostile ranking is shown";
+    }
+
+    Serve(*client, ServicesServerClient::FIRST_RETRY_SECONDS + STEP);
+    EXPECT_EQ(client->QueuedCount(), 0u);
+    EXPECT_TRUE(log.Contains("the server verified a replay: score 4200"));
+    client->RefreshRanking("total");
+    Serve(*client, STEP);
+    const auto ranking = client->RankingOf("total");
+    EXPECT_FALSE(ranking.offline);
+    EXPECT_EQ(ranking.me, (ServicesServerClient::Entry{1, "Piloto 1", 4200}));
+    EXPECT_FALSE(log.Contains("X-Evil")) << "a refused token is never quoted either";
+    for (const HttpRequest& r : http.Sent()) EXPECT_NE(HeaderOf(r, "Authorization"), "Bearer t\r\nX-Evil: 1");
+}
+
+INSTANTIATE_TEST_SUITE_P(EachAnswer, HostileServerTest, testing::ValuesIn(HOSTILE),
+                         [](const testing::TestParamInfo<Hostile>& info) {
+                             std::string name = info.param.name;
+                             for (char& c : name) c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+                             return name;
+                         });
+
+// The store's form of a waiting replay, for queues an older build may have left.
+std::string Base64(const std::string& bytes) {
+    static constexpr char DIGITS[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    for (std::size_t i = 0; i < bytes.size(); i += 3) {
+        const std::size_t n = std::min<std::size_t>(3, bytes.size() - i);
+        std::uint32_t bits = 0;
+        for (std::size_t k = 0; k < 3; ++k)
+            bits = (bits << 8) | (k < n ? static_cast<unsigned char>(bytes[i + k]) : 0u);
+        for (std::size_t k = 0; k < 4; ++k) out += k <= n ? DIGITS[(bits >> (18 - 6 * k)) & 63] : '=';
+    }
+    return out;
+}
+
+TEST_F(ServicesServerClientTest, AFullQueueDropsTheOldestLostPlayFirstAndSaysSoOnce) {
+    struct Case {
+        const char* name;
+        // "w" a win, "l" a loss, oldest first; one more than the queue holds.
+        std::string plays;
+        // The play gone, by its place in `plays`.
+        std::size_t dropped;
+    };
+    const Case cases[] = {{"all wins", std::string(ServicesServerClient::MAX_QUEUED + 1, 'w'), 0},
+                          {"one loss among wins", std::string(7, 'w') + "l" + std::string(13, 'w'), 7},
+                          {"a new loss", std::string(ServicesServerClient::MAX_QUEUED, 'w') + "l", 20},
+                          {"two losses", "wwlwwwwwwwwwwwwwwwwlw", 2}};
+    auto isWin = [](const std::string& replay) { return replay.starts_with("w"); };
+    for (const Case& c : cases) {
+        ASSERT_EQ(c.plays.size(), ServicesServerClient::MAX_QUEUED + 1) << c.name;
+        // Three bytes each, so that each is four digits in the store.
+        std::vector<std::string> replays;
+        nlohmann::json stored = nlohmann::json::array();
+        for (std::size_t i = 0; i < c.plays.size(); ++i) {
+            replays.push_back(c.plays[i] + std::string(i < 10 ? "0" : "") + std::to_string(i));
+            stored.push_back(Base64(replays.back()));
+        }
+        const std::string said =
+            std::string("the oldest are dropped unsent: 1 ") + (c.plays[c.dropped] == 'l' ? "lost play" : "win");
+        // Handed over one at a time, and as a queue of 21 left in the store.
+        for (bool fromStore : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (fromStore ? ", from the store" : ", handed over"));
+            store = engine::SettingsStore::OpenInMemory(log);
+            log.Clear();
+            if (fromStore) store->SetString(ServicesServerClient::QUEUE_KEY, stored.dump());
+            ServicesServerClient client({.baseUrl = BASE, .isWin = isWin}, http, *store, log);
+            if (!fromStore) {
+                for (const std::string& r : replays) client.SubmitReplay(r);
+            }
+            EXPECT_EQ(client.QueuedCount(), ServicesServerClient::MAX_QUEUED);
+            std::size_t lines = 0;
+            for (const auto& e : log.Entries()) lines += e.text.find("dropped unsent") != std::string::npos;
+            EXPECT_EQ(lines, 1u);
+            EXPECT_TRUE(log.Contains(said));
+            // What is left goes out oldest first, the dropped one never.
+            store->SetString(ServicesServerClient::TOKEN_KEY, "t");
+            ServicesServerClient next({.baseUrl = BASE, .isWin = isWin}, http, *store, log);
+            for (std::size_t i = 0; i < replays.size(); ++i) {
+                if (i == c.dropped) continue;
+                next.Update(STEP);
+                EXPECT_EQ(Answer(next, 200, Verdict()).body, replays[i]);
+            }
+            EXPECT_EQ(next.QueuedCount(), 0u);
+        }
+    }
+}
+
+TEST_F(ServicesServerClientTest, TheReplayOnItsWayIsNeverTheOneAFullQueueDrops) {
+    auto client = Client();
+    client->SubmitReplay(REPLAY);
+    Register(*client);
+    client->Update(STEP);
+    ASSERT_EQ(http.Waiting().size(), 1u);
+    for (std::size_t i = 0; i < ServicesServerClient::MAX_QUEUED; ++i) client->SubmitReplay("r" + std::to_string(i));
+    EXPECT_TRUE(log.Contains("the oldest are dropped unsent: 1 win"));
+    Answer(*client, 200, Verdict());
+    for (std::size_t i = 1; i < ServicesServerClient::MAX_QUEUED; ++i) {
+        client->Update(STEP);
+        EXPECT_EQ(Answer(*client, 200, Verdict()).body, "r" + std::to_string(i)) << "r0 went, and REPLAY was sent";
+    }
+    EXPECT_EQ(client->QueuedCount(), 0u);
 }
 
 TEST(ServicesServerAddressTest, OnlyAnHttpAddressOfAHostIsTaken) {
