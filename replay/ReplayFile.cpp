@@ -146,6 +146,19 @@ bool ReadInt64(const nlohmann::json& j, const char* name, std::int64_t lo, std::
     return true;
 }
 
+// The whole range of 64 bits without sign: the game deals seeds from all of it.
+bool ReadUint64(const nlohmann::json& j, const char* name, std::uint64_t& out, std::string& error) {
+    const auto it = j.find(name);
+    // nlohmann keeps a non-negative number as unsigned; a negative one is signed.
+    if (it == j.end() || !it->is_number_unsigned()) {
+        error = std::string("\"") + name + "\" must be a whole number from 0 to " +
+                std::to_string(std::numeric_limits<std::uint64_t>::max());
+        return false;
+    }
+    out = it->get<std::uint64_t>();
+    return true;
+}
+
 bool ReadInt(const nlohmann::json& j, const char* name, int lo, int hi, int& out, std::string& error) {
     std::int64_t v = 0;
     if (!ReadInt64(j, name, lo, hi, v, error)) return false;
@@ -247,14 +260,12 @@ bool ReadHeader(const nlohmann::json& h, Replay& r, std::string& error) {
         error = "replay format " + std::to_string(format) + ", this game reads " + std::to_string(Replay::FORMAT);
         return false;
     }
-    std::int64_t seed = 0;
     if (!ReadText(h, "game", 64, r.gameVersion, error) || !ReadText(h, "level", 64, r.level, error) ||
         !ReadInt(h, "buildIndex", 0, 100000, r.buildIndex, error) ||
-        !ReadText(h, "levelHash", 64, r.levelHash, error) ||
-        !ReadInt64(h, "seed", 0, std::numeric_limits<std::int64_t>::max(), seed, error) || !ReadClock(h, r, error)) {
+        !ReadText(h, "levelHash", 64, r.levelHash, error) || !ReadUint64(h, "seed", r.seed, error) ||
+        !ReadClock(h, r, error)) {
         return false;
     }
-    r.seed = static_cast<std::uint64_t>(seed);
     const auto time = h.find("time");
     const auto isTime = [](const nlohmann::json& v) {
         return v.is_number() && std::isfinite(v.get<double>()) && v.get<double>() >= 0 && v.get<double>() < 1e9;

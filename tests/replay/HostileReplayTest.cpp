@@ -100,3 +100,26 @@ TEST_F(HostileReplay, EachDamageIsRefusedWithItsReason) {
         EXPECT_NE(v.error.find(c.reason), std::string::npos) << c.what << ": " << v.error;
     }
 }
+
+TEST_F(HostileReplay, SeedsOfTheWhole64BitRangeReadBackAndOthersAreRefused) {
+    // The game deals a level after a run's first from all 64 bits.
+    for (const std::uint64_t seed :
+         {std::uint64_t{0}, std::uint64_t{9223372036854775807u}, std::uint64_t{9223372036854775808u},
+          std::uint64_t{13757245211066428519u}, std::uint64_t{18446744073709551615u}}) {
+        const std::string text = ReplayFile::Write(Edited([&](Replay& r) { r.seed = seed; }));
+        EXPECT_NE(text.find("\"seed\":" + std::to_string(seed) + ","), std::string::npos) << seed;
+        std::string error;
+        const auto again = ReplayFile::Read(text, error);
+        ASSERT_TRUE(again) << seed << ": " << error;
+        EXPECT_EQ(again->seed, seed);
+    }
+    const std::string sound = ReplayFile::Write(Edited([](Replay& r) { r.seed = 7; }));
+    for (const char* seed : {"-1", "18446744073709551616", "7.5", "\"7\"", "null"}) {
+        std::string text = sound;
+        text.replace(text.find("\"seed\":7,"), 9, std::string("\"seed\":") + seed + ",");
+        std::string error;
+        EXPECT_FALSE(ReplayFile::Read(text, error)) << seed;
+        EXPECT_NE(error.find("\"seed\" must be a whole number from 0 to 18446744073709551615"), std::string::npos)
+            << seed << ": " << error;
+    }
+}
