@@ -4,6 +4,7 @@
 #include "engine/platform/SettingsStore.h"
 #include "engine/runtime/Engine.h"
 #include "game/level/GameManager.h"
+#include "game/progress/LevelReads.h"
 #include "replay/GameEngine.h"
 #include "replay/LevelEnd.h"
 #include "replay/LevelHash.h"
@@ -73,7 +74,11 @@ bool LevelRecorder::Begin(std::uint64_t seed, std::string& error) {
     r.clockTicks = m_clock.UtcTicks();
     r.offsetMinutes = m_clock.OffsetMinutes();
     r.decimalSeparator = m_clock.DecimalSeparator();
-    r.store = m_store.All();
+    // Only what the play reads: never the services' token or queue, which would put a secret
+    // in every replay and each queued one inside the next.
+    for (auto& e : m_store.All()) {
+        if (keys::ReadByLevel(e.key, r.level)) r.store.push_back(std::move(e));
+    }
     engine::Time& time = m_engine.GetTime();
     r.engineTime = time.TimeSinceStart();
     r.engineRealTime = time.RealTimeSinceStart();

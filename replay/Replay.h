@@ -68,7 +68,8 @@ struct Replay {
     double engineTime = 0;
     double engineRealTime = 0;
     float timeScale = 1;
-    // The settings store as the level found it (boosters, lives, coins).
+    // What the level read of the settings store as it found it (keys::ReadByLevel: boosters,
+    // lives, coins, the level's own win and score); a file of an older build may hold more.
     std::vector<engine::SettingsStore::Entry> store;
     std::vector<ReplayEvent> events;
     ReplayResult result;

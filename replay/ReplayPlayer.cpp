@@ -7,6 +7,7 @@
 #include "engine/platform/SettingsStore.h"
 #include "game/board/Board.h"
 #include "game/level/GameManager.h"
+#include "game/progress/LevelReads.h"
 #include "replay/GameEngine.h"
 #include "replay/LevelEnd.h"
 #include "replay/LevelHash.h"
@@ -49,8 +50,10 @@ engine::InputEvent ToInput(const ReplayEvent& e) {
     return in;
 }
 
-void Fill(engine::SettingsStore& store, const std::vector<engine::SettingsStore::Entry>& entries) {
-    for (const auto& e : entries) {
+// Only the keys the level reads: a header of an older build holds the whole store.
+void Fill(engine::SettingsStore& store, const Replay& replay) {
+    for (const auto& e : replay.store) {
+        if (!keys::ReadByLevel(e.key, replay.level)) continue;
         switch (e.kind) {
             case engine::SettingsStore::Kind::Int:
                 store.SetInt(e.key, e.i);
@@ -77,14 +80,18 @@ std::string Describe(const ReplayResult& r) {
 }  // namespace
 
 ReplayPlayer::ReplayPlayer(Replay replay, const std::filesystem::path& assetsDir)
+    : ReplayPlayer(std::move(replay), assetsDir, nullptr) {}
+
+ReplayPlayer::ReplayPlayer(Replay replay, const std::filesystem::path& assetsDir,
+                           std::unique_ptr<engine::SettingsStore> store)
     : m_replay(std::move(replay)),
       m_callersEngine(engine::EngineCore::Current()),
       m_clock(
           std::make_unique<engine::FakeClock>(m_replay.clockTicks, m_replay.offsetMinutes, m_replay.decimalSeparator)) {
     // Quiet: a server plays many at once, and what the game logs is kept in the engine's log.
     m_engine = MakeGameEngine({.assetsDir = assetsDir, .seed = m_replay.seed, .echoLog = false});
-    m_store = engine::SettingsStore::OpenInMemory(m_engine->GetLog());
-    Fill(*m_store, m_replay.store);
+    m_store = store ? std::move(store) : engine::SettingsStore::OpenInMemory(m_engine->GetLog());
+    Fill(*m_store, m_replay);
     m_services = std::make_unique<engine::RecordingGameServices>();
     m_notifications = std::make_unique<engine::RecordingNotifications>();
     m_browser = std::make_unique<engine::RecordingBrowserOpener>();

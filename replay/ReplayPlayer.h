@@ -38,6 +38,8 @@ namespace orbita::replay {
 class ReplayPlayer {
 public:
     ReplayPlayer(Replay replay, const std::filesystem::path& assetsDir);
+    // Plays on `store`, empty, filled with what the replay holds; a store in memory when null.
+    ReplayPlayer(Replay replay, const std::filesystem::path& assetsDir, std::unique_ptr<engine::SettingsStore> store);
     ~ReplayPlayer();
     ReplayPlayer(const ReplayPlayer&) = delete;
     ReplayPlayer& operator=(const ReplayPlayer&) = delete;
