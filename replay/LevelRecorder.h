@@ -9,7 +9,8 @@
 //   recorder.BeginEachLevel([&] { return NewSeed(); });
 //   ... engine.Step(step); recorder.AfterFrame(); ...
 //
-// Recording costs a frame two comparisons, and a vector push per input.
+// Recording costs a frame two comparisons, a vector push per input, and a check of the board
+// before each input that begins a gesture (BoardCheck: a few dozen cells).
 
 #include <functional>
 #include <string>
@@ -24,8 +25,10 @@ class SettingsStore;
 }  // namespace engine
 
 namespace orbita {
+class Board;
 class GameManager;
-}
+class ScoreManager;
+}  // namespace orbita
 
 namespace orbita::replay {
 
@@ -53,6 +56,8 @@ public:
 
 private:
     void Note(const std::vector<engine::InputEvent>& events);
+    // Before an input begins (a press, a key): what the frames before it led to.
+    void TakeCheck();
 
     engine::Engine& m_engine;
     const engine::Clock& m_clock;
@@ -63,6 +68,8 @@ private:
     // The scene seen after the last frame; a level recorded is this one.
     const void* m_scene = nullptr;
     engine::Ref<GameManager> m_gameManager;
+    engine::Ref<Board> m_board;
+    engine::Ref<ScoreManager> m_score;
     std::int64_t m_frame = 0;
     bool m_recording = false;
 };

@@ -42,6 +42,16 @@ struct ReplayResult {
     bool operator==(const ReplayResult&) const = default;
 };
 
+// The state of the play after the step of one frame, as a 32-bit hash (BoardCheck): the board's
+// pieces, the score and the game's random draws. Playback compares them as it goes, to name
+// where a play that ends elsewhere parted from the recording.
+struct ReplayCheck {
+    std::int64_t frame = 0;
+    std::uint32_t hash = 0;
+
+    bool operator==(const ReplayCheck&) const = default;
+};
+
 struct Replay {
     // The file's own version; a reader refuses any other.
     static constexpr int FORMAT = 1;
@@ -73,6 +83,11 @@ struct Replay {
     std::vector<engine::SettingsStore::Entry> store;
     std::vector<ReplayEvent> events;
     ReplayResult result;
+    // One for the frame before each frame in which an input began (a press, a key, not a move
+    // or a release), frames rising, at most MAX_CHECKS; none in a file of an older build.
+    std::vector<ReplayCheck> checks;
+    // About 70 KB of checks, a fraction of what a file may hold.
+    static constexpr std::size_t MAX_CHECKS = 4096;
 };
 
 }  // namespace orbita::replay

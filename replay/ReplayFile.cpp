@@ -373,19 +373,49 @@ bool ReadResult(const nlohmann::json& j, std::int64_t lastFrame, ReplayResult& r
     return true;
 }
 
+// The result line's optional "checks": [[frame, hash], ...], frames rising up to the end frame.
+bool ReadChecks(const nlohmann::json& j, std::int64_t endFrame, std::vector<ReplayCheck>& out, std::string& error) {
+    const auto it = j.find("checks");
+    if (it == j.end()) return true;
+    const auto fail = [&] {
+        error = "\"checks\" must be a list of at most " + std::to_string(Replay::MAX_CHECKS) +
+                " [frame, hash], frames rising to the end frame and hashes of 32 bits";
+        return false;
+    };
+    if (!it->is_array() || it->size() > Replay::MAX_CHECKS) return fail();
+    std::int64_t last = -1;
+    for (const auto& c : *it) {
+        if (!c.is_array() || c.size() != 2 || !c[0].is_number_unsigned() || !c[1].is_number_unsigned()) return fail();
+        const auto frame = c[0].get<std::uint64_t>();
+        const auto hash = c[1].get<std::uint64_t>();
+        if (frame > static_cast<std::uint64_t>(endFrame) || static_cast<std::int64_t>(frame) <= last ||
+            hash > std::numeric_limits<std::uint32_t>::max())
+            return fail();
+        last = static_cast<std::int64_t>(frame);
+        out.push_back({last, static_cast<std::uint32_t>(hash)});
+    }
+    return true;
+}
+
 }  // namespace
 
 std::string ReplayFile::Write(const Replay& replay) {
     std::string out = Header(replay).dump() + '\n';
     for (const ReplayEvent& e : replay.events) out += EventLine(e).dump() + '\n';
     const ReplayResult& r = replay.result;
-    const Json result{{"result",
-                       {{"won", r.won},
-                        {"score", r.score},
-                        {"stars", r.stars},
-                        {"movesLeft", OptionalInt(r.movesLeft)},
-                        {"timeLeft", OptionalInt(r.timeLeft)},
-                        {"endFrame", r.endFrame}}}};
+    Json result{{"result",
+                 {{"won", r.won},
+                  {"score", r.score},
+                  {"stars", r.stars},
+                  {"movesLeft", OptionalInt(r.movesLeft)},
+                  {"timeLeft", OptionalInt(r.timeLeft)},
+                  {"endFrame", r.endFrame}}}};
+    // A member of the result line's own, which readers of older builds pass over.
+    if (!replay.checks.empty()) {
+        Json checks = Json::array();
+        for (const ReplayCheck& c : replay.checks) checks.push_back(Json::array({c.frame, c.hash}));
+        result["checks"] = std::move(checks);
+    }
     return out + result.dump() + '\n';
 }
 
@@ -418,7 +448,9 @@ std::optional<Replay> ReplayFile::Read(std::string_view text, std::string& error
         if (number == 1) {
             if (!ReadHeader(*j, replay, why)) return fail(why);
         } else if (j->is_object()) {
-            if (!ReadResult(*j, lastFrame, replay.result, why)) return fail(why);
+            if (!ReadResult(*j, lastFrame, replay.result, why) ||
+                !ReadChecks(*j, replay.result.endFrame, replay.checks, why))
+                return fail(why);
             ended = true;
         } else {
             ReplayEvent e;

@@ -1,5 +1,7 @@
 #include "replay/ReplayPlayer.h"
 
+#include <algorithm>
+
 #include "engine/platform/BrowserOpener.h"
 #include "engine/platform/FakeClock.h"
 #include "engine/platform/RecordingGameServices.h"
@@ -7,7 +9,9 @@
 #include "engine/platform/SettingsStore.h"
 #include "game/board/Board.h"
 #include "game/level/GameManager.h"
+#include "game/level/ScoreManager.h"
 #include "game/progress/LevelReads.h"
+#include "replay/BoardCheck.h"
 #include "replay/GameEngine.h"
 #include "replay/LevelEnd.h"
 #include "replay/LevelHash.h"
@@ -135,6 +139,7 @@ bool ReplayPlayer::Begin(std::string& error) {
     m_engine->GetTime().SetTimeScale(m_replay.timeScale);
     m_board = m_engine->FindObjectOfType<Board>();
     m_gameManager = m_engine->FindObjectOfType<GameManager>();
+    m_score = m_engine->FindObjectOfType<ScoreManager>();
     if (!m_board || !m_gameManager) {
         error = "\"" + m_replay.level + "\" is not a level";
         return false;
@@ -154,6 +159,7 @@ void ReplayPlayer::StepFrame() {
     for (; m_next < events.size() && events[m_next].frame == m_frame; ++m_next) input.Queue(ToInput(events[m_next]));
     Step();
     CountBoard();
+    CompareCheck();
     const GameManager* gm = m_gameManager.Get();
     if (gm && gm->CurrentPhase() == GameManager::Phase::End) m_reached = EndedLevel(*m_engine, m_frame);
     ++m_frame;
@@ -170,11 +176,43 @@ void ReplayPlayer::CountBoard() {
     m_wasRefilling = board->isRefilling;
 }
 
+void ReplayPlayer::CompareCheck() {
+    const auto& checks = m_replay.checks;
+    if (m_partedCheck || m_nextCheck >= checks.size() || checks[m_nextCheck].frame != m_frame) return;
+    const ReplayCheck& check = checks[m_nextCheck++];
+    if (BoardCheck(*m_engine, m_board.Get(), m_score.Get()) == check.hash) {
+        m_lastHeld = check.frame;
+    } else {
+        m_partedCheck = check.frame;
+    }
+}
+
+std::optional<std::int64_t> ReplayPlayer::PartedAt() const {
+    if (!m_partedCheck) return std::nullopt;
+    if (m_lastHeld < 0) return 0;
+    for (const ReplayEvent& e : m_replay.events) {
+        if (e.frame > m_lastHeld) return std::min(e.frame, *m_partedCheck);
+    }
+    return *m_partedCheck;
+}
+
+std::string ReplayPlayer::Parted() const {
+    const auto at = PartedAt();
+    if (!at) return {};
+    if (m_lastHeld < 0) {
+        return "; it parted from the recording before its first input: the check after frame " +
+               std::to_string(*m_partedCheck) +
+               " differs (did something draw from the game's random source while the level loaded?)";
+    }
+    return "; it parted from the recording at the input of frame " + std::to_string(*at) + " (the check after frame " +
+           std::to_string(m_lastHeld) + " held, the one after frame " + std::to_string(*m_partedCheck) + " differs)";
+}
+
 bool ReplayPlayer::PlayToEnd(std::string& error) {
     while (!Ended()) StepFrame();
     if (!m_reached) {
         error = "the play did not reach its end window by frame " + std::to_string(m_replay.result.endFrame) +
-                ", where the replay says it ended";
+                ", where the replay says it ended" + Parted();
         return false;
     }
     return true;
@@ -182,7 +220,7 @@ bool ReplayPlayer::PlayToEnd(std::string& error) {
 
 std::string ReplayPlayer::Mismatch() const {
     if (!m_reached) return "the play has not reached its end window";
-    return "the play reached " + Describe(*m_reached) + "; the replay records " + Describe(m_replay.result);
+    return "the play reached " + Describe(*m_reached) + "; the replay records " + Describe(m_replay.result) + Parted();
 }
 
 }  // namespace orbita::replay

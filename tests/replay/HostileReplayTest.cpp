@@ -123,3 +123,53 @@ TEST_F(HostileReplay, SeedsOfTheWhole64BitRangeReadBackAndOthersAreRefused) {
             << seed << ": " << error;
     }
 }
+
+TEST_F(HostileReplay, APlayThatPartsFromItsRecordingIsNamedAtTheInputWhereItParted) {
+    ASSERT_GE(s_replay->checks.size(), 10u) << "a check before each swap and the start tap";
+    // The seventh swap pressed on the cell below: each check before it holds, the next does not.
+    std::size_t downs = 0;
+    std::int64_t edited = -1;
+    const Replay moved = Edited([&](Replay& r) {
+        for (ReplayEvent& e : r.events) {
+            if (e.kind != ReplayEvent::Kind::Down || ++downs != 8) continue;
+            edited = e.frame;
+            e.screen.y += 54;
+        }
+    });
+    ASSERT_GT(edited, 0);
+    struct Case {
+        const char* what;
+        Replay replay;
+        std::int64_t partedFrame;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"an edited swap", moved, edited, "it parted from the recording at the input of frame "},
+        {"another seed: another board before any input", Edited([](Replay& r) { r.seed += 1; }), 0,
+         "it parted from the recording before its first input"},
+    };
+    for (const Case& c : cases) {
+        const ReplayVerdict v = VerifyReplay(ReplayFile::Write(c.replay), DefaultAssetsDir());
+        EXPECT_FALSE(v.ok) << c.what;
+        EXPECT_EQ(v.partedFrame, c.partedFrame) << c.what << ": " << v.error;
+        EXPECT_NE(v.error.find(c.says), std::string::npos) << c.what << ": " << v.error;
+    }
+}
+
+TEST_F(HostileReplay, ChecksAreOptionalAndRefusedWhenMalformed) {
+    // A file of a build before the checks plays as it always did.
+    const ReplayVerdict old =
+        VerifyReplay(ReplayFile::Write(Edited([](Replay& r) { r.checks.clear(); })), DefaultAssetsDir());
+    EXPECT_TRUE(old.ok) << old.error;
+    EXPECT_EQ(old.partedFrame, -1);
+    const std::string sound = ReplayFile::Write(*s_replay);
+    const std::size_t at = sound.find(",\"checks\":[");
+    ASSERT_NE(at, std::string::npos);
+    for (const char* checks : {"[[5,1],[5,2]]", "[[5,1],[4,2]]", "[[1,4294967296]]", "[[99999999,1]]", "[[1,-1]]",
+                               "[[1]]", "{}", "[[1,\"a\"]]"}) {
+        std::string text = sound.substr(0, at) + ",\"checks\":" + checks + "}\n";
+        std::string error;
+        EXPECT_FALSE(ReplayFile::Read(text, error)) << checks;
+        EXPECT_NE(error.find("\"checks\" must be a list"), std::string::npos) << checks << ": " << error;
+    }
+}

@@ -47,7 +47,8 @@ std::string CheckCase(int level, int seed) {
     std::string error;
     const auto again = ReplayFile::Read(text, error);
     if (!again) return "read back: " + error;
-    if (again->events != play.replay->events || again->result != recorded) {
+    if (again->events != play.replay->events || again->result != recorded || again->checks.empty() ||
+        again->checks != play.replay->checks) {
         return "read back differs from what was written";
     }
     if (play.replay->store.size() < 2 || !SameStore(again->store, play.replay->store)) {
@@ -60,6 +61,7 @@ std::string CheckCase(int level, int seed) {
     const ReplayVerdict verdict = VerifyReplay(text, DefaultAssetsDir());
     if (!verdict.ok) return "played back: " + verdict.error;
     if (verdict.score != recorded.score || verdict.level != level) return "the verdict names another play";
+    if (verdict.partedFrame != -1) return "a check differs at frame " + std::to_string(verdict.partedFrame);
     return {};
 }
 
