@@ -43,11 +43,26 @@ std::string StoredText(const std::filesystem::path& data, const char* key) {
     return value;
 }
 
+std::string FromBase64(const std::string& text) {
+    static const std::string digits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string bytes;
+    unsigned bits = 0;
+    int count = 0;
+    for (const char c : text) {
+        const auto at = digits.find(c);
+        if (at == std::string::npos) continue;  // the padding
+        bits = (bits << 6) | static_cast<unsigned>(at);
+        if ((count += 6) >= 8) bytes += static_cast<char>((bits >> (count -= 8)) & 0xFF);
+    }
+    return bytes;
+}
+
+// The replays waiting to be sent, each the body the client sends (kept as base64 texts).
 std::vector<std::string> Queued(const std::filesystem::path& data) {
     const auto list = nlohmann::json::parse(StoredText(data, "Services.Queue"), nullptr, false);
     std::vector<std::string> items;
     if (list.is_array()) {
-        for (const auto& item : list) items.push_back(item.is_string() ? item.get<std::string>() : item.dump());
+        for (const auto& item : list) items.push_back(FromBase64(item.is_string() ? item.get<std::string>() : ""));
     }
     return items;
 }
@@ -113,8 +128,9 @@ TEST(ReplayPrivacyRunnerTest, NoReplayCarriesTheTokenAndOfflineWinsWaitSmallUnti
     ASSERT_EQ(wins, WINS_OFFLINE);
     // What waits is what the client sends, each as its whole body.
     const auto waiting = Queued(data);
-    ASSERT_EQ(waiting.size(), static_cast<std::size_t>(WINS_OFFLINE));
+    EXPECT_EQ(waiting.size(), static_cast<std::size_t>(WINS_OFFLINE));
     for (const std::string& body : waiting) {
+        EXPECT_TRUE(body.starts_with("{\"orbitaReplay\":1,")) << body.substr(0, 80);
         EXPECT_LT(body.size(), MOST_BYTES);
         EXPECT_EQ(body.find(token), std::string::npos) << "a waiting replay holds the token";
         EXPECT_EQ(body.find("Services."), std::string::npos) << "a waiting replay holds a services key";
