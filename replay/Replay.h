@@ -60,6 +60,8 @@ struct Replay {
     // No level may last longer than an hour of game time (the bot's own limit too), so that a
     // file cannot make playback run on.
     static constexpr std::int64_t MAX_FRAMES = 3600 * 60;
+    // At most about 80 KB of checks, well within the longest line a reader takes (256 KB).
+    static constexpr std::size_t MAX_CHECKS = 4096;
 
     std::string gameVersion;
     std::string level;
@@ -86,8 +88,6 @@ struct Replay {
     // One for the frame before each frame in which an input began (a press, a key, not a move
     // or a release), frames rising, at most MAX_CHECKS; none in a file of an older build.
     std::vector<ReplayCheck> checks;
-    // About 70 KB of checks, a fraction of what a file may hold.
-    static constexpr std::size_t MAX_CHECKS = 4096;
 };
 
 }  // namespace orbita::replay

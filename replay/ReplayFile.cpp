@@ -377,22 +377,24 @@ bool ReadResult(const nlohmann::json& j, std::int64_t lastFrame, ReplayResult& r
 bool ReadChecks(const nlohmann::json& j, std::int64_t endFrame, std::vector<ReplayCheck>& out, std::string& error) {
     const auto it = j.find("checks");
     if (it == j.end()) return true;
-    const auto fail = [&] {
-        error = "\"checks\" must be a list of at most " + std::to_string(Replay::MAX_CHECKS) +
-                " [frame, hash], frames rising to the end frame and hashes of 32 bits";
+    if (!it->is_array() || it->size() > Replay::MAX_CHECKS) {
+        error = "\"checks\" must be a list of at most " + std::to_string(Replay::MAX_CHECKS) + " checks";
         return false;
-    };
-    if (!it->is_array() || it->size() > Replay::MAX_CHECKS) return fail();
+    }
     std::int64_t last = -1;
-    for (const auto& c : *it) {
-        if (!c.is_array() || c.size() != 2 || !c[0].is_number_unsigned() || !c[1].is_number_unsigned()) return fail();
-        const auto frame = c[0].get<std::uint64_t>();
-        const auto hash = c[1].get<std::uint64_t>();
-        if (frame > static_cast<std::uint64_t>(endFrame) || static_cast<std::int64_t>(frame) <= last ||
-            hash > std::numeric_limits<std::uint32_t>::max())
-            return fail();
-        last = static_cast<std::int64_t>(frame);
-        out.push_back({last, static_cast<std::uint32_t>(hash)});
+    for (std::size_t i = 0; i < it->size(); ++i) {
+        const auto& c = (*it)[i];
+        const bool sound = c.is_array() && c.size() == 2 && c[0].is_number_unsigned() && c[1].is_number_unsigned() &&
+                           c[0].get<std::uint64_t>() <= static_cast<std::uint64_t>(endFrame) &&
+                           static_cast<std::int64_t>(c[0].get<std::uint64_t>()) > last &&
+                           c[1].get<std::uint64_t>() <= std::numeric_limits<std::uint32_t>::max();
+        if (!sound) {
+            error = "check " + std::to_string(i + 1) +
+                    " must be [frame, hash]: a frame past the last check's and up to the end frame, a hash of 32 bits";
+            return false;
+        }
+        last = static_cast<std::int64_t>(c[0].get<std::uint64_t>());
+        out.push_back({last, static_cast<std::uint32_t>(c[1].get<std::uint64_t>())});
     }
     return true;
 }

@@ -22,8 +22,9 @@ struct ReplayVerdict {
     std::int64_t score = 0;
     // 0 to 3.
     int stars = 0;
-    // The first frame whose board check differed from the recorded one; -1 when none did (or
-    // the file carries no checks).
+    // Where the play parted from its recording, by its checks: the frame of the first input
+    // after the last check that held, 0 when the first check differed; -1 when every check held
+    // (or the file carries none).
     std::int64_t partedFrame = -1;
 };
 

@@ -165,11 +165,28 @@ TEST_F(HostileReplay, ChecksAreOptionalAndRefusedWhenMalformed) {
     const std::string sound = ReplayFile::Write(*s_replay);
     const std::size_t at = sound.find(",\"checks\":[");
     ASSERT_NE(at, std::string::npos);
-    for (const char* checks : {"[[5,1],[5,2]]", "[[5,1],[4,2]]", "[[1,4294967296]]", "[[99999999,1]]", "[[1,-1]]",
-                               "[[1]]", "{}", "[[1,\"a\"]]"}) {
-        std::string text = sound.substr(0, at) + ",\"checks\":" + checks + "}\n";
+    std::string tooMany = "[";
+    for (std::size_t i = 0; i <= Replay::MAX_CHECKS; ++i) tooMany += (i ? ",[" : "[") + std::to_string(i) + ",1]";
+    tooMany += "]";
+    struct Case {
+        std::string checks;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"[[5,1],[5,2]]", "check 2 must be [frame, hash]"},
+        {"[[5,1],[4,2]]", "check 2 must be [frame, hash]"},
+        {"[[1,4294967296]]", "check 1 must be [frame, hash]"},
+        {"[[99999999,1]]", "check 1 must be [frame, hash]"},
+        {"[[1,-1]]", "check 1 must be [frame, hash]"},
+        {"[[1]]", "check 1 must be [frame, hash]"},
+        {"[[1,\"a\"]]", "check 1 must be [frame, hash]"},
+        {"{}", "\"checks\" must be a list of at most 4096"},
+        {tooMany, "\"checks\" must be a list of at most 4096 checks"},
+    };
+    for (const Case& c : cases) {
+        const std::string text = sound.substr(0, at) + ",\"checks\":" + c.checks + "}\n";
         std::string error;
-        EXPECT_FALSE(ReplayFile::Read(text, error)) << checks;
-        EXPECT_NE(error.find("\"checks\" must be a list"), std::string::npos) << checks << ": " << error;
+        EXPECT_FALSE(ReplayFile::Read(text, error)) << c.checks.substr(0, 40);
+        EXPECT_NE(error.find(c.reason), std::string::npos) << c.checks.substr(0, 40) << ": " << error;
     }
 }
