@@ -14,6 +14,8 @@
 #include "app/GameHost.h"
 #include "app/ScriptRunner.h"
 #include "engine/runtime/Engine.h"
+#include "replay/GameEngine.h"
+#include "replay/VerifyReplay.h"
 #include "tests/support/RunOrbita.h"
 #include "tests/support/ServicesProcess.h"
 #include "tests/support/TempAssets.h"
@@ -90,6 +92,9 @@ TEST(RunOfLevelsTest, ThreeLevelsWonFromTheMapInOneRunPlayBackAndAreVerifiedByTh
         ASSERT_EQ(played.lines.size(), 1u) << played.out;
         EXPECT_EQ(played.lines[0]["report"]["matches"], true) << played.out;
         EXPECT_EQ(played.lines[0]["report"]["score"], scores[i]);
+        // And every check along the way held, levels reached from the map one after another.
+        const auto verdict = orbita::replay::VerifyReplay(ReadAll(kept[i]), orbita::replay::DefaultAssetsDir());
+        EXPECT_EQ(verdict.partedFrame, -1) << verdict.error;
     }
 
     testing_support::ServicesProcess server(dir.Path());
