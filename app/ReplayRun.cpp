@@ -2,7 +2,6 @@
 
 #include <chrono>
 #include <cmath>
-#include <fstream>
 #include <ostream>
 
 #include "app/HudDump.h"
@@ -11,6 +10,7 @@
 #include "replay/GameEngine.h"
 #include "replay/ReplayFile.h"
 #include "replay/ReplayPlayer.h"
+#include "replay/ReplayText.h"
 
 namespace orbita::app {
 
@@ -31,19 +31,6 @@ int Refuse(std::ostream& out, const std::string& error) {
 
 }  // namespace
 
-std::optional<std::string> ReadReplayText(const std::filesystem::path& file, std::string& error) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        error = "cannot read " + file.string();
-        return std::nullopt;
-    }
-    // A byte past the limit is enough for the reader to refuse the file.
-    std::string text(replay::ReplayFile::MAX_BYTES + 1, '\0');
-    in.read(text.data(), static_cast<std::streamsize>(text.size()));
-    text.resize(static_cast<std::size_t>(in.gcount()));
-    return text;
-}
-
 bool WriteReplay(const std::filesystem::path& file, const replay::Replay& replay, std::string& error) {
     return engine::ReplaceFile(file, replay::ReplayFile::Write(replay), error);
 }
@@ -51,7 +38,7 @@ bool WriteReplay(const std::filesystem::path& file, const replay::Replay& replay
 int PlayReplayHeadless(const std::filesystem::path& file, std::ostream& out) {
     const auto wallStart = std::chrono::steady_clock::now();
     std::string error;
-    const auto text = ReadReplayText(file, error);
+    const auto text = replay::ReadReplayText(file, error);
     if (!text) return Refuse(out, error);
     auto replay = replay::ReplayFile::Read(*text, error);
     if (!replay) return Refuse(out, file.string() + ": " + error);

@@ -17,9 +17,6 @@ namespace orbita::app {
 // {"error":...} printed (after the report, when the play ran) when the file is refused or the
 // play ends elsewhere.
 int PlayReplayHeadless(const std::filesystem::path& file, std::ostream& out);
-// The file's text, at most a byte more than a replay may hold; nothing with `error` set when
-// it cannot be read.
-std::optional<std::string> ReadReplayText(const std::filesystem::path& file, std::string& error);
 // Writes the replay to `file`; false with `error` set.
 bool WriteReplay(const std::filesystem::path& file, const replay::Replay& replay, std::string& error);
 

@@ -8,6 +8,7 @@
 #include "engine/backend/sdl/SdlBackend.h"
 #include "replay/GameEngine.h"
 #include "replay/ReplayFile.h"
+#include "replay/ReplayText.h"
 
 namespace orbita::app {
 
@@ -31,7 +32,7 @@ long PlayInWindow(ReplayWatch& watch, engine::SdlBackend& backend, long frames) 
 
 int RunReplayWindow(const Options& options, long frames) {
     std::string error;
-    const auto text = ReadReplayText(*options.replay, error);
+    const auto text = replay::ReadReplayText(*options.replay, error);
     auto replay = text ? replay::ReplayFile::Read(*text, error) : std::nullopt;
     if (!replay) {
         std::cerr << "orbita: replay refused: " << options.replay->string() << ": " << error << '\n';

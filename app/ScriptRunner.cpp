@@ -24,6 +24,7 @@
 #include "game/board/Board.h"
 #include "game/board/BoardInvariants.h"
 #include "game/board/Tile.h"
+#include "replay/ReplayText.h"
 
 namespace orbita::app {
 
@@ -550,13 +551,10 @@ bool ScriptRunner::SubmitReplay(const nlohmann::json& step, std::string& error) 
         error = "no services server (give --services URL)";
         return false;
     }
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        error = "cannot read the replay " + path;
-        return false;
-    }
-    std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    submitter->SubmitReplay(std::move(bytes));
+    // A fifo named here would wait for a writer; a huge file is no replay.
+    auto bytes = replay::ReadReplayText(path, error);
+    if (!bytes) return false;
+    submitter->SubmitReplay(std::move(*bytes));
     return true;
 }
 

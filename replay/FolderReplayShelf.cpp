@@ -1,20 +1,14 @@
 #include "replay/FolderReplayShelf.h"
 
-#include <fstream>
-
 #include "engine/platform/FileReplace.h"
-#include "replay/ReplayFile.h"
+#include "replay/ReplayText.h"
 
 namespace orbita::replay {
 
 std::optional<std::string> FolderReplayShelf::Read(const std::string& name) const {
-    std::ifstream in(m_dir / (name + ".replay"), std::ios::binary);
-    if (!in) return std::nullopt;
-    // A byte past the limit is enough for the reader to refuse it.
-    std::string text(ReplayFile::MAX_BYTES + 1, '\0');
-    in.read(text.data(), static_cast<std::streamsize>(text.size()));
-    text.resize(static_cast<std::size_t>(in.gcount()));
-    return text;
+    // A fifo or a folder in a kept replay's place is no replay, and must not hold the game up.
+    std::string error;
+    return ReadReplayText(m_dir / (name + ".replay"), error);
 }
 
 bool FolderReplayShelf::Write(const std::string& name, const std::string& text, std::string& error) {

@@ -3,7 +3,11 @@
 #include "engine/platform/Clock.h"
 #include "engine/platform/SettingsStore.h"
 #include "engine/runtime/Engine.h"
+#include "game/board/Board.h"
 #include "game/level/GameManager.h"
+#include "game/level/ScoreManager.h"
+#include "game/progress/LevelReads.h"
+#include "replay/BoardCheck.h"
 #include "replay/GameEngine.h"
 #include "replay/LevelEnd.h"
 #include "replay/LevelHash.h"
@@ -73,7 +77,11 @@ bool LevelRecorder::Begin(std::uint64_t seed, std::string& error) {
     r.clockTicks = m_clock.UtcTicks();
     r.offsetMinutes = m_clock.OffsetMinutes();
     r.decimalSeparator = m_clock.DecimalSeparator();
-    r.store = m_store.All();
+    // Only what the play reads: never the services' token or queue, which would put a secret
+    // in every replay and each queued one inside the next.
+    for (auto& e : m_store.All()) {
+        if (keys::ReadByLevel(e.key, r.level)) r.store.push_back(std::move(e));
+    }
     engine::Time& time = m_engine.GetTime();
     r.engineTime = time.TimeSinceStart();
     r.engineRealTime = time.RealTimeSinceStart();
@@ -81,6 +89,8 @@ bool LevelRecorder::Begin(std::uint64_t seed, std::string& error) {
     m_engine.GetRandom().Seed(seed);
     m_replay = std::move(r);
     m_gameManager = m_engine.FindObjectOfType<GameManager>();
+    m_board = m_engine.FindObjectOfType<Board>();
+    m_score = m_engine.FindObjectOfType<ScoreManager>();
     m_scene = &m_engine.ActiveScene();
     m_frame = 0;
     m_endHanded = false;
@@ -91,8 +101,21 @@ bool LevelRecorder::Begin(std::uint64_t seed, std::string& error) {
 void LevelRecorder::Note(const std::vector<engine::InputEvent>& events) {
     if (!m_recording) return;
     for (const auto& in : events) {
-        if (auto e = FromInput(in, m_frame)) m_replay.events.push_back(*e);
+        auto e = FromInput(in, m_frame);
+        if (!e) continue;
+        if (e->kind != ReplayEvent::Kind::Move && e->kind != ReplayEvent::Kind::Up) TakeCheck();
+        m_replay.events.push_back(*e);
     }
+}
+
+void LevelRecorder::TakeCheck() {
+    // The input step comes before the frame's step: what shows now is what the last frame left.
+    const std::int64_t before = m_frame - 1;
+    auto& checks = m_replay.checks;
+    if (before < 0 || (!checks.empty() && checks.back().frame == before) || checks.size() >= Replay::MAX_CHECKS) {
+        return;
+    }
+    checks.push_back({before, BoardCheck(m_engine, m_board.Get(), m_score.Get())});
 }
 
 void LevelRecorder::AfterFrame() {

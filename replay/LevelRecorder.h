@@ -11,7 +11,8 @@
 //   recorder.BeginEachLevel([&] { return NewSeed(); });
 //   ... engine.Step(step); recorder.AfterFrame(); ...
 //
-// Recording costs a frame two comparisons, and a vector push per input.
+// Recording costs a frame two comparisons, a vector push per input, and a check of the board
+// before each input that begins a gesture (BoardCheck: a few dozen cells).
 
 #include <functional>
 #include <string>
@@ -26,8 +27,10 @@ class SettingsStore;
 }  // namespace engine
 
 namespace orbita {
+class Board;
 class GameManager;
-}
+class ScoreManager;
+}  // namespace orbita
 
 namespace orbita::replay {
 
@@ -57,6 +60,8 @@ private:
     void Note(const std::vector<engine::InputEvent>& events);
     // Hands on the play each time its end window comes up.
     void NoteEnd();
+    // Before an input begins (a press, a key): what the frames before it led to.
+    void TakeCheck();
 
     engine::Engine& m_engine;
     const engine::Clock& m_clock;
@@ -67,6 +72,8 @@ private:
     // The scene seen after the last frame; a level recorded is this one.
     const void* m_scene = nullptr;
     engine::Ref<GameManager> m_gameManager;
+    engine::Ref<Board> m_board;
+    engine::Ref<ScoreManager> m_score;
     std::int64_t m_frame = 0;
     bool m_recording = false;
     // The end window now up has been handed on already.

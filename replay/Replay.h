@@ -42,6 +42,16 @@ struct ReplayResult {
     bool operator==(const ReplayResult&) const = default;
 };
 
+// The state of the play after the step of one frame, as a 32-bit hash (BoardCheck): the board's
+// pieces, the score and the game's random draws. Playback compares them as it goes, to name
+// where a play that ends elsewhere parted from the recording.
+struct ReplayCheck {
+    std::int64_t frame = 0;
+    std::uint32_t hash = 0;
+
+    bool operator==(const ReplayCheck&) const = default;
+};
+
 struct Replay {
     // The file's own version; a reader refuses any other.
     static constexpr int FORMAT = 1;
@@ -50,6 +60,8 @@ struct Replay {
     // No level may last longer than an hour of game time (the bot's own limit too), so that a
     // file cannot make playback run on.
     static constexpr std::int64_t MAX_FRAMES = 3600 * 60;
+    // At most about 80 KB of checks, well within the longest line a reader takes (256 KB).
+    static constexpr std::size_t MAX_CHECKS = 4096;
 
     std::string gameVersion;
     std::string level;
@@ -68,10 +80,14 @@ struct Replay {
     double engineTime = 0;
     double engineRealTime = 0;
     float timeScale = 1;
-    // The settings store as the level found it (boosters, lives, coins).
+    // What the level read of the settings store as it found it (keys::ReadByLevel: boosters,
+    // lives, coins, the level's own win and score); a file of an older build may hold more.
     std::vector<engine::SettingsStore::Entry> store;
     std::vector<ReplayEvent> events;
     ReplayResult result;
+    // One for the frame before each frame in which an input began (a press, a key, not a move
+    // or a release), frames rising, at most MAX_CHECKS; none in a file of an older build.
+    std::vector<ReplayCheck> checks;
 };
 
 }  // namespace orbita::replay

@@ -146,6 +146,19 @@ bool ReadInt64(const nlohmann::json& j, const char* name, std::int64_t lo, std::
     return true;
 }
 
+// The whole range of 64 bits without sign: the game deals seeds from all of it.
+bool ReadUint64(const nlohmann::json& j, const char* name, std::uint64_t& out, std::string& error) {
+    const auto it = j.find(name);
+    // nlohmann keeps a non-negative number as unsigned; a negative one is signed.
+    if (it == j.end() || !it->is_number_unsigned()) {
+        error = std::string("\"") + name + "\" must be a whole number from 0 to " +
+                std::to_string(std::numeric_limits<std::uint64_t>::max());
+        return false;
+    }
+    out = it->get<std::uint64_t>();
+    return true;
+}
+
 bool ReadInt(const nlohmann::json& j, const char* name, int lo, int hi, int& out, std::string& error) {
     std::int64_t v = 0;
     if (!ReadInt64(j, name, lo, hi, v, error)) return false;
@@ -247,14 +260,12 @@ bool ReadHeader(const nlohmann::json& h, Replay& r, std::string& error) {
         error = "replay format " + std::to_string(format) + ", this game reads " + std::to_string(Replay::FORMAT);
         return false;
     }
-    std::int64_t seed = 0;
     if (!ReadText(h, "game", 64, r.gameVersion, error) || !ReadText(h, "level", 64, r.level, error) ||
         !ReadInt(h, "buildIndex", 0, 100000, r.buildIndex, error) ||
-        !ReadText(h, "levelHash", 64, r.levelHash, error) ||
-        !ReadInt64(h, "seed", 0, std::numeric_limits<std::int64_t>::max(), seed, error) || !ReadClock(h, r, error)) {
+        !ReadText(h, "levelHash", 64, r.levelHash, error) || !ReadUint64(h, "seed", r.seed, error) ||
+        !ReadClock(h, r, error)) {
         return false;
     }
-    r.seed = static_cast<std::uint64_t>(seed);
     const auto time = h.find("time");
     const auto isTime = [](const nlohmann::json& v) {
         return v.is_number() && std::isfinite(v.get<double>()) && v.get<double>() >= 0 && v.get<double>() < 1e9;
@@ -362,19 +373,51 @@ bool ReadResult(const nlohmann::json& j, std::int64_t lastFrame, ReplayResult& r
     return true;
 }
 
+// The result line's optional "checks": [[frame, hash], ...], frames rising up to the end frame.
+bool ReadChecks(const nlohmann::json& j, std::int64_t endFrame, std::vector<ReplayCheck>& out, std::string& error) {
+    const auto it = j.find("checks");
+    if (it == j.end()) return true;
+    if (!it->is_array() || it->size() > Replay::MAX_CHECKS) {
+        error = "\"checks\" must be a list of at most " + std::to_string(Replay::MAX_CHECKS) + " checks";
+        return false;
+    }
+    std::int64_t last = -1;
+    for (std::size_t i = 0; i < it->size(); ++i) {
+        const auto& c = (*it)[i];
+        const bool sound = c.is_array() && c.size() == 2 && c[0].is_number_unsigned() && c[1].is_number_unsigned() &&
+                           c[0].get<std::uint64_t>() <= static_cast<std::uint64_t>(endFrame) &&
+                           static_cast<std::int64_t>(c[0].get<std::uint64_t>()) > last &&
+                           c[1].get<std::uint64_t>() <= std::numeric_limits<std::uint32_t>::max();
+        if (!sound) {
+            error = "check " + std::to_string(i + 1) +
+                    " must be [frame, hash]: a frame past the last check's and up to the end frame, a hash of 32 bits";
+            return false;
+        }
+        last = static_cast<std::int64_t>(c[0].get<std::uint64_t>());
+        out.push_back({last, static_cast<std::uint32_t>(c[1].get<std::uint64_t>())});
+    }
+    return true;
+}
+
 }  // namespace
 
 std::string ReplayFile::Write(const Replay& replay) {
     std::string out = Header(replay).dump() + '\n';
     for (const ReplayEvent& e : replay.events) out += EventLine(e).dump() + '\n';
     const ReplayResult& r = replay.result;
-    const Json result{{"result",
-                       {{"won", r.won},
-                        {"score", r.score},
-                        {"stars", r.stars},
-                        {"movesLeft", OptionalInt(r.movesLeft)},
-                        {"timeLeft", OptionalInt(r.timeLeft)},
-                        {"endFrame", r.endFrame}}}};
+    Json result{{"result",
+                 {{"won", r.won},
+                  {"score", r.score},
+                  {"stars", r.stars},
+                  {"movesLeft", OptionalInt(r.movesLeft)},
+                  {"timeLeft", OptionalInt(r.timeLeft)},
+                  {"endFrame", r.endFrame}}}};
+    // A member of the result line's own, which readers of older builds pass over.
+    if (!replay.checks.empty()) {
+        Json checks = Json::array();
+        for (const ReplayCheck& c : replay.checks) checks.push_back(Json::array({c.frame, c.hash}));
+        result["checks"] = std::move(checks);
+    }
     return out + result.dump() + '\n';
 }
 
@@ -407,7 +450,9 @@ std::optional<Replay> ReplayFile::Read(std::string_view text, std::string& error
         if (number == 1) {
             if (!ReadHeader(*j, replay, why)) return fail(why);
         } else if (j->is_object()) {
-            if (!ReadResult(*j, lastFrame, replay.result, why)) return fail(why);
+            if (!ReadResult(*j, lastFrame, replay.result, why) ||
+                !ReadChecks(*j, replay.result.endFrame, replay.checks, why))
+                return fail(why);
             ended = true;
         } else {
             ReplayEvent e;

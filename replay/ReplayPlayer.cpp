@@ -1,5 +1,7 @@
 #include "replay/ReplayPlayer.h"
 
+#include <algorithm>
+
 #include "engine/platform/BrowserOpener.h"
 #include "engine/platform/FakeClock.h"
 #include "engine/platform/RecordingGameServices.h"
@@ -8,6 +10,9 @@
 #include "game/board/Board.h"
 #include "game/level/GameManager.h"
 #include "game/level/LevelGoal.h"
+#include "game/level/ScoreManager.h"
+#include "game/progress/LevelReads.h"
+#include "replay/BoardCheck.h"
 #include "replay/GameEngine.h"
 #include "replay/LevelEnd.h"
 #include "replay/LevelHash.h"
@@ -50,8 +55,10 @@ engine::InputEvent ToInput(const ReplayEvent& e) {
     return in;
 }
 
-void Fill(engine::SettingsStore& store, const std::vector<engine::SettingsStore::Entry>& entries) {
-    for (const auto& e : entries) {
+// Only the keys the level reads: a header of an older build holds the whole store.
+void Fill(engine::SettingsStore& store, const Replay& replay) {
+    for (const auto& e : replay.store) {
+        if (!keys::ReadByLevel(e.key, replay.level)) continue;
         switch (e.kind) {
             case engine::SettingsStore::Kind::Int:
                 store.SetInt(e.key, e.i);
@@ -78,13 +85,17 @@ std::string Describe(const ReplayResult& r) {
 }  // namespace
 
 ReplayPlayer::ReplayPlayer(Replay replay, const std::filesystem::path& assetsDir)
+    : ReplayPlayer(std::move(replay), assetsDir, nullptr) {}
+
+ReplayPlayer::ReplayPlayer(Replay replay, const std::filesystem::path& assetsDir,
+                           std::unique_ptr<engine::SettingsStore> store)
     : m_replay(std::move(replay)),
       m_clock(
           std::make_unique<engine::FakeClock>(m_replay.clockTicks, m_replay.offsetMinutes, m_replay.decimalSeparator)) {
     // Quiet: a server plays many at once, and what the game logs is kept in the engine's log.
     m_engine = MakeGameEngine({.assetsDir = assetsDir, .seed = m_replay.seed, .echoLog = false});
-    m_store = engine::SettingsStore::OpenInMemory(m_engine->GetLog());
-    Fill(*m_store, m_replay.store);
+    m_store = store ? std::move(store) : engine::SettingsStore::OpenInMemory(m_engine->GetLog());
+    Fill(*m_store, m_replay);
     m_services = std::make_unique<engine::RecordingGameServices>();
     m_notifications = std::make_unique<engine::RecordingNotifications>();
     m_browser = std::make_unique<engine::RecordingBrowserOpener>();
@@ -127,6 +138,7 @@ bool ReplayPlayer::Begin(std::string& error) {
     m_engine->GetTime().SetTimeScale(m_replay.timeScale);
     m_board = m_engine->FindObjectOfType<Board>();
     m_gameManager = m_engine->FindObjectOfType<GameManager>();
+    m_score = m_engine->FindObjectOfType<ScoreManager>();
     if (!m_board || !m_gameManager) {
         error = "\"" + m_replay.level + "\" is not a level";
         return false;
@@ -146,6 +158,7 @@ void ReplayPlayer::StepFrame() {
     for (; m_next < events.size() && events[m_next].frame == m_frame; ++m_next) input.Queue(ToInput(events[m_next]));
     Step();
     CountBoard();
+    CompareCheck();
     const GameManager* gm = m_gameManager.Get();
     // An end window with inputs still to come is a loss the player went on from (moves bought
     // there): the play ends at the end window that follows its last input.
@@ -189,11 +202,43 @@ void ReplayPlayer::CountBoard() {
     m_wasRefilling = board->isRefilling;
 }
 
+void ReplayPlayer::CompareCheck() {
+    const auto& checks = m_replay.checks;
+    if (m_partedCheck || m_nextCheck >= checks.size() || checks[m_nextCheck].frame != m_frame) return;
+    const ReplayCheck& check = checks[m_nextCheck++];
+    if (BoardCheck(*m_engine, m_board.Get(), m_score.Get()) == check.hash) {
+        m_lastHeld = check.frame;
+    } else {
+        m_partedCheck = check.frame;
+    }
+}
+
+std::optional<std::int64_t> ReplayPlayer::PartedAt() const {
+    if (!m_partedCheck) return std::nullopt;
+    if (m_lastHeld < 0) return 0;
+    for (const ReplayEvent& e : m_replay.events) {
+        if (e.frame > m_lastHeld) return std::min(e.frame, *m_partedCheck);
+    }
+    return *m_partedCheck;
+}
+
+std::string ReplayPlayer::Parted() const {
+    const auto at = PartedAt();
+    if (!at) return {};
+    if (m_lastHeld < 0) {
+        return "; it parted from the recording before its first input: the check after frame " +
+               std::to_string(*m_partedCheck) +
+               " differs (did something draw from the game's random source while the level loaded?)";
+    }
+    return "; it parted from the recording at the input of frame " + std::to_string(*at) + " (the check after frame " +
+           std::to_string(m_lastHeld) + " held, the one after frame " + std::to_string(*m_partedCheck) + " differs)";
+}
+
 bool ReplayPlayer::PlayToEnd(std::string& error) {
     while (!Ended()) StepFrame();
     if (!m_reached) {
         error = "the play did not reach its end window by frame " + std::to_string(m_replay.result.endFrame) +
-                ", where the replay says it ended";
+                ", where the replay says it ended" + Parted();
         return false;
     }
     return true;
@@ -201,7 +246,7 @@ bool ReplayPlayer::PlayToEnd(std::string& error) {
 
 std::string ReplayPlayer::Mismatch() const {
     if (!m_reached) return "the play has not reached its end window";
-    return "the play reached " + Describe(*m_reached) + "; the replay records " + Describe(m_replay.result);
+    return "the play reached " + Describe(*m_reached) + "; the replay records " + Describe(m_replay.result) + Parted();
 }
 
 }  // namespace orbita::replay

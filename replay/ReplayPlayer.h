@@ -32,6 +32,7 @@ class BrowserOpener;
 namespace orbita {
 class Board;
 class GameManager;
+class ScoreManager;
 }  // namespace orbita
 
 namespace orbita::replay {
@@ -39,6 +40,8 @@ namespace orbita::replay {
 class ReplayPlayer {
 public:
     ReplayPlayer(Replay replay, const std::filesystem::path& assetsDir);
+    // Plays on `store`, empty, filled with what the replay holds; a store in memory when null.
+    ReplayPlayer(Replay replay, const std::filesystem::path& assetsDir, std::unique_ptr<engine::SettingsStore> store);
     ~ReplayPlayer();
     ReplayPlayer(const ReplayPlayer&) = delete;
     ReplayPlayer& operator=(const ReplayPlayer&) = delete;
@@ -56,8 +59,13 @@ public:
     // What the end window showed; nothing before it did.
     const std::optional<ReplayResult>& Reached() const { return m_reached; }
     bool Matches() const { return m_reached && *m_reached == m_replay.result; }
-    // What was reached beside what the replay records, for a play that does not match.
+    // What was reached beside what the replay records, for a play that does not match, and
+    // where it parted from the recording when its checks tell.
     std::string Mismatch() const;
+    // Once a check has differed: the frame of the first input after the last check that held,
+    // 0 when the first check differed (the play parted before any input). Nothing while every
+    // check so far held, or when the file has none.
+    std::optional<std::int64_t> PartedAt() const;
     // Frames stepped since the load.
     std::int64_t Frame() const { return m_frame; }
     // Swaps the board took up and cascades it began, as the bot's report counts them.
@@ -76,6 +84,9 @@ public:
 private:
     void Step();
     void CountBoard();
+    void CompareCheck();
+    // "; it parted from the recording at the input of frame …", or nothing.
+    std::string Parted() const;
 
     // First, so that it goes last: the engine that was current before is current again once
     // the player's own has gone (a page checks a replay between the frames of its own game).
@@ -90,7 +101,12 @@ private:
     // Found once: a search of the scene each frame would cost more than the frame's inputs.
     engine::Ref<Board> m_board;
     engine::Ref<GameManager> m_gameManager;
+    engine::Ref<ScoreManager> m_score;
     std::size_t m_next = 0;
+    std::size_t m_nextCheck = 0;
+    // The frame of the last check that held, and of the first that did not.
+    std::int64_t m_lastHeld = -1;
+    std::optional<std::int64_t> m_partedCheck;
     std::int64_t m_frame = 0;
     std::optional<ReplayResult> m_reached;
     int m_swaps = 0;

@@ -12,7 +12,10 @@ ReplayVerdict VerifyReplay(std::string_view text, const std::filesystem::path& a
     verdict.level = replay->buildIndex;
     verdict.levelHash = replay->levelHash;
     ReplayPlayer player(std::move(*replay), assetsDir);
-    if (!player.Begin(verdict.error) || !player.PlayToEnd(verdict.error)) return verdict;
+    if (!player.Begin(verdict.error)) return verdict;
+    const bool ended = player.PlayToEnd(verdict.error);
+    verdict.partedFrame = player.PartedAt().value_or(-1);
+    if (!ended) return verdict;
     const ReplayResult& reached = *player.Reached();
     verdict.won = reached.won;
     verdict.score = reached.score;

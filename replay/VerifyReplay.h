@@ -10,29 +10,12 @@
 // engine, if any, is current again on return. A call takes a few milliseconds for a level
 // (docs/replays.md); the file is refused unread beyond 1 MB.
 
-#include <cstdint>
 #include <filesystem>
-#include <string>
 #include <string_view>
 
-namespace orbita::replay {
+#include "replay/ReplayVerdict.h"
 
-struct ReplayVerdict {
-    // The file is sound, names this build's version of its level, and its play reaches the
-    // result it records.
-    bool ok = false;
-    // Why not, when not ok: a line a person can read.
-    std::string error;
-    // The build index of the level and its LevelHash, as the file gives them (0 and empty when
-    // the file could not be read).
-    int level = 0;
-    std::string levelHash;
-    // The result the play reached (the recorded one, when ok).
-    bool won = false;
-    std::int64_t score = 0;
-    // 0 to 3.
-    int stars = 0;
-};
+namespace orbita::replay {
 
 ReplayVerdict VerifyReplay(std::string_view replay, const std::filesystem::path& assetsDir);
 

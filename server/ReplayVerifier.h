@@ -1,23 +1,15 @@
 #pragma once
 // What the server asks of a submitted replay: play it again and say what it really reached.
-// The server is handed one, so that its tests can use a fake and the real one can change.
+// The server is handed one, so that its tests can use a fake and the real one can change. The
+// answer is the game's own verdict, so that nothing is copied between two records.
 
-#include <cstdint>
-#include <string>
 #include <string_view>
+
+#include "replay/ReplayVerdict.h"
 
 namespace server {
 
-struct Verdict {
-    bool ok = false;
-    // Why the replay was refused, when `ok` is false.
-    std::string error;
-    int level = 0;
-    std::string levelHash;
-    bool won = false;
-    std::int64_t score = 0;
-    int stars = 0;
-};
+using Verdict = orbita::replay::ReplayVerdict;
 
 class ReplayVerifier {
 public:

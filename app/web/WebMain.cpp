@@ -179,8 +179,13 @@ nlohmann::json Query(const nlohmann::json& q) {
         // The page's own build of the game plays a replay back, as the server would.
         const auto v =
             orbita::replay::VerifyReplay(q["verifyReplay"].get<std::string>(), orbita::replay::DefaultAssetsDir());
-        return {{"ok", v.ok},   {"error", v.error}, {"level", v.level},
-                {"won", v.won}, {"score", v.score}, {"stars", v.stars}};
+        return {{"ok", v.ok},
+                {"error", v.error},
+                {"level", v.level},
+                {"won", v.won},
+                {"score", v.score},
+                {"stars", v.stars},
+                {"partedFrame", v.partedFrame}};
     }
     if (q.contains("watching")) {
         const auto& watch = g_page->watch;

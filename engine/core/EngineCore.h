@@ -43,6 +43,7 @@ public:
 
     Time& GetTime() { return m_time; }
     Random& GetRandom() { return m_random; }
+    const Random& GetRandom() const { return m_random; }
     // For choices that change only what is seen or heard and depend on what came before (the
     // music a scene starts unless one plays on): a stream apart, so that a level draws the same
     // numbers however it was reached, as its replay does. Never reseeded by the game.

@@ -10,7 +10,13 @@ namespace engine {
 class Random {
 public:
     explicit Random(std::uint64_t seed = 1) { Seed(seed); }
-    void Seed(std::uint64_t seed) { m_gen.seed(seed); }
+    void Seed(std::uint64_t seed) {
+        m_gen.seed(seed);
+        m_draws = 0;
+    }
+    // Raw draws taken since the last seeding: a replay's checks note it, so that one draw more
+    // or less than the recording took shows at once.
+    std::uint64_t Draws() const { return m_draws; }
 
     // An integer from a up to, not including, b. Yields a when b <= a.
     int Range(int a, int b);
@@ -20,8 +26,12 @@ public:
     float Value();
 
 private:
-    std::uint64_t Next() { return m_gen(); }
+    std::uint64_t Next() {
+        ++m_draws;
+        return m_gen();
+    }
     std::mt19937_64 m_gen;
+    std::uint64_t m_draws = 0;
 };
 
 }  // namespace engine

@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "engine/core/Log.h"
+#include "engine/core/PlainFile.h"
 #include "engine/data/FieldCodec.h"
 
 namespace engine {
@@ -13,22 +14,6 @@ namespace {
 constexpr int MAX_NESTING = 100;
 // The largest shipped file is under 1 MB.
 constexpr std::uintmax_t MAX_FILE_BYTES = std::uintmax_t{16} << 20;
-
-std::string KindOf(std::filesystem::file_type type) {
-    switch (type) {
-        case std::filesystem::file_type::directory:
-            return "a folder";
-        case std::filesystem::file_type::fifo:
-            return "a fifo";
-        case std::filesystem::file_type::socket:
-            return "a socket";
-        case std::filesystem::file_type::block:
-        case std::filesystem::file_type::character:
-            return "a device";
-        default:
-            return "a special file";
-    }
-}
 
 // Where the parser stopped: byte `offset`, counted from 1, as "line L, column C".
 std::string LineAndColumn(const std::string& text, std::size_t offset) {
@@ -57,17 +42,9 @@ std::string ParseReason(std::string_view what) {
 
 // The whole of a plain file of data, or nothing, with `error` set, for anything else.
 std::optional<std::string> ReadText(const std::filesystem::path& path, std::string& error) {
-    std::error_code ec;
-    const auto status = std::filesystem::status(path, ec);
-    if (!std::filesystem::exists(status)) {
-        error = path.string() + ": file not found";
-        return std::nullopt;
-    }
     // A folder fails on the first read, and a fifo would wait for a writer before the open returns.
-    if (!std::filesystem::is_regular_file(status)) {
-        error = path.string() + ": not a plain file (" + KindOf(status.type()) + ")";
-        return std::nullopt;
-    }
+    if (!engine::IsPlainFile(path, error)) return std::nullopt;
+    std::error_code ec;
     const auto size = std::filesystem::file_size(path, ec);
     if (!ec && size > MAX_FILE_BYTES) {
         error = path.string() + ": " + std::to_string(size) + " bytes, more than the " +
@@ -89,9 +66,7 @@ bool IsJsonSpace(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t
 
 // Token ends that no space is needed beside: a space next to one of them never keeps two
 // tokens apart, so dropping it leaves valid text valid and broken text broken.
-bool IsJsonMark(char c) {
-    return c == '{' || c == '}' || c == '[' || c == ']' || c == ',' || c == ':' || c == '"';
-}
+bool IsJsonMark(char c) { return c == '{' || c == '}' || c == '[' || c == ']' || c == ',' || c == ':' || c == '"'; }
 
 // The text without the spaces between tokens, and whether arrays and objects open inside one
 // another more than `limit` deep (brackets within strings aside). The data files are mostly
@@ -107,8 +82,7 @@ std::string CompactJson(std::string_view text, int limit, bool& tooDeep) {
         if (IsJsonSpace(c)) {
             std::size_t next = i;
             while (next < text.size() && IsJsonSpace(text[next])) ++next;
-            const bool marked =
-                n == 0 || IsJsonMark(out[n - 1]) || next == text.size() || IsJsonMark(text[next]);
+            const bool marked = n == 0 || IsJsonMark(out[n - 1]) || next == text.size() || IsJsonMark(text[next]);
             if (!marked) out[n++] = ' ';
             i = next - 1;
             continue;

@@ -2,6 +2,7 @@
 // plays it back with the bot's report and "matches", and refuses what does not hold.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <fstream>
 #include <sstream>
@@ -65,12 +66,17 @@ TEST_F(ReplayRunner, AnEditedResultIsReportedAsNotMatchingAndRefused) {
 }
 
 TEST_F(ReplayRunner, RefusalsExitWithTwoAndSayWhy) {
+    // A fifo nobody writes would hold an open until a writer came: it is refused unopened.
+    const auto fifo = m_dir.Path() / "fifo.replay";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     struct Case {
         std::vector<std::string> args;
         const char* says;
     };
     const Case cases[] = {
-        {{"--headless", "--replay", (m_dir.Path() / "missing").string()}, "cannot read"},
+        {{"--headless", "--replay", (m_dir.Path() / "missing").string()}, "missing: file not found"},
+        {{"--headless", "--replay", fifo.string()}, "fifo.replay: not a plain file (a fifo)"},
+        {{"--headless", "--replay", m_dir.Path().string()}, ": not a plain file (a folder)"},
         {{"--headless", "--replay", File().string(), "--seed", "3"}, "--replay plays its own level"},
         {{"--headless", "--build-index", "1", "--record", File().string()}, "--record writes the bot's play"},
     };

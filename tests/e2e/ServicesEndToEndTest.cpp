@@ -2,71 +2,23 @@
 // level 1 is replayed by the server and comes back in "Clasificación" with the player's drawn
 // name and the score; an edited copy sent by another player is refused and never ranked.
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
-#include <chrono>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <regex>
 #include <sstream>
-#include <thread>
 
 #include "tests/support/RunOrbita.h"
+#include "tests/support/ServicesProcess.h"
 #include "tests/support/TempAssets.h"
-
-extern char** environ;
 
 namespace {
 
 using nlohmann::json;
 using testing_support::RunOrbita;
+using testing_support::ServicesProcess;
 using testing_support::TempDir;
-
-// orbita-services on a port the system picks, with its SQLite store in `dir`; stopped at the end.
-class ServicesProcess {
-public:
-    explicit ServicesProcess(const std::filesystem::path& dir) {
-        const std::string log = (dir / "server.log").string();
-        const std::string database = "sqlite://" + (dir / "services.db").string();
-        std::vector<std::string> args = {SERVICES_BINARY, "--port", "0", "--database", database};
-        std::vector<char*> argv;
-        for (std::string& arg : args) argv.push_back(arg.data());
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t files;
-        posix_spawn_file_actions_init(&files);
-        posix_spawn_file_actions_addopen(&files, 2, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        posix_spawn(&m_pid, SERVICES_BINARY, &files, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&files);
-        // The start line names the port; a debug build under the sanitizers takes a moment.
-        const std::regex listening(R"(listening on (http://127\.0\.0\.1:[0-9]+))");
-        for (int i = 0; i < 600 && m_url.empty(); ++i) {
-            std::ifstream in(log);
-            std::stringstream text;
-            text << in.rdbuf();
-            std::smatch match;
-            const std::string seen = text.str();
-            if (std::regex_search(seen, match, listening))
-                m_url = match[1];
-            else
-                std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-    }
-    ~ServicesProcess() {
-        if (m_pid <= 0) return;
-        kill(m_pid, SIGTERM);
-        int status = 0;
-        waitpid(m_pid, &status, 0);
-    }
-    const std::string& Url() const { return m_url; }
-
-private:
-    pid_t m_pid = -1;
-    std::string m_url;
-};
 
 std::string EditScore(const std::string& replay) {
     std::vector<std::string> lines;

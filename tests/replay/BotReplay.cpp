@@ -9,10 +9,14 @@
 
 namespace testing_support {
 
-BotPlay RecordBotPlay(int buildIndex, std::uint64_t seed) {
+BotPlay RecordBotPlay(int buildIndex, std::uint64_t seed, const std::function<void(engine::SettingsStore&)>& prepare) {
     TempDir data;
     orbita::app::GameHost host({.dataDir = data.Path(), .seed = seed, .fakeClock = true, .recordPlatform = true});
     BotPlay play;
+    if (prepare) {
+        prepare(host.Store());
+        host.Store().CommitFrame();
+    }
     if (!host.StartScene(std::nullopt, buildIndex)) return play;
     host.GetEngine().GetLog().SetEcho(false);
     std::ostringstream out;

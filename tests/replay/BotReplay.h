@@ -2,9 +2,11 @@
 // The bot's play of a level, recorded in this process as `--autoplay --record` does.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
+#include "engine/platform/SettingsStore.h"
 #include "replay/Replay.h"
 
 namespace testing_support {
@@ -16,6 +18,8 @@ struct BotPlay {
     std::optional<orbita::replay::Replay> replay;
 };
 
-BotPlay RecordBotPlay(int buildIndex, std::uint64_t seed);
+// `prepare` writes the store before the level loads, as earlier plays would have.
+BotPlay RecordBotPlay(int buildIndex, std::uint64_t seed,
+                      const std::function<void(engine::SettingsStore&)>& prepare = {});
 
 }  // namespace testing_support

@@ -100,3 +100,93 @@ TEST_F(HostileReplay, EachDamageIsRefusedWithItsReason) {
         EXPECT_NE(v.error.find(c.reason), std::string::npos) << c.what << ": " << v.error;
     }
 }
+
+TEST_F(HostileReplay, SeedsOfTheWhole64BitRangeReadBackAndOthersAreRefused) {
+    // The game deals a level after a run's first from all 64 bits.
+    for (const std::uint64_t seed :
+         {std::uint64_t{0}, std::uint64_t{9223372036854775807u}, std::uint64_t{9223372036854775808u},
+          std::uint64_t{13757245211066428519u}, std::uint64_t{18446744073709551615u}}) {
+        const std::string text = ReplayFile::Write(Edited([&](Replay& r) { r.seed = seed; }));
+        EXPECT_NE(text.find("\"seed\":" + std::to_string(seed) + ","), std::string::npos) << seed;
+        std::string error;
+        const auto again = ReplayFile::Read(text, error);
+        ASSERT_TRUE(again) << seed << ": " << error;
+        EXPECT_EQ(again->seed, seed);
+    }
+    const std::string sound = ReplayFile::Write(Edited([](Replay& r) { r.seed = 7; }));
+    for (const char* seed : {"-1", "18446744073709551616", "7.5", "\"7\"", "null"}) {
+        std::string text = sound;
+        text.replace(text.find("\"seed\":7,"), 9, std::string("\"seed\":") + seed + ",");
+        std::string error;
+        EXPECT_FALSE(ReplayFile::Read(text, error)) << seed;
+        EXPECT_NE(error.find("\"seed\" must be a whole number from 0 to 18446744073709551615"), std::string::npos)
+            << seed << ": " << error;
+    }
+}
+
+TEST_F(HostileReplay, APlayThatPartsFromItsRecordingIsNamedAtTheInputWhereItParted) {
+    ASSERT_GE(s_replay->checks.size(), 10u) << "a check before each swap and the start tap";
+    // The seventh swap pressed on the cell below: each check before it holds, the next does not.
+    std::size_t downs = 0;
+    std::int64_t edited = -1;
+    const Replay moved = Edited([&](Replay& r) {
+        for (ReplayEvent& e : r.events) {
+            if (e.kind != ReplayEvent::Kind::Down || ++downs != 8) continue;
+            edited = e.frame;
+            e.screen.y += 54;
+        }
+    });
+    ASSERT_GT(edited, 0);
+    struct Case {
+        const char* what;
+        Replay replay;
+        std::int64_t partedFrame;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"an edited swap", moved, edited, "it parted from the recording at the input of frame "},
+        {"another seed: another board before any input", Edited([](Replay& r) { r.seed += 1; }), 0,
+         "it parted from the recording before its first input"},
+    };
+    for (const Case& c : cases) {
+        const ReplayVerdict v = VerifyReplay(ReplayFile::Write(c.replay), DefaultAssetsDir());
+        EXPECT_FALSE(v.ok) << c.what;
+        EXPECT_EQ(v.partedFrame, c.partedFrame) << c.what << ": " << v.error;
+        EXPECT_NE(v.error.find(c.says), std::string::npos) << c.what << ": " << v.error;
+    }
+}
+
+TEST_F(HostileReplay, ChecksAreOptionalAndRefusedWhenMalformed) {
+    // A file of a build before the checks plays as it always did.
+    const ReplayVerdict old =
+        VerifyReplay(ReplayFile::Write(Edited([](Replay& r) { r.checks.clear(); })), DefaultAssetsDir());
+    EXPECT_TRUE(old.ok) << old.error;
+    EXPECT_EQ(old.partedFrame, -1);
+    const std::string sound = ReplayFile::Write(*s_replay);
+    const std::size_t at = sound.find(",\"checks\":[");
+    ASSERT_NE(at, std::string::npos);
+    std::string tooMany = "[";
+    for (std::size_t i = 0; i <= Replay::MAX_CHECKS; ++i) tooMany += (i ? ",[" : "[") + std::to_string(i) + ",1]";
+    tooMany += "]";
+    struct Case {
+        std::string checks;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"[[5,1],[5,2]]", "check 2 must be [frame, hash]"},
+        {"[[5,1],[4,2]]", "check 2 must be [frame, hash]"},
+        {"[[1,4294967296]]", "check 1 must be [frame, hash]"},
+        {"[[99999999,1]]", "check 1 must be [frame, hash]"},
+        {"[[1,-1]]", "check 1 must be [frame, hash]"},
+        {"[[1]]", "check 1 must be [frame, hash]"},
+        {"[[1,\"a\"]]", "check 1 must be [frame, hash]"},
+        {"{}", "\"checks\" must be a list of at most 4096"},
+        {tooMany, "\"checks\" must be a list of at most 4096 checks"},
+    };
+    for (const Case& c : cases) {
+        const std::string text = sound.substr(0, at) + ",\"checks\":" + c.checks + "}\n";
+        std::string error;
+        EXPECT_FALSE(ReplayFile::Read(text, error)) << c.checks.substr(0, 40);
+        EXPECT_NE(error.find(c.reason), std::string::npos) << c.checks.substr(0, 40) << ": " << error;
+    }
+}

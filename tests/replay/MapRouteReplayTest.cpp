@@ -38,6 +38,8 @@ TEST(MapRouteReplayTest, ALevelEnteredFromTheMapPlaysBackToItsResult) {
         ASSERT_TRUE(kept) << out.str();
         const auto verdict = orbita::replay::VerifyReplay(*kept, orbita::replay::DefaultAssetsDir());
         EXPECT_TRUE(verdict.ok) << verdict.error;
+        // Not only the end: every check along the way held, though the map's music played on.
+        EXPECT_EQ(verdict.partedFrame, -1) << verdict.error;
         // The win just kept shows its "Repetición" on the win window.
         for (int n = 0; n < 120; ++n) host.Step(engine::FixedStep::SECONDS);
         const auto* button = host.GetEngine().FindIncludingInactive("ReplayWatchButton");

@@ -5,15 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
-#include <mutex>
+#include <cmath>
 #include <nlohmann/json.hpp>
-#include <thread>
 
 #include "replay/GameEngine.h"
 #include "replay/ReplayFile.h"
 #include "replay/VerifyReplay.h"
 #include "tests/replay/BotReplay.h"
+#include "tests/replay/InParallel.h"
 
 using namespace orbita::replay;
 
@@ -22,9 +21,21 @@ namespace {
 constexpr int LEVELS = 30;
 constexpr int SEEDS = 10;
 
+// Every entry the same key, kind and value, in the same order.
+bool SameStore(const std::vector<engine::SettingsStore::Entry>& a, const std::vector<engine::SettingsStore::Entry>& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const auto& x, const auto& y) {
+        return x.key == y.key && x.kind == y.kind && x.i == y.i && x.s == y.s &&
+               (x.f == y.f || (std::isnan(x.f) && std::isnan(y.f)));
+    });
+}
+
 // Empty when the case holds; else what went wrong.
 std::string CheckCase(int level, int seed) {
-    const auto play = testing_support::RecordBotPlay(level, static_cast<std::uint64_t>(seed));
+    // A player's coins and save record, so that the header's store has entries of two kinds.
+    const auto play = testing_support::RecordBotPlay(level, static_cast<std::uint64_t>(seed), [&](auto& store) {
+        store.SetInt("coinValue", 500 + seed);
+        store.SetString("KeySave", R"({"indexLevel":3,"scoreLevel":1200,"starLevel":2,"nota":"Año"})");
+    });
     if (play.status != 0 || !play.replay) return "the bot's play: " + play.output;
     const auto report = nlohmann::json::parse(play.output, nullptr, false);
     const ReplayResult& recorded = play.replay->result;
@@ -36,12 +47,21 @@ std::string CheckCase(int level, int seed) {
     std::string error;
     const auto again = ReplayFile::Read(text, error);
     if (!again) return "read back: " + error;
-    if (again->events != play.replay->events || again->result != recorded ||
-        again->store.size() != play.replay->store.size())
+    if (again->events != play.replay->events || again->result != recorded || again->checks.empty() ||
+        again->checks != play.replay->checks) {
         return "read back differs from what was written";
+    }
+    if (play.replay->store.size() < 2 || !SameStore(again->store, play.replay->store)) {
+        return "the store read back differs from the one written";
+    }
+    if (again->seed != play.replay->seed || again->clockTicks != play.replay->clockTicks ||
+        again->engineTime != play.replay->engineTime || again->timeScale != play.replay->timeScale) {
+        return "the header read back differs from the one written";
+    }
     const ReplayVerdict verdict = VerifyReplay(text, DefaultAssetsDir());
     if (!verdict.ok) return "played back: " + verdict.error;
     if (verdict.score != recorded.score || verdict.level != level) return "the verdict names another play";
+    if (verdict.partedFrame != -1) return "a check differs at frame " + std::to_string(verdict.partedFrame);
     return {};
 }
 
@@ -52,23 +72,10 @@ TEST(ReplayRoundTrip, EveryLevelAndSeedPlaysBackToTheBotsResult) {
     for (int level = 1; level <= LEVELS; ++level) {
         for (int seed = 1; seed <= SEEDS; ++seed) cases.emplace_back(level, seed);
     }
-    std::atomic<std::size_t> next{0};
-    std::mutex mutex;
-    std::vector<std::string> failures;
-    const unsigned workers = std::clamp(std::thread::hardware_concurrency(), 2u, 4u);
-    std::vector<std::thread> pool;
-    for (unsigned w = 0; w < workers; ++w) {
-        pool.emplace_back([&] {
-            for (std::size_t i = next++; i < cases.size(); i = next++) {
-                const auto [level, seed] = cases[i];
-                if (std::string failure = CheckCase(level, seed); !failure.empty()) {
-                    std::lock_guard lock(mutex);
-                    failures.push_back("level " + std::to_string(level) + " seed " + std::to_string(seed) + ": " +
-                                       failure);
-                }
-            }
+    const auto failures = testing_support::InParallel(
+        cases.size(), [&](std::size_t i) { return CheckCase(cases[i].first, cases[i].second); },
+        [&](std::size_t i) {
+            return "level " + std::to_string(cases[i].first) + " seed " + std::to_string(cases[i].second);
         });
-    }
-    for (auto& t : pool) t.join();
     for (const auto& f : failures) ADD_FAILURE() << f;
 }

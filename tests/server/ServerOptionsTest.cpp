@@ -26,14 +26,20 @@ TEST(ServerOptionsTest, ReadsItsOptionsAndRefusesAnythingElse) {
     EXPECT_DOUBLE_EQ(set->http.addressPerSecond, 10.0);
     EXPECT_EQ(ServerOptions::Parse({"--port", "0"}, error)->port, 0);  // the system picks one
 
-    for (const std::vector<std::string>& bad : std::vector<std::vector<std::string>>{{"--port"},
-                                                                                     {"--port", "-1"},
-                                                                                     {"--port", "70000"},
-                                                                                     {"--port", "80x"},
-                                                                                     {"--host", "0.0.0.0"},
-                                                                                     {"--threads", "0"}}) {
-        EXPECT_FALSE(ServerOptions::Parse(bad, error)) << bad[0];
-        EXPECT_FALSE(error.empty());
+    // Each refusal says which option it refuses, in its own words: the error starts empty.
+    struct Bad {
+        std::vector<std::string> args;
+        const char* says;
+    };
+    const Bad cases[] = {
+        {{"--port"}, "missing value: --port"},     {{"--port", "-1"}, "bad option or value: --port -1"},
+        {{"--port", "70000"}, "--port 70000"},     {{"--port", "80x"}, "--port 80x"},
+        {{"--host", "0.0.0.0"}, "--host 0.0.0.0"}, {{"--threads", "0"}, "--threads 0"},
+    };
+    for (const Bad& bad : cases) {
+        std::string why;
+        EXPECT_FALSE(ServerOptions::Parse(bad.args, why)) << bad.args[0];
+        EXPECT_NE(why.find(bad.says), std::string::npos) << bad.args[0] << ": " << why;
     }
 }
 

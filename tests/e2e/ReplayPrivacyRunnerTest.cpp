@@ -1,0 +1,143 @@
+// What a player's replays carry, from outside: after the game has registered with the real
+// services server and won, the device's token (its password there) is in no kept replay and in
+// no replay waiting to be sent, which is the body the client sends; twenty wins while the server
+// cannot be reached wait side by side, each a few kilobytes (a replay holds no queue, so none
+// holds the ones before it), and all are verified once the server is back.
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "tests/support/RunOrbita.h"
+#include "tests/support/ServicesProcess.h"
+#include "tests/support/TempAssets.h"
+
+using testing_support::RunOrbita;
+using testing_support::TempDir;
+
+namespace {
+
+constexpr int WINS_OFFLINE = 20;
+constexpr std::size_t MOST_BYTES = 64 * 1024;
+// Nothing listens on the discard port of this machine's loopback.
+constexpr const char* UNREACHABLE = "http://127.0.0.1:9";
+
+// A text key of the data folder's store, as a run left it; empty when missing.
+std::string StoredText(const std::filesystem::path& data, const char* key) {
+    sqlite3* db = nullptr;
+    std::string value;
+    if (sqlite3_open_v2((data / "settings.db").c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* query = nullptr;
+        sqlite3_prepare_v2(db, "SELECT value FROM settings WHERE key = ?", -1, &query, nullptr);
+        sqlite3_bind_text(query, 1, key, -1, SQLITE_STATIC);
+        if (sqlite3_step(query) == SQLITE_ROW) {
+            value.assign(reinterpret_cast<const char*>(sqlite3_column_text(query, 0)),
+                         static_cast<std::size_t>(sqlite3_column_bytes(query, 0)));
+        }
+        sqlite3_finalize(query);
+    }
+    sqlite3_close(db);
+    return value;
+}
+
+std::string FromBase64(const std::string& text) {
+    static const std::string digits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string bytes;
+    unsigned bits = 0;
+    int count = 0;
+    for (const char c : text) {
+        const auto at = digits.find(c);
+        if (at == std::string::npos) continue;  // the padding
+        bits = (bits << 6) | static_cast<unsigned>(at);
+        if ((count += 6) >= 8) bytes += static_cast<char>((bits >> (count -= 8)) & 0xFF);
+    }
+    return bytes;
+}
+
+// The replays waiting to be sent, each the body the client sends (kept as base64 texts).
+std::vector<std::string> Queued(const std::filesystem::path& data) {
+    const auto list = nlohmann::json::parse(StoredText(data, "Services.Queue"), nullptr, false);
+    std::vector<std::string> items;
+    if (list.is_array()) {
+        for (const auto& item : list) items.push_back(FromBase64(item.is_string() ? item.get<std::string>() : ""));
+    }
+    return items;
+}
+
+std::string ReadAll(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The bot's play of level 1 in `data`, its best win put aside first so that a win is sent as a
+// better one; whether it won.
+bool WinLevel1(const std::filesystem::path& data, const std::string& services, int seed) {
+    std::filesystem::remove(data / "replays" / "Level 1.best.replay");
+    const auto r = RunOrbita({"--headless", "--data-dir", data.string(), "--services", services, "--build-index", "1",
+                              "--seed", std::to_string(seed), "--bot", "greedy", "--autoplay"});
+    EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+    return !r.lines.empty() && r.lines.back()["report"]["won"] == true;
+}
+
+// Sends what waits and answers the log of it.
+std::string SendWaiting(const std::filesystem::path& data, const std::string& services) {
+    const auto r = RunOrbita({"--headless", "--data-dir", data.string(), "--services", services},
+                             "{\"step\":\"awaitServer\",\"timeout\":300}\n{\"step\":\"dump\",\"what\":\"log\"}\n");
+    EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+    return r.lines.empty() ? std::string() : r.lines.back().dump();
+}
+
+std::size_t Count(const std::string& text, const std::string& what) {
+    std::size_t n = 0;
+    for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+}
+
+}  // namespace
+
+TEST(ReplayPrivacyRunnerTest, NoReplayCarriesTheTokenAndOfflineWinsWaitSmallUntilTheServerVerifiesThem) {
+    TempDir dir;
+    // Many submissions from one player in a minute: more than the default limits allow.
+    testing_support::ServicesProcess server(dir.Path(), {"--token-limit", "1000", "--address-limit", "1000"});
+    ASSERT_FALSE(server.Url().empty()) << "the services server did not start";
+    const auto data = dir.Path() / "data";
+
+    // Registered by the first win sent.
+    int seed = 1;
+    while (seed < 10 && !WinLevel1(data, server.Url(), seed)) ++seed;
+    ASSERT_NE(SendWaiting(data, server.Url()).find("the server verified a replay"), std::string::npos);
+    const std::string token = StoredText(data, "Services.Token");
+    ASSERT_GE(token.size(), 32u) << "the device did not register";
+
+    int wins = 0;
+    for (++seed; wins < WINS_OFFLINE && seed < 100; ++seed) {
+        if (!WinLevel1(data, UNREACHABLE, seed)) continue;
+        ++wins;
+        for (const char* kept : {"Level 1.last.replay", "Level 1.best.replay"}) {
+            const std::string text = ReadAll(data / "replays" / kept);
+            ASSERT_FALSE(text.empty()) << kept;
+            EXPECT_EQ(text.find(token), std::string::npos) << kept << " holds the token";
+            EXPECT_EQ(text.find("Services."), std::string::npos) << kept << " holds a services key";
+        }
+    }
+    ASSERT_EQ(wins, WINS_OFFLINE);
+    // What waits is what the client sends, each as its whole body.
+    const auto waiting = Queued(data);
+    EXPECT_EQ(waiting.size(), static_cast<std::size_t>(WINS_OFFLINE));
+    for (const std::string& body : waiting) {
+        EXPECT_TRUE(body.starts_with("{\"orbitaReplay\":1,")) << body.substr(0, 80);
+        EXPECT_LT(body.size(), MOST_BYTES);
+        EXPECT_EQ(body.find(token), std::string::npos) << "a waiting replay holds the token";
+        EXPECT_EQ(body.find("Services."), std::string::npos) << "a waiting replay holds a services key";
+    }
+
+    const std::string log = SendWaiting(data, server.Url());
+    EXPECT_EQ(Count(log, "the server verified a replay"), static_cast<std::size_t>(WINS_OFFLINE)) << log;
+    EXPECT_EQ(Count(log, "refused"), 0u) << log;
+    EXPECT_TRUE(Queued(data).empty());
+}
