@@ -161,7 +161,7 @@ double LivesManager::getUnlimitedSecondsLeft() {
     const double now = getCurrentTimeInSeconds();
     const double left = MomentSeconds(unlimitedTimestamp) - now;
     if (!BeyondPeriod(left, LMConfig::UNLIMITED_LIVES_SECONDS)) {
-        if (left > 0) m_windowLeftSeen = left;
+        m_windowLeftSeen = left > 0 ? std::optional<double>(left) : std::nullopt;
         return left;
     }
     // A clock turned back: the window keeps what it had left when last seen, at most its length;

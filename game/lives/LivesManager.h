@@ -125,7 +125,8 @@ private:
     std::string unlimitedTimestamp;
 
     bool m_loaded = false;
-    // What the open window had left when last read within its length (seconds).
+    // What the open window had left when last read within its length (seconds); none once it
+    // was found closed.
     std::optional<double> m_windowLeftSeen;
     RepeatToken m_regenerationRepeat;
     RepeatToken m_unlimitedRepeat;
