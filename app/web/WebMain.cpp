@@ -25,6 +25,7 @@
 #include "engine/platform/WebNotifications.h"
 #include "game/board/Board.h"
 #include "game/board/Tile.h"
+#include "game/progress/BackHandler.h"
 #include "replay/GameEngine.h"
 #include "replay/StorageReplayShelf.h"
 #include "replay/VerifyReplay.h"
@@ -106,8 +107,8 @@ void BeginAskedWatch() {
     if (!g_page->watch) g_page->host.GetEngine().GetLog().Warning("Replay refused: " + error);
 }
 
-// One frame of the replay watched; the game waits where it was, and its screen's history
-// step is put back after the way back that leaves the replay.
+// One frame of the replay watched; the game waits where it was, and the page's history entry
+// is put back after the way back that leaves the replay.
 void WatchFrame() {
     auto& page = *g_page;
     page.backend.PollEvents(page.watchInput);
@@ -120,7 +121,8 @@ void WatchFrame() {
         page.host.GetEngine().BuildDrawList(page.frame);
     }
     page.backend.Present(page.frame);
-    page.backend.AfterFrame(page.host.GetEngine().ActiveScene().Name(), false);
+    // A back while watching leaves the replay, never the page.
+    page.backend.AfterFrame(false, [] { return false; });
 }
 
 void GameFrame() {
@@ -131,7 +133,8 @@ void GameFrame() {
     }
     engine.BuildDrawList(g_page->frame);
     g_page->backend.Present(g_page->frame);
-    g_page->backend.AfterFrame(engine.ActiveScene().Name(), engine.GetInput().TakeBackLeaves());
+    g_page->backend.AfterFrame(engine.GetInput().TakeBackLeaves(),
+                               [&engine] { return orbita::BackHandler::BackWouldLeave(engine); });
     BeginAskedWatch();
 }
 

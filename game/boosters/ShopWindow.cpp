@@ -26,6 +26,15 @@ void ShopWindow::Show(const engine::Ref<engine::GameObject>& panel, bool state) 
     if (engine::GameObject* o = panel.Get()) o->SetActive(state);
 }
 
+void ShopWindow::ShowWindows() {
+    SayRefused("");
+    Show(shopWindows, true);
+}
+
+void ShopWindow::SayRefused(std::string_view why) {
+    if (engine::Text* text = refusalText.Get()) text->SetText(std::string(why));
+}
+
 void ShopWindow::ShowCoins() {
     const std::string coins = std::to_string(Prefs::Get(Store(), keys::COIN_VALUE));
     for (const auto* ref : {&coinText, &panelCoinText}) {
@@ -138,6 +147,11 @@ void ShopWindow::ExtraLive() {
 
 void ShopWindow::BuyBooster(int price, IntKey usesKey) {
     auto& store = Store();
+    // A pack sets the uses to 3: with 3 held it would take the coins and give nothing.
+    if (Prefs::Get(store, usesKey) >= BOOSTER_PACK_USES) {
+        SayRefused(TEXT_PACK_REFUSED);
+        return;
+    }
     const int coins = Prefs::Get(store, keys::COIN_VALUE);
     if (coins < price) {
         ShowWindowsCoin();
@@ -146,6 +160,7 @@ void ShopWindow::BuyBooster(int price, IntKey usesKey) {
     // A pack replaces what is left rather than adding to it.
     Prefs::Set(store, usesKey, BOOSTER_PACK_USES);
     Prefs::Set(store, keys::COIN_VALUE, coins - price);
+    SayRefused("");
     ShowCoins();
     ShowBoosterCounts();
     PlayPurchase();
@@ -188,6 +203,7 @@ void ShopWindow::Register(engine::ComponentRegistry& registry) {
         .Field("DeleteAll", &ShopWindow::DeleteAll)
         .Field("coinText", &ShopWindow::coinText)
         .Field("panelCoinText", &ShopWindow::panelCoinText)
+        .Field("refusalText", &ShopWindow::refusalText)
         .Field("boosterCountTexts", &ShopWindow::boosterCountTexts)
         .Field("boosterPriceTexts", &ShopWindow::boosterPriceTexts)
         .Field("boosterOffers", &ShopWindow::boosterOffers)

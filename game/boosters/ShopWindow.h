@@ -22,6 +22,8 @@
 //   `boosterCountTexts`) change at once, and `purchaseSound` plays.
 // - In a level, `shopWindows` is the purchase panel that a booster's "+" opens with its own pack
 //   only (ShowWindowsBooster), so that buying never leaves the level.
+// - A pack that would not raise the uses (3 or more held) is refused, as a life at the maximum
+//   is: no coins taken, and `refusalText` says so. So a second tap on the same pack buys nothing.
 
 #include <vector>
 
@@ -50,6 +52,7 @@ public:
     static constexpr int PRICE_BOOSTER_THREE = 145;
     static constexpr int FREE_COINS = 10;
     static constexpr int BOOSTER_PACK_USES = 3;
+    static constexpr std::string_view TEXT_PACK_REFUSED = "¡Ya tienes todos los usos!";
 
     engine::Ref<engine::GameObject> shopWindows;
     engine::Ref<engine::GameObject> shopWindowsSpawn;
@@ -66,6 +69,9 @@ public:
     engine::Ref<engine::Text> coinText;
     // Our own: the coins again, inside the purchase panels.
     engine::Ref<engine::Text> panelCoinText;
+    // Our own: why the last purchase in the panels was refused; emptied when a panel opens and
+    // when a purchase goes through.
+    engine::Ref<engine::Text> refusalText;
     // Our own, one entry per booster kind in the order one, two, three: the uses held, and the
     // offers of the purchase panel of which ShowWindowsBooster shows one; the prices are written
     // into `boosterPriceTexts` at the start, so that every panel shows what the purchase takes.
@@ -77,7 +83,7 @@ public:
     void Start() override;
 
     // Panels.
-    void ShowWindows() { Show(shopWindows, true); }
+    void ShowWindows();
     void HideWindows() { Show(shopWindows, false); }
     void ShowWindowsSpawn() { Show(shopWindowsSpawn, true); }
     void HideWindowsSpawn() { Show(shopWindowsSpawn, false); }
@@ -126,6 +132,7 @@ private:
     void BuyLives(int price, bool (LivesManager::*allowed)(), void (LivesManager::*give)());
     void BuyBooster(int price, IntKey usesKey);
     void ShowCoins();
+    void SayRefused(std::string_view why);
     void ShowBoosterCounts();
     void ShowBoosterPrices();
     void PlayPurchase();

@@ -45,10 +45,22 @@ void GiftTimer::initialization(int hrs, int mins, int secs) {
 GiftTimer::TimeSpan GiftTimer::remainigTimeForFreeGift() {
     engine::Engine* engine = engine::Engine::Current();
     if (!engine || !ClockOf(*engine)) return TimeSpan::zero();
-    const std::optional<std::int64_t> last = LastCollection(*engine);
+    std::optional<std::int64_t> last = LastCollection(*engine);
     if (!last) return TimeSpan::zero();
+    const std::int64_t now = ClockOf(*engine)->UtcTicks();
+    if (*last > now) last = BringIn(*engine, *last, now);
     const std::int64_t due = *last + totalTimeInSeconds * engine::Clock::TICKS_PER_SECOND;
-    return TimeSpan(due - ClockOf(*engine)->UtcTicks());
+    return TimeSpan(due - now);
+}
+
+// A collection ahead of the clock (one turned back) would put the gift further off than its
+// interval; it counts from now instead, stored at once so that it warns once.
+std::int64_t GiftTimer::BringIn(engine::Engine& engine, std::int64_t last, std::int64_t now) {
+    const std::int64_t ahead = (last - now) / engine::Clock::TICKS_PER_SECOND;
+    engine.GetLog().Warning("GiftTimer: \"" + std::string(m_momentKey.name) + "\" lies " + std::to_string(ahead) +
+                            " s ahead of the clock; the next gift is its interval away");
+    Prefs::Set(Prefs::Current(), m_momentKey, std::to_string(engine::Clock::ToBinaryLocal(now)));
+    return now;
 }
 
 bool GiftTimer::checkFreeGiftsStatus() {

@@ -13,6 +13,9 @@
 // - A moment key that holds no date reads as "never collected", with one warning naming the key
 //   per damaged text; the next collection writes a good moment over it.
 // - A count that would pass the largest int stays there.
+// - A gift is never further off than its interval: a last collection ahead of the clock (one
+//   turned back) is brought in to now, with one warning, and stored. Only the collection itself
+//   still refuses a clock at or behind the stored moment.
 
 #include <chrono>
 #include <cstdint>
@@ -53,6 +56,8 @@ public:
 private:
     // The last collection as UTC ticks; nullopt when never collected or the key is damaged.
     std::optional<std::int64_t> LastCollection(engine::Engine& engine);
+    // Stores `now` as the last collection in place of `last`, ahead of it; returns `now`.
+    std::int64_t BringIn(engine::Engine& engine, std::int64_t last, std::int64_t now);
 
     IntKey m_countKey;
     StringKey m_momentKey;

@@ -6,6 +6,5 @@ namespace orbita {
 static_assert(LMConfig::REFILL_LIFE_SECONDS > 0, "the catch-up divides by the refill time");
 static_assert(LMConfig::REFILL_LIFE_SECONDS < 3600, "a fresh refill wait shows in the minutes form of the timer");
 static_assert(LMConfig::BASIC_LIFE_SLOTS > 0 && LMConfig::MAX_EXTRA_LIFE_SLOTS >= 0);
-static_assert(LMConfig::MAX_SECONDS_AHEAD >= LMConfig::UNLIMITED_LIVES_SECONDS, "a moment the rules just set always stands");
 
 }  // namespace orbita

@@ -11,9 +11,6 @@ public:
     static constexpr int REFILL_LIFE_SECONDS = 1800;
     static constexpr int UNLIMITED_LIVES_SECONDS = 7200;
     static constexpr int MAX_EXTRA_LIFE_SLOTS = 2;
-    // How far ahead of now a stored moment may lie and still stand, as it does after the clock
-    // was turned back; further ahead, it is taken as damaged (docs/lives-store.md).
-    static constexpr int MAX_SECONDS_AHEAD = 365 * 86400;
     static constexpr std::string_view TEXT_FULL_LIVES = "Full";
     static constexpr std::string_view TEXT_HOURS_LEFT = "hrs";
 };

@@ -6,10 +6,10 @@
 #include <limits>
 #include <stdexcept>
 
-#include "engine/runtime/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/platform/Clock.h"
 #include "engine/platform/SettingsStore.h"
+#include "engine/runtime/Engine.h"
 #include "engine/ui/Text.h"
 #include "game/lives/LMConfig.h"
 #include "game/progress/Prefs.h"
@@ -25,6 +25,16 @@ constexpr std::string_view NO_MOMENT = "0";
 constexpr float SECONDS_PER_HOUR = 3600.0f;
 
 std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+
+// A span for a warning, in whole seconds; far-off spans in the exponent form.
+std::string WholeSeconds(double seconds) {
+    char digits[64];
+    const double whole = std::trunc(seconds);
+    const auto end = std::abs(whole) < 1e15
+                         ? std::to_chars(digits, digits + sizeof digits, whole, std::chars_format::fixed).ptr
+                         : std::to_chars(digits, digits + sizeof digits, whole).ptr;
+    return std::string(digits, end) + " s";
+}
 
 // What a warning says of a key that holds no value of the kind its reader wants.
 std::string WrongKindText(std::optional<engine::SettingsStore::Kind> kind, std::string_view wrongKind) {
@@ -122,7 +132,12 @@ void LivesManager::getExtraLifeSlot() {
 
 double LivesManager::getRefillSecondsLeft() {
     EnsureLoaded();
-    return MomentSeconds(regenerationTimestamp) - getCurrentTimeInSeconds();
+    const double left = MomentSeconds(regenerationTimestamp) - getCurrentTimeInSeconds();
+    if (!BeyondPeriod(left, LMConfig::REFILL_LIFE_SECONDS)) return left;
+    // A clock turned back: the next life is a half hour away, never more.
+    WarnBeyondPeriod(ID_REGENERATION_TIMESTAMP, left, "the next life is a full refill away");
+    setLifeRegenerationTimer();
+    return LMConfig::REFILL_LIFE_SECONDS;
 }
 
 double LivesManager::getFullRefillSecondsLeft() {
@@ -168,7 +183,29 @@ void LivesManager::ForfeitStake() {
 
 double LivesManager::getUnlimitedSecondsLeft() {
     EnsureLoaded();
-    return MomentSeconds(unlimitedTimestamp) - getCurrentTimeInSeconds();
+    const double now = getCurrentTimeInSeconds();
+    const double left = MomentSeconds(unlimitedTimestamp) - now;
+    if (!BeyondPeriod(left, LMConfig::UNLIMITED_LIVES_SECONDS)) {
+        m_windowLeftSeen = left > 0 ? std::optional<double>(left) : std::nullopt;
+        return left;
+    }
+    // A clock turned back: the window keeps what it had left when last seen, at most its length;
+    // one the player paid for is never cut short by a clock.
+    const double kept = m_windowLeftSeen.value_or(LMConfig::UNLIMITED_LIVES_SECONDS);
+    WarnBeyondPeriod(ID_UNLIMITED_TIMESTAMP, left, "the window keeps " + WholeSeconds(kept));
+    StoreUnlimitedTimestamp(Clock().FormatDecimal(now + kept));
+    return kept;
+}
+
+bool LivesManager::BeyondPeriod(double left, double period) {
+    // The stored form keeps 15 significant digits, so a moment just set may read a hair beyond.
+    constexpr double ROUNDING = 0.001;
+    return left > period + ROUNDING;
+}
+
+void LivesManager::WarnBeyondPeriod(StringKey key, double left, const std::string& instead) {
+    GetEngine().GetLog().Warning("LivesManager: " + Quoted(key.name) + " lies " + WholeSeconds(left) +
+                                 " ahead, further than its period; " + instead);
 }
 
 bool LivesManager::isUnlimitedLives() { return getUnlimitedSecondsLeft() > 0; }
@@ -191,15 +228,19 @@ std::optional<double> LivesManager::ParseMoment(const std::string& text) const {
     // Written before the player changed the number format: we never write digit groups, so
     // the one separator in the text can only be the decimal one.
     std::string local = text;
-    std::replace_if(local.begin(), local.end(), [](char c) { return c == '.' || c == ','; },
-                    clock.DecimalSeparator());
+    std::replace_if(
+        local.begin(), local.end(), [](char c) { return c == '.' || c == ','; }, clock.DecimalSeparator());
     return clock.ParseDecimal(local);
 }
 
 double LivesManager::MomentSeconds(const std::string& text) const {
     const double moment = ParseMoment(text).value_or(0.0);
-    // No moment is never ahead, not even of a clock before 1970.
-    return moment == 0.0 ? std::min(0.0, getCurrentTimeInSeconds()) : moment;
+    if (moment != 0.0) return moment;
+    // No moment is long past on every clock, one before 1970 too: overdue enough to fill the
+    // largest store, as it is on any clock after 1970.
+    constexpr double FULL_REFILL =
+        double(LMConfig::BASIC_LIFE_SLOTS + LMConfig::MAX_EXTRA_LIFE_SLOTS) * LMConfig::REFILL_LIFE_SECONDS;
+    return std::min(0.0, getCurrentTimeInSeconds() - FULL_REFILL);
 }
 
 // ---- Repeated checks ----
@@ -273,6 +314,7 @@ void LivesManager::EnsureLoaded() {
 
 void LivesManager::LoadStoredState() {
     m_loaded = true;
+    m_windowLeftSeen.reset();
     if (IsFirstRun()) firstTimeInit();
     // The slots first: they set the range of the lives.
     extraLives = ReadCount(ID_EXTRA_LIVE_SLOTS, 0, LMConfig::MAX_EXTRA_LIFE_SLOTS);
@@ -356,11 +398,10 @@ std::optional<std::string> LivesManager::ReadMoment(StringKey key, std::string_v
     const std::optional<engine::SettingsStore::Kind> kind = store.KindOf(key.name);
     std::string text = Prefs::Get(store, key);
     const std::optional<double> moment = ParseMoment(text);
-    if (moment && *moment <= getCurrentTimeInSeconds() + LMConfig::MAX_SECONDS_AHEAD) return text;
+    // A moment too far ahead is a number all the same: its reader brings it within its period.
+    if (moment) return text;
     std::string what = WrongKindText(kind, "holds no text");
-    if (kind == engine::SettingsStore::Kind::String) {
-        what = "holds " + engine::QuoteForLog(text) + (moment ? ", more than a year ahead" : ", not a moment");
-    }
+    if (kind == engine::SettingsStore::Kind::String) what = "holds " + engine::QuoteForLog(text) + ", not a moment";
     GetEngine().GetLog().Warning("LivesManager: " + Quoted(key.name) + " " + what + "; " + std::string(instead));
     return std::nullopt;
 }

@@ -13,12 +13,15 @@
 //   the first question (a tap in the very first frame) already counts them.
 // - "lm_first_time" other than 1 beside any other lives key is damaged, not a first run: it is
 //   mended with a warning and the stored lives and slots stand.
-// - A clock turned back only makes a stored moment further away, up to
-//   LMConfig::MAX_SECONDS_AHEAD. A moment further ahead than that, or not a number, is damaged:
-//   one warning names the key, a damaged next life restarts its half hour (never a free life)
-//   and a damaged window end closes the window, both stored at once. A moment written with the
-//   other decimal separator (the player changed the number format) is read as the same moment.
-// - "0" is no moment on any clock: on one before 1970 it would otherwise lie ahead.
+// - A stored moment is never further ahead than its period: a clock turned back makes a pending
+//   life or an open window further away, up to a half hour or the window's length. Further
+//   ahead, one warning names the key and the moment is brought in and stored at once: the next
+//   life to now + 1800 s, the window's end to now + what it had left when last seen in this
+//   scene (its length when not seen). A moment that is not a number is damaged: a damaged next
+//   life restarts its half hour (never a free life) and a damaged window end closes the window.
+//   A moment written with the other decimal separator (the player changed the number format) is
+//   read as the same moment.
+// - "0" is no moment on any clock: long past, on one before 1970 too.
 // - A stored count outside its range, or not an integer, is brought into range with a warning
 //   and rewritten at once, so the lives stay between 0 and the maximum.
 // - getExtraLifeSlot refuses a slot beyond MAX_EXTRA_LIFE_SLOTS: it is a scene action, and a
@@ -102,6 +105,10 @@ private:
     // The stored text, or nothing (with a warning that ends in `instead`) when it is damaged.
     std::optional<std::string> ReadMoment(StringKey key, std::string_view instead);
     void GrantDueLives();
+    // Whether `left` seconds to a moment lie beyond its `period`; a moment that does is brought in
+    // by its reader with one warning that ends in `instead`.
+    static bool BeyondPeriod(double left, double period);
+    void WarnBeyondPeriod(StringKey key, double left, const std::string& instead);
     // The moment a stored text stands for; nullopt when it is not a number.
     std::optional<double> ParseMoment(const std::string& text) const;
     double MomentSeconds(const std::string& text) const;
@@ -127,6 +134,9 @@ private:
     std::string unlimitedTimestamp;
 
     bool m_loaded = false;
+    // What the open window had left when last read within its length (seconds); none once it
+    // was found closed.
+    std::optional<double> m_windowLeftSeen;
     RepeatToken m_regenerationRepeat;
     RepeatToken m_unlimitedRepeat;
 };

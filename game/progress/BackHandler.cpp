@@ -26,12 +26,17 @@ void BackHandler::Update() {
     if (auto* button = GetGameObject().GetComponent<engine::Button>()) button->Click();
 }
 
-bool BackHandler::Answers() const {
+const BackHandler* BackHandler::Answering(const engine::Engine& engine) {
     const BackHandler* first = nullptr;
-    for (const BackHandler* h : GetEngine().FindObjectsOfType<BackHandler>()) {
+    for (const BackHandler* h : engine.FindObjectsOfType<BackHandler>()) {
         if (h->IsEnabled() && (!first || h->priority > first->priority)) first = h;
     }
-    return first == this;
+    return first;
+}
+
+bool BackHandler::BackWouldLeave(const engine::Engine& engine) {
+    const BackHandler* answering = Answering(engine);
+    return answering && answering->leavesApp;
 }
 
 void BackHandler::Register(engine::ComponentRegistry& registry) {

@@ -19,7 +19,8 @@
 
 namespace engine {
 class ComponentRegistry;
-}
+class Engine;
+}  // namespace engine
 
 namespace orbita {
 
@@ -32,12 +33,15 @@ public:
     BackHandler();
     void Update() override;
 
+    // Whether a back asked now would leave the app: the handler that would answer it says so.
+    static bool BackWouldLeave(const engine::Engine& engine);
+
     static void Register(engine::ComponentRegistry& registry);
 
 private:
-    // No other active handler comes before this one: a higher priority, or the same one found
-    // first.
-    bool Answers() const;
+    // The active handler that answers a back: the highest priority, the first found among equals.
+    static const BackHandler* Answering(const engine::Engine& engine);
+    bool Answers() const { return Answering(GetEngine()) == this; }
 };
 
 }  // namespace orbita

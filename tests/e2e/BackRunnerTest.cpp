@@ -48,7 +48,7 @@ TEST(BackRunnerTest, BackDoesWhatTheScreensWayBackDoes) {
         bool asks;  // the exit confirmation shows
     } cases[] = {
         {"the start screen has nothing behind it", R"({"step":"load","scene":"Start"})", "Start", true, false},
-        {"the menu's \"‹\" opens the map", R"({"step":"load","scene":"Main"})", "World1", false, false},
+        {"the menu's \"‹\" opens the start screen", R"({"step":"load","scene":"Main"})", "Start", false, false},
         {"the map's \"‹\" opens the menu", R"({"step":"load","scene":"World1"})", "Main", false, false},
         {"the shop's \"Volver\" opens the menu", R"({"step":"load","scene":"Shop"})", "Main", false, false},
         {"the gift's way home", R"({"step":"load","scene":"Gift"})", "Main", false, false},
@@ -78,6 +78,42 @@ TEST(BackRunnerTest, BackDoesWhatTheScreensWayBackDoes) {
         if (c.asks) {
             EXPECT_TRUE(Active(r.lines[3])) << "the pause button's exit confirmation";
         }
+    }
+}
+
+// Back after back walks every screen back to the start screen, and the next one leaves: no
+// screen's way back leads round to a screen already walked through.
+TEST(BackRunnerTest, BackAfterBackWalksToTheStartScreenAndThenLeaves) {
+    struct Case {
+        const char* from;
+        std::vector<std::string> walk;  // the screens that back shows, one after the other
+    } cases[] = {
+        {"World1", {"Main", "Start"}},
+        {"World2", {"Main", "Start"}},
+        {"Level 1", {"World1", "Main", "Start"}},  // from its goal window
+        {"Shop", {"Main", "Start"}},
+        {"LifeGift", {"Main", "Start"}},
+        {"Credit", {"Main", "Start"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.from);
+        std::string script = std::string(R"({"step":"load","scene":")") + c.from + R"("}
+{"step":"seconds","s":1}
+)";
+        for (size_t i = 0; i <= c.walk.size(); ++i) {
+            script += R"({"step":"back"}
+{"step":"seconds","s":1}
+{"step":"dump","what":"scene"}
+)";
+        }
+        const auto r = RunFromFreshData(script);
+        ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
+        ASSERT_EQ(r.lines.size(), 2 * (c.walk.size() + 1)) << r.out;
+        for (size_t i = 0; i < c.walk.size(); ++i) {
+            EXPECT_EQ(r.lines[2 * i]["back"]["leaves"], false) << "back " << i + 1;
+            EXPECT_EQ(r.lines[2 * i + 1]["scene"]["name"], c.walk[i]) << "back " << i + 1;
+        }
+        EXPECT_EQ(r.lines[2 * c.walk.size()]["back"]["leaves"], true) << "the start screen's back leaves";
     }
 }
 
@@ -154,25 +190,38 @@ TEST(BackRunnerTest, BackClosesTheWindowOnTopFirst) {
     } cases[] = {
         {R"({"step":"load","scene":"Main"}
 {"step":"click","object":"SettingsButton"})",
-         1, {"SettingsWindow"}, {"BackButton"}, "Main"},
+         1,
+         {"SettingsWindow"},
+         {"BackButton"},
+         "Main"},
         {R"({"step":"load","scene":"Shop"}
 {"step":"click","object":"CoinsCard"})",
-         1, {"CoinsPanelWindow"}, {"CoinsCard"}, "Shop"},
+         1,
+         {"CoinsPanelWindow"},
+         {"CoinsCard"},
+         "Shop"},
         {R"({"step":"load","scene":"Shop"}
 {"step":"click","object":"SettingsButton"}
 {"step":"seconds","s":1}
 {"step":"click","object":"EraseButton"})",
-         1, {"ConfirmPanelWindow"}, {"SettingsPanelWindow"}, "Shop"},
+         1,
+         {"ConfirmPanelWindow"},
+         {"SettingsPanelWindow"},
+         "Shop"},
         {R"({"step":"load","scene":"Shop"}
 {"step":"click","object":"SettingsButton"}
 {"step":"seconds","s":1}
 {"step":"click","object":"EraseButton"})",
-         2, {"ConfirmPanelWindow", "SettingsPanelWindow"}, {"CoinsCard"}, "Shop"},
+         2,
+         {"ConfirmPanelWindow", "SettingsPanelWindow"},
+         {"CoinsCard"},
+         "Shop"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.opens);
         std::string script = std::string(c.opens) + "\n" + R"({"step":"seconds","s":1})" + "\n";
-        for (int i = 0; i < c.backs; ++i) script += R"({"step":"back"}
+        for (int i = 0; i < c.backs; ++i)
+            script += R"({"step":"back"}
 {"step":"seconds","s":1}
 )";
         const auto r = RunFromFreshData(script + R"({"step":"dump","what":"scene"}

@@ -114,7 +114,7 @@ TEST(RouteRunnerTest, EveryMenuSceneHasAWayBack) {
         const char* scene;
         const char* button;
         const char* to;
-    } cases[] = {{"Main", "BackButton", "World1"},     {"Credit", "BackButton", "Main"},
+    } cases[] = {{"Main", "BackButton", "Start"},      {"Credit", "BackButton", "Main"},
                  {"WorldVerbs", "BackButton", "Main"}, {"World1", "MenuButton", "Main"},
                  {"World2", "MenuButton", "Main"},     {"World1", "World2Button", "World2"},
                  {"World2", "World1Button", "World1"}, {"Main", "CreditsButton", "Credit"}};

@@ -120,3 +120,54 @@ TEST(ShopRunnerTest, ABoosterPackShowsInThePanelItWasBoughtIn) {
     EXPECT_EQ(r.lines[5]["text"]["value"], "3");
     EXPECT_EQ(r.lines[6]["text"]["value"], "85");
 }
+
+// A double tap on a pack's price, in the shop and in a level's purchase panel: the first tap
+// buys only while it raises the uses, the second never does, and the panel says why.
+TEST(ShopRunnerTest, ADoubleTapOnAPackBuysOnceAndAPackThatWouldGiveNothingIsRefused) {
+    constexpr const char* SHOP = R"({"step":"load","scene":"Shop"}
+{"step":"frames","n":2}
+{"step":"click","object":"BoostersCard"}
+{"step":"click","object":"BuyBoosterOne"}
+{"step":"dump","what":"text","object":"BoostersPanelCoinText"}
+{"step":"click","object":"BuyBoosterOne"}
+{"step":"dump","what":"text","object":"BoostersPanelCoinText"}
+{"step":"dump","what":"text","object":"BoostersPanelNote"}
+)";
+    constexpr const char* LEVEL = R"({"step":"load","scene":"Level 1"}
+{"step":"seconds","s":1}
+{"step":"click","object":"MessageButton"}
+{"step":"seconds","s":2}
+{"step":"call","object":"ShopWindow","component":"ShopWindow","action":"ShowWindowsBooster","args":[1]}
+{"step":"seconds","s":1}
+{"step":"click","object":"BoosterBuyButton"}
+{"step":"dump","what":"text","object":"BoosterBuyCoinText"}
+{"step":"click","object":"BoosterBuyButton"}
+{"step":"dump","what":"text","object":"BoosterBuyCoinText"}
+{"step":"dump","what":"text","object":"BoosterBuyNote"}
+)";
+    struct Case {
+        const char* panel;
+        const char* script;
+        int uses;           // held before the taps
+        const char* first;  // the coins after the first tap
+    } cases[] = {
+        {"shop", SHOP, 0, "125"},   {"shop", SHOP, 2, "125"},   {"shop", SHOP, 3, "200"},
+        {"level", LEVEL, 0, "125"}, {"level", LEVEL, 2, "125"}, {"level", LEVEL, 3, "200"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.panel) + " at " + std::to_string(c.uses) + " uses");
+        TempDir data;
+        const auto r = RunOrbita({"--headless", "--data-dir", data.Path().string(), "--seed", "3"},
+                                 R"({"step":"setInt","key":"coinValue","value":200}
+{"step":"setInt","key":"boosterOneValue","value":)" +
+                                     std::to_string(c.uses) + "}\n" + c.script + R"({"step":"dump","what":"settings"}
+)");
+        ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
+        ASSERT_EQ(r.lines.size(), 4u) << r.out;
+        EXPECT_EQ(r.lines[0]["text"]["value"], c.first);
+        EXPECT_EQ(r.lines[1]["text"]["value"], c.first) << "the second tap takes nothing";
+        EXPECT_EQ(r.lines[2]["text"]["value"], "¡Ya tienes todos los usos!");
+        EXPECT_EQ(r.lines[3]["settings"]["coinValue"]["int"], std::stoi(c.first));
+        EXPECT_EQ(r.lines[3]["settings"]["boosterOneValue"]["int"], 3);
+    }
+}

@@ -323,7 +323,8 @@ async function Main() {
     }],
     ["back in a level in play asks before leaving", async () => {
       const at = await page.evaluate(() => history.state?.orbita);
-      if (!(at >= 2)) Fail(`the route pushed no history steps: at ${at}`);
+      if (!(at >= 1)) Fail(`the page keeps no history entry of its own in the level: at ${at}`);
+      const length = await page.evaluate(() => history.length);
       await page.goBack();
       await centre("ResumeButton");
       const scene = (await query({ dump: "scene" })).scene?.name;
@@ -333,6 +334,7 @@ async function Main() {
       // The step is put back, so forward has nowhere to go and a second back asks again.
       const now = await page.evaluate(() => history.state?.orbita);
       if (now !== at) Fail(`back left the history at ${now}, not ${at}`);
+      if ((await page.evaluate(() => history.length)) !== length) Fail("back changed the history's length");
       await page.goForward();
       if ((await query({ dump: "scene" })).scene?.name !== "Level 1") Fail("forward left the level");
       await tap("ResumeButton");
@@ -629,6 +631,33 @@ async function Main() {
         const now = await page.evaluate(() => history.state?.orbita);
         if (now !== at) Fail(`the page's history moved from ${at} to ${now} watching a replay`);
       }
+    }],
+    ["back from the map walks to the start screen and then leaves, the history never growing", async () => {
+      // A page of its own before the game, so that leaving shows.
+      await page.goto("about:blank");
+      await page.goto(url);
+      await ready();
+      await page.waitForTimeout(300);
+      const screen = (name) => page.waitForFunction((s) => orbita.query({ dump: "scene" }).scene?.name === s, name, { timeout: 10000 });
+      const length = () => page.evaluate(() => history.length);
+      const opened = await length();
+      // The map, the menu and the map again, by taps: one entry of the page's own in all.
+      for (const [button, scene] of [["PlayButton", "World1"], ["MenuButton", "Main"], ["PlayButton", "World1"]]) {
+        await tap(button);
+        await screen(scene);
+      }
+      const walked = await length();
+      if (walked !== opened + 1) Fail(`three screens took ${walked - opened} history entries`);
+      for (const scene of ["Main", "Start"]) {
+        await page.goBack();
+        await screen(scene);
+        await page.waitForTimeout(300);
+        const now = await length();
+        if (now !== walked) Fail(`back to ${scene} made the history ${now} entries long, not ${walked}`);
+      }
+      await page.goBack();
+      await page.waitForURL("about:blank", { timeout: 10000 }).catch(() => Fail(`back on the start screen stayed on ${page.url()}`));
+      if ((await length()) !== walked) Fail("leaving changed the history's length");
     }],
   ];
 

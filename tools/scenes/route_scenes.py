@@ -137,6 +137,11 @@ def back_button(name, calls, pos):
     return button_obj
 
 
+def start_link(button_obj):
+    button_obj["components"].append({"type": "SceneLink", "sceneName": "Start"})
+    return button_obj
+
+
 def write(path, data):
     path.parent.mkdir(parents=True, exist_ok=True)
     path.write_text(json.dumps(data, ensure_ascii=False, indent=1) + "\n", encoding="utf-8")
@@ -442,7 +447,9 @@ def main_scene():
         ])], active=False)
     canvas = obj("Canvas", [stretch()], [
         screen_backdrop(23, (505, 40), 130, (62, 120)),
-        back_button("BackButton", [call("Menu", "LoadLevel", "Map")], (50, -50)),
+        # The menu hangs below the start screen, not the map: the maps' "‹" opens it, so its own "‹"
+        # leading back to the map made a round that back never left.
+        start_link(back_button("BackButton", [call("BackButton", "SceneLink", "Load")], (50, -50))),
         label("TitleText", "Orbita", 80, True, "#FFE27A", anchor=(0.5, 1), pos=(0, -110), size=(500, 100)),
         label("HighScoreCaption", "Puntuación total", 20, False, "#9FB0FF", anchor=(0.5, 1), pos=(0, -174),
               size=(300, 28)),

@@ -19,9 +19,10 @@
 //   engine.Step(backend.FrameSeconds());
 //   engine.BuildDrawList(frame);
 //   backend.Present(frame);
-//   backend.AfterFrame(engine.ActiveScene().Name(), engine.GetInput().TakeBackLeaves());
+//   backend.AfterFrame(engine.GetInput().TakeBackLeaves(), [&] { return BackWouldLeave(); });
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <set>
@@ -58,9 +59,11 @@ public:
     void OnTouch(PointerEvent::Type type, std::int64_t finger, double cssX, double cssY);
     void OnKey(Key key);
     void OnFocusLost();
-    // After each frame: the scene now shown, and whether back had nowhere to go (the page then
-    // leaves through its history); see WebPageEvents.
-    void AfterFrame(std::string_view screen, bool backLeaves) { m_page.AfterFrame(screen, backLeaves); }
+    // After each frame: whether back had nowhere to go (the page then leaves through its
+    // history), and how to ask whether a back would leave the screen shown; see WebPageEvents.
+    void AfterFrame(bool backLeaves, const std::function<bool()>& backWouldLeave) {
+        m_page.AfterFrame(backLeaves, backWouldLeave);
+    }
     // Where a logical point is on the page, in CSS pixels of the canvas (for the page's tests).
     Vec2 ToCss(Vec2 logical) const;
     // Frames presented without drawing, their picture the same as the last one's.

@@ -2,6 +2,8 @@
 
 #include <emscripten.h>
 
+#include <utility>
+
 namespace engine {
 
 namespace {
@@ -44,6 +46,7 @@ EM_JS(int, orbita_page_take_sight, (), {
     page.wentHidden = false;
     return sight;
 });
+EM_JS(int, orbita_page_at, (), { return Module.orbitaPage.at; });
 EM_JS(void, orbita_page_push, (), {
     const page = Module.orbitaPage;
     page.at += 1;
@@ -80,17 +83,15 @@ bool WebPageEvents::Poll(std::vector<InputEvent>& pending) {
     return wasAway;
 }
 
-void WebPageEvents::AfterFrame(std::string_view screen, bool leave) {
+void WebPageEvents::AfterFrame(bool leave, const std::function<bool()>& backWouldLeave) {
+    const bool answered = std::exchange(m_answering, false);
     if (leave) {
-        m_answering = false;
         orbita_page_leave();
         return;
     }
-    const bool newScreen = m_screen && *m_screen != screen;
-    // The first screen is the entry the page opened on.
-    if (newScreen || m_answering) orbita_page_push();
-    m_screen = std::string(screen);
-    m_answering = false;
+    // The entry a back used is put back, and one is made when the player leaves the start
+    // screen; a new screen makes none, or every walk back and forth would lengthen the history.
+    if ((answered || orbita_page_at() == 0) && !backWouldLeave()) orbita_page_push();
 }
 
 }  // namespace engine

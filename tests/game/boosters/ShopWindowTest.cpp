@@ -1,5 +1,6 @@
 // The shop: prices and conditions of every exchange, the panels, free coins and erasing.
 
+#include <algorithm>
 #include <climits>
 
 #include "engine/ui/RectTransform.h"
@@ -22,10 +23,11 @@ const std::string SHOP = R"({"name":"LivesManager","components":[{"type":"LivesM
     {"name":"ShopWindow","components":[{"type":"ShopWindow","shopWindows":"Boosters","shopWindowsCoin":"Coins",
       "Settings":"Settings","shopWindowsLive":"Lives","DeleteAll":"Confirm","coinText":"CoinText",
       "shopWindowsSpawn":"Spawn","shopWindowsRay":"Ray","showWindowsEnergy":"Energy",
-      "showWindowsTutorial":"Tutorial","showWindowsSuccess":"Success"}]},)" +
-                         TextObject("CoinText") + "," + Panel("Boosters") + "," + Panel("Coins") + "," +
-                         Panel("Settings") + "," + Panel("Lives") + "," + Panel("Confirm") + "," + Panel("Spawn") +
-                         "," + Panel("Ray") + "," + Panel("Energy") + "," + Panel("Tutorial") + "," + Panel("Success");
+      "showWindowsTutorial":"Tutorial","showWindowsSuccess":"Success","refusalText":"Note"}]},)" +
+                         TextObject("CoinText") + "," + TextObject("Note") + "," + Panel("Boosters") + "," +
+                         Panel("Coins") + "," + Panel("Settings") + "," + Panel("Lives") + "," + Panel("Confirm") +
+                         "," + Panel("Spawn") + "," + Panel("Ray") + "," + Panel("Energy") + "," + Panel("Tutorial") +
+                         "," + Panel("Success");
 
 }  // namespace
 
@@ -170,6 +172,40 @@ TEST_F(ShopWindowTest, ABoosterPackSetsThreeUsesOrOpensTheCoinWindow) {
         EXPECT_EQ(Shown("CoinText"), std::to_string(c.coinsAfter));
         EXPECT_EQ(store->GetInt(c.key), c.usesAfter);
         EXPECT_EQ(PanelShown("Coins"), c.coinWindow);
+    }
+}
+
+TEST_F(ShopWindowTest, APackThatWouldNotRaiseTheUsesIsRefusedWithoutTakingCoinsAndSaysSo) {
+    struct Case {
+        const char* what;
+        int coins;
+        int usesBefore;
+        int taps;
+        int coinsAfter;
+        bool refused;  // the panel says so
+    } cases[] = {
+        {"at 0 uses a pack buys 3", 200, 0, 1, 125, false},
+        {"at 2 uses it buys the third", 200, 2, 1, 125, false},
+        {"at 3 uses it would give nothing", 200, 3, 1, 200, true},
+        {"above 3 too", 200, 5, 1, 200, true},
+        {"refused before the coins are counted", 10, 3, 1, 10, true},
+        {"a double tap buys once", 200, 0, 2, 125, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Seed(c.coins, 5);
+        store->SetInt("boosterOneValue", c.usesBefore);
+        ShopWindow& shop = Open();
+        shop.ShowWindows();
+        for (int i = 0; i < c.taps; ++i) shop.AddBoosterOne();
+        EXPECT_EQ(Coins(), c.coinsAfter);
+        EXPECT_EQ(Shown("CoinText"), std::to_string(c.coinsAfter));
+        EXPECT_EQ(store->GetInt("boosterOneValue"), std::max(c.usesBefore, 3));
+        EXPECT_EQ(Shown("Note"), c.refused ? "¡Ya tienes todos los usos!" : "");
+        EXPECT_FALSE(PanelShown("Coins")) << "nothing to buy, so no coins to find";
+        shop.HideWindows();
+        shop.ShowWindows();
+        EXPECT_EQ(Shown("Note"), "") << "a panel opens without an old refusal";
     }
 }
 

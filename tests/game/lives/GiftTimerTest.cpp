@@ -46,11 +46,19 @@ TEST_F(GiftTimerTest, TwoHourIntervalCountsDownAndOpensAfterTwoHours) {
     EXPECT_EQ(store->GetInt("FreeGiftsPicked"), 2);
 }
 
-TEST_F(GiftTimerTest, ClockSetBackLengthensTheWaitAndBehindTheLastCollectionRefuses) {
+TEST_F(GiftTimerTest, ClockSetBackLengthensTheWaitUpToTheIntervalAndBehindTheLastCollectionRefuses) {
     FreeGiftController::initialization(2, 0, 0);
     ASSERT_TRUE(FreeGiftController::handleFreeGiftCollected());
+    clock.Advance(1.5 * HOUR);
     clock.Advance(-HOUR);
-    EXPECT_DOUBLE_EQ(HoursLeft(), 3);
+    EXPECT_DOUBLE_EQ(HoursLeft(), 1.5) << "an hour further";
+    EXPECT_EQ(Warnings("FreeGiftTimeStamp"), 0);
+    clock.Advance(-HOUR);
+    EXPECT_DOUBLE_EQ(HoursLeft(), 2) << "never further than the interval";
+    EXPECT_DOUBLE_EQ(HoursLeft(), 2);
+    EXPECT_EQ(Warnings("FreeGiftTimeStamp"), 1) << "brought in once";
+    EXPECT_EQ(engine::Clock::FromBinary(std::stoll(store->GetString("FreeGiftTimeStamp"))), clock.UtcTicks());
+    EXPECT_EQ(store->GetInt("FreeGiftsPicked"), 1);
 
     clock.Advance(3 * HOUR);  // due, so only the clock can refuse now
     const std::string moment = store->GetString("FreeGiftTimeStamp");

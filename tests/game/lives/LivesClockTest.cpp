@@ -1,50 +1,80 @@
+#include "game/lives/LMConfig.h"
 #include "tests/game/lives/LivesFixture.h"
 
 class LivesClockTest : public LivesFixture {};
 
 TEST_F(LivesClockTest, TimerTextRoundsBelowAnHourAndCountsWholeHoursAbove) {
+    // Spans past a half hour only a window's end can hold.
     const std::pair<double, const char*> cases[] = {
-        {1799.4, "29:59"}, {1799.98, "30:00"}, {59.5, "1:00"}, {60.5, "1:00"},  // a half goes to the even second
-        {5, "0:05"},       {0.4, "0:00"},      {3599.4, "59:59"},
-        {3600, "1 hrs"},   {3600.5, "2 hrs"},  {7200, "2 hrs"},   {7200.5, "3 hrs"},
+        {1799.4, "29:59"}, {1799.98, "30:00"}, {59.5, "1:00"},    {60.5, "1:00"},  // a half goes to the even second
+        {5, "0:05"},       {0.4, "0:00"},      {3599.4, "59:59"}, {3600, "1 hrs"}, {3600.5, "2 hrs"}, {7200, "2 hrs"},
     };
     for (const auto& [left, text] : cases) {
         SCOPED_TRACE(testing::Message() << left << " s left");
-        Seed(4, Moment(left));
+        if (left <= orbita::LMConfig::REFILL_LIFE_SECONDS) {
+            Seed(4, Moment(left));
+        } else {
+            Seed(5, "0", Moment(left));
+        }
         Started();
         EXPECT_EQ(TimerText(), text);
+        EXPECT_EQ(Warnings("lm_"), 0);
     }
 }
 
-TEST_F(LivesClockTest, ClockTurnedBackMakesTheWaitLongerAndGrantsNothing) {
+TEST_F(LivesClockTest, ClockTurnedBackMakesTheWaitLongerUpToAHalfHourAndGrantsNothing) {
     auto& lives = Started();
     lives.looseOneLife();
-    clock.Advance(-3600);
-    Frames(3 * ONE_SECOND);
-    EXPECT_EQ(LivesText(), "4");
-    EXPECT_EQ(TimerText(), "2 hrs") << "about 5400 s to wait, in the hour form";
+    clock.Advance(1000);
+    Still(ONE_SECOND);
+    EXPECT_EQ(TimerText(), "13:20");
+    clock.Advance(-600);
+    Still(ONE_SECOND);
+    EXPECT_EQ(TimerText(), "23:20") << "600 s further, within the half hour";
+    EXPECT_EQ(Warnings("lm_"), 0);
 
-    clock.SetUtcSeconds(T0 + 1799);
+    clock.Advance(-3600);
+    Still(3 * ONE_SECOND);
+    EXPECT_EQ(LivesText(), "4");
+    EXPECT_EQ(TimerText(), "30:00") << "never further than a half hour";
+    EXPECT_EQ(Warnings("\"lm_reset_timestamp\""), 1);
+    EXPECT_DOUBLE_EQ(lives.getRefillSecondsLeft(), 1800);
+
+    clock.Advance(1799);
     Still(ONE_SECOND);
     EXPECT_EQ(TimerText(), "0:01");
-    EXPECT_EQ(store->GetInt("lm_current_lives"), 4) << "not until the stored moment";
-    clock.SetUtcSeconds(T0 + 1800);
+    EXPECT_EQ(store->GetInt("lm_current_lives"), 4) << "not until the moment brought in";
+    clock.Advance(1);
     Still(ONE_SECOND);
     EXPECT_EQ(LivesText(), "5");
+    EXPECT_EQ(Warnings("lm_"), 1);
 }
 
-TEST_F(LivesClockTest, ClockTurnedBackLengthensAnOpenWindow) {
+TEST_F(LivesClockTest, ClockTurnedBackLengthensAnOpenWindowUpToItsLengthKeepingWhatItHadLeft) {
     auto& lives = Started();
     lives.getUnlimitedLives();
-    clock.Advance(-3600);
+    clock.Advance(4000);
     Still(ONE_SECOND);
-    EXPECT_EQ(TimerText(), "3 hrs");
-    clock.SetUtcSeconds(T0 + 7199);
+    EXPECT_EQ(TimerText(), "53:20");
+    clock.Advance(-1000);
+    Still(ONE_SECOND);
+    EXPECT_EQ(TimerText(), "2 hrs") << "4200 s, within the window's length";
+    EXPECT_EQ(Warnings("lm_"), 0);
+
+    clock.Advance(-300 * 86400.0);
     Still(ONE_SECOND);
     EXPECT_EQ(LivesText(), "∞");
-    clock.SetUtcSeconds(T0 + 7200);
+    EXPECT_EQ(TimerText(), "2 hrs");
+    EXPECT_EQ(Warnings("\"lm_unlimited_timestamp\""), 1);
+    const double end = clock.ParseDecimal(store->GetString("lm_unlimited_timestamp")).value();
+    EXPECT_DOUBLE_EQ(end - clock.UtcSecondsSince1970(), 4200) << "what it had left, not a whole new window";
+    clock.Advance(4199);
+    Still(ONE_SECOND);
+    EXPECT_EQ(LivesText(), "∞");
+    clock.Advance(1);
     Still(ONE_SECOND);
     EXPECT_EQ(LivesText(), "5");
+    EXPECT_EQ(Warnings("lm_"), 1);
 }
 
 struct TurnedBack {
@@ -54,25 +84,29 @@ struct TurnedBack {
     const char* lifeText;    // the pending life's
 };
 
-// Across a relaunch, so the stored moments are read again on the turned-back clock.
-TEST_F(LivesClockTest, AClockTurnedBackUpToAYearKeepsTheWindowAndThePendingLife) {
+// Across a relaunch, so the stored moments are read again on the turned-back clock: what the
+// window had left is not known there, so it gets its length.
+TEST_F(LivesClockTest, AClockTurnedBackKeepsTheWindowAndThePendingLifeWithinTheirPeriods) {
     const TurnedBack cases[] = {
-        {"two days and a bit", 180000, "52 hrs", "51 hrs"},
-        {"almost a year", 364 * 86400.0, "8738 hrs", "8737 hrs"},
+        {"two days and a bit", 180000, "2 hrs", "30:00"},
+        {"300 days", 300 * 86400.0, "2 hrs", "30:00"},
+        {"100 years", 36525 * 86400.0, "2 hrs", "30:00"},
     };
     for (const TurnedBack& c : cases) {
         SCOPED_TRACE(c.what);
         clock.SetUtcSeconds(T0);
+        Seed(5);
         Started().getUnlimitedLives();
         clock.Advance(-c.back);
         auto& window = Started();
         EXPECT_EQ(LivesText(), "∞");
         EXPECT_EQ(TimerText(), c.windowText);
         EXPECT_FALSE(window.canLooseLife());
-        clock.SetUtcSeconds(T0 + 7199);
+        EXPECT_EQ(Warnings("\"lm_unlimited_timestamp\""), 1);
+        clock.Advance(7199);
         Still(ONE_SECOND);
-        EXPECT_EQ(LivesText(), "∞") << "the clock put right, the window still runs";
-        clock.SetUtcSeconds(T0 + 7200);
+        EXPECT_EQ(LivesText(), "∞") << "the window still runs";
+        clock.Advance(1);
         Still(ONE_SECOND);
         EXPECT_EQ(LivesText(), "5");
 
@@ -80,16 +114,18 @@ TEST_F(LivesClockTest, AClockTurnedBackUpToAYearKeepsTheWindowAndThePendingLife)
         Seed(5);
         Started().looseOneLife();
         clock.Advance(-c.back);
-        Started();
+        auto& pending = Started();
         EXPECT_EQ(LivesText(), "4") << "no life for the turn of the clock";
         EXPECT_EQ(TimerText(), c.lifeText);
-        clock.SetUtcSeconds(T0 + 1799);
+        EXPECT_EQ(Warnings("\"lm_reset_timestamp\""), 1);
+        EXPECT_DOUBLE_EQ(pending.getRefillSecondsLeft(), 1800);
+        clock.Advance(1799);
         Still(ONE_SECOND);
         EXPECT_EQ(LivesText(), "4");
-        clock.SetUtcSeconds(T0 + 1800);
+        clock.Advance(1);
         Still(ONE_SECOND);
         EXPECT_EQ(LivesText(), "5");
-        EXPECT_EQ(Warnings("lm_"), 0);
+        EXPECT_EQ(Warnings("lm_"), 1);
     }
 }
 
@@ -109,6 +145,19 @@ TEST_F(LivesClockTest, NoMomentStaysNoMomentOnAClockBefore1970) {
     EXPECT_EQ(LivesText(), "5");
     EXPECT_EQ(store->GetString("lm_reset_timestamp"), "0");
     EXPECT_EQ(Warnings("lm_"), 0);
+}
+
+TEST_F(LivesClockTest, NoMomentFillsTheLivesOnAClockBefore1970AsOnAnyOther) {
+    for (const char* at : {"1969-06-01T00:00:00Z", "1960-01-01T00:00:00Z", "2027-01-05T00:00:00Z"}) {
+        SCOPED_TRACE(at);
+        ASSERT_TRUE(clock.SetUtcIso(at));
+        Seed(2);
+        Started();
+        EXPECT_EQ(LivesText(), "5") << "a pending life with no moment is long overdue";
+        EXPECT_EQ(TimerText(), "Full");
+        EXPECT_EQ(store->GetString("lm_reset_timestamp"), "0");
+        EXPECT_EQ(Warnings("lm_"), 0);
+    }
 }
 
 TEST_F(LivesClockTest, ClockSetForwardGrantsTheSkippedLivesAtTheNextCheck) {

@@ -270,32 +270,39 @@ struct FarMoment {
     int lives;
     std::string regeneration;
     std::string unlimited;
-    const char* damagedKey;  // nullptr when both moments stand
+    const char* broughtInKey;  // nullptr when both moments stand
     const char* livesText;
     const char* timerText;
+    double refillLeft;  // after the scene start
 };
 
-TEST_F(LivesManagerTest, AMomentMoreThanAYearAheadIsDamagedAndNeverGrantsALife) {
-    constexpr double YEAR = LMConfig::MAX_SECONDS_AHEAD;
+TEST_F(LivesManagerTest, AMomentBeyondItsPeriodIsBroughtInWithOneWarningAndNeverGrantsALife) {
+    const double REFILL = LMConfig::REFILL_LIFE_SECONDS;
+    const double WINDOW = LMConfig::UNLIMITED_LIVES_SECONDS;
     const FarMoment cases[] = {
-        {"a life a year ahead", 3, Moment(YEAR), "0", nullptr, "3", "8760 hrs"},
-        {"a life a second further", 3, Moment(YEAR + 1), "0", "\"lm_reset_timestamp\"", "3", "30:00"},
-        {"a life at 1e308", 3, "1e308", "0", "\"lm_reset_timestamp\"", "3", "30:00"},
-        {"a life at 1E+300", 4, "1E+300", "0", "\"lm_reset_timestamp\"", "4", "30:00"},
-        {"a window a year ahead", 5, "0", Moment(YEAR), nullptr, "∞", "8760 hrs"},
-        {"a window a second further", 5, "0", Moment(YEAR + 1), "\"lm_unlimited_timestamp\"", "5", "Full"},
-        {"a window at 1e308", 2, Moment(600), "1e308", "\"lm_unlimited_timestamp\"", "2", "10:00"},
+        {"a life a half hour ahead", 3, Moment(REFILL), "0", nullptr, "3", "30:00", REFILL},
+        {"a life a second further", 3, Moment(REFILL + 1), "0", "\"lm_reset_timestamp\"", "3", "30:00", REFILL},
+        {"a life at 1e308", 3, "1e308", "0", "\"lm_reset_timestamp\"", "3", "30:00", REFILL},
+        {"a life at 1E+300", 4, "1E+300", "0", "\"lm_reset_timestamp\"", "4", "30:00", REFILL},
+        {"a window its length ahead", 5, "0", Moment(WINDOW), nullptr, "∞", "2 hrs", 0},
+        {"a window a second further", 5, "0", Moment(WINDOW + 1), "\"lm_unlimited_timestamp\"", "∞", "2 hrs", 0},
+        {"a window at 1e308", 2, Moment(600), "1e308", "\"lm_unlimited_timestamp\"", "∞", "2 hrs", 600},
     };
     for (const FarMoment& c : cases) {
         SCOPED_TRACE(c.what);
         Seed(c.lives, c.regeneration, c.unlimited);
         auto& lives = Started();
-        EXPECT_EQ(Warnings("\"lm_"), c.damagedKey ? 1 : 0);
-        if (c.damagedKey) {
-            EXPECT_EQ(Warnings(c.damagedKey), 1);
+        Still(2 * ONE_SECOND);
+        EXPECT_EQ(Warnings("\"lm_"), c.broughtInKey ? 1 : 0) << "one warning, however often it is read";
+        if (c.broughtInKey) {
+            EXPECT_EQ(Warnings(c.broughtInKey), 1);
         }
         EXPECT_EQ(LivesText(), c.livesText);
         EXPECT_EQ(TimerText(), c.timerText);
+        EXPECT_EQ(store->GetInt("lm_current_lives"), c.lives) << "no life for a far moment";
+        if (c.refillLeft > 0) {
+            EXPECT_DOUBLE_EQ(lives.getRefillSecondsLeft(), c.refillLeft);
+        }
         EXPECT_EQ(lives.canGetUnlimitedLives(), std::string(c.livesText) != "∞");
     }
 }
@@ -385,11 +392,7 @@ struct DamagedCount {
 
 TEST_F(LivesManagerTest, DamagedCountsAreBroughtIntoRangeAndRewritten) {
     const DamagedCount cases[] = {
-        {99, 0, 5, 0},
-        {-3, 0, 0, 0},
-        {7, 9, 7, 2},
-        {6, -1, 5, 0},
-        {INT_MIN, INT_MAX, 0, 2},
+        {99, 0, 5, 0}, {-3, 0, 0, 0}, {7, 9, 7, 2}, {6, -1, 5, 0}, {INT_MIN, INT_MAX, 0, 2},
     };
     for (const DamagedCount& c : cases) {
         SCOPED_TRACE(testing::Message() << c.lives << " lives, " << c.extra << " slots");
