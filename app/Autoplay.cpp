@@ -11,6 +11,7 @@
 #include "engine/backend/headless/HeadlessBackend.h"
 #include "engine/runtime/Engine.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/RectTransform.h"
 #include "game/board/Board.h"
 #include "game/board/BoardInvariants.h"
 #include "game/board/GamePiece.h"
@@ -81,9 +82,11 @@ int Autoplay::Run() {
 
 int Autoplay::Begin() {
     engine::Engine& engine = m_host.GetEngine();
+    // Tapped once its window has slid onto the screen, as a finger can only tap it there.
     const auto hasButton = [&] {
         const engine::GameObject* o = engine.Find("MessageButton");
-        return o && o->GetComponent<engine::Button>();
+        const auto* rect = o ? o->GetComponent<engine::RectTransform>() : nullptr;
+        return o && o->GetComponent<engine::Button>() && rect && engine::Screen::Contains(rect->ScreenCentre());
     };
     for (long i = 0; !hasButton(); ++i) {
         if (i == FramesOf(START_SECONDS)) return Fail("no active MessageButton to begin the level with");

@@ -474,6 +474,11 @@ bool ScriptRunner::TapObject(const std::string& name, std::string& error) {
         return false;
     }
     const engine::Vec2 at = rect->ScreenCentre();
+    if (!engine::Screen::Contains(at)) {
+        error = "\"" + name + "\" is off the screen (its centre at " + std::to_string(at.x) + ", " +
+                std::to_string(at.y) + "), where no finger can tap it";
+        return false;
+    }
     const engine::GameObject* hit = engine.Pointer().UiHit(at);
     if (!IsWithin(hit, object)) {
         error = "a tap on \"" + name + "\" lands on " + (hit ? "the UI object \"" + hit->Name() + "\"" : "no UI");

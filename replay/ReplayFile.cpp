@@ -6,6 +6,7 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 
+#include "engine/core/DrawList.h"
 #include "engine/platform/Clock.h"
 
 namespace orbita::replay {
@@ -323,11 +324,19 @@ bool ReadEvent(const nlohmann::json& j, std::int64_t lastFrame, ReplayEvent& e, 
         case Kind::Down:
         case Kind::Move:
         case Kind::Up:
-            if (j.size() == 4 && ReadFloat(j[2], MAX_COORDINATE, e.screen.x) &&
-                ReadFloat(j[3], MAX_COORDINATE, e.screen.y))
-                return true;
-            error = "a pointer input must be [frame, kind, x, y] with x and y within 100000";
-            return false;
+            if (j.size() != 4 || !ReadFloat(j[2], MAX_COORDINATE, e.screen.x) ||
+                !ReadFloat(j[3], MAX_COORDINATE, e.screen.y)) {
+                error = "a pointer input must be [frame, kind, x, y] with x and y within 100000";
+                return false;
+            }
+            // No finger or mouse reaches past the screen's edge: the platforms bring such a
+            // point onto the edge, so one beyond it was made by hand.
+            if (!engine::Screen::Contains(e.screen)) {
+                error = "a pointer input at (" + std::to_string(e.screen.x) + ", " + std::to_string(e.screen.y) +
+                        ") lies off the screen, which is 0 to 540 by 0 to 960";
+                return false;
+            }
+            return true;
         case Kind::Key:
             for (std::size_t i = 0; j.size() == 3 && j[2].is_string() && i < KEY_NAMES.size(); ++i) {
                 if (j[2].get_ref<const std::string&>() == KEY_NAMES[i]) {

@@ -13,6 +13,8 @@ namespace engine {
 struct Screen {
     static constexpr float WIDTH = 540;
     static constexpr float HEIGHT = 960;
+    // Edges included: a point on a letterbox bar is brought onto the nearest edge.
+    static constexpr bool Contains(Vec2 p) { return p.x >= 0 && p.x <= WIDTH && p.y >= 0 && p.y <= HEIGHT; }
 };
 
 enum class TextAlign { Left, Center, Right };

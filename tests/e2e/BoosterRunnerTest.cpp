@@ -120,7 +120,7 @@ TEST(BoosterRunnerTest, ALostMovesLevelTakesFiveMoreMovesThenAWinIsStoredOnce) {
 {"step":"dump","what":"settings"}
 {"step":"seconds","s":2}
 {"step":"dump","what":"objects"}
-{"step":"click","object":"MoreMovesButton"}
+{"step":"call","object":"BoosterOne","component":"Booster","action":"AddMoveFive"}
 {"step":"seconds","s":1}
 {"step":"dump","what":"text","object":"MovesLeftText"}
 {"step":"dump","what":"settings"}
@@ -146,7 +146,8 @@ TEST(BoosterRunnerTest, ALostMovesLevelTakesFiveMoreMovesThenAWinIsStoredOnce) {
     }
     EXPECT_EQ(windows, 1);
     EXPECT_EQ(r.lines[2]["text"]["value"], "5");
-    EXPECT_EQ(Setting(r.lines[3], "coinValue"), 0) << "a second press sells nothing during play";
+    // The button has left with its window; what it calls sells nothing during play either.
+    EXPECT_EQ(Setting(r.lines[3], "coinValue"), 0) << "a second offer sells nothing during play";
     EXPECT_EQ(Setting(r.lines[3], "Level 1win"), -1) << "nothing stored for the loss";
     const int score = r.lines[4]["hud"]["score"].get<int>();
     EXPECT_GE(score, 5000);

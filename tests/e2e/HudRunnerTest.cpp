@@ -34,6 +34,7 @@ TEST(HudRunnerTest, ATimedLevelShowsItsClockAndFlashesInItsLastTenSeconds) {
     const RunResult r = RunLevel(data, 2,
                                  "{\"step\":\"frames\",\"n\":2}\n"
                                  "{\"step\":\"dump\",\"what\":\"hud\"}\n"
+                                 "{\"step\":\"frames\",\"n\":28}\n"
                                  "{\"step\":\"click\",\"object\":\"MessageButton\"}\n"
                                  "{\"step\":\"seconds\",\"s\":40}\n"
                                  "{\"step\":\"dump\",\"what\":\"hud\"}\n"

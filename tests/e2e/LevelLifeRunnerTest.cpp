@@ -75,6 +75,7 @@ TEST(LevelLifeRunnerTest, ALevelBegunAndNotWonCostsOneLifeHoweverItEnds) {
         {"giving up", "1", "3",
          std::string(BEGIN) + R"({"step":"seconds","s":2}
 {"step":"click","object":"PauseButton"}
+{"step":"seconds","s":1}
 {"step":"click","object":"GiveUpButton"}
 {"step":"frames","n":5}
 )",

@@ -74,8 +74,9 @@ TEST(LevelRunnerTest, WithoutLivesTheStartButtonLeavesTheBoardEmpty) {
 }
 
 TEST(LevelRunnerTest, AStartTapWhileTheGoalWindowSlidesInStillClearsTheBoard) {
-    // The window slides in over the first 30 frames; a tap at any of them must let the player play.
-    for (int frame : {0, 1, 10, 29, 30, 31, 60}) {
+    // The window slides in over the first 30 frames and its button reaches the screen at the
+    // 15th; a tap at any frame from there must let the player play.
+    for (int frame : {15, 16, 20, 29, 30, 31, 60}) {
         SCOPED_TRACE(frame);
         TempDir data;
         std::vector<std::string> args = Headless(data);
@@ -91,16 +92,17 @@ TEST(LevelRunnerTest, AStartTapWhileTheGoalWindowSlidesInStillClearsTheBoard) {
     }
 }
 
-TEST(LevelRunnerTest, ALifeThatFellDueWhileClosedLetsTheFirstFramesTapStart) {
+TEST(LevelRunnerTest, ALifeThatFellDueWhileClosedLetsStartBeforeTheFirstFrame) {
     TempDir data;
-    // No life, but the next one fell due long ago; the tap comes in the level's first frame.
+    // No life, but the next one fell due long ago; "start" is asked for before the level's first
+    // frame, before its lives store has started.
     auto r = RunOrbita(Headless(data), R"({"step":"setInt","key":"lm_first_time","value":1}
 {"step":"setInt","key":"lm_current_lives","value":0}
 {"step":"setInt","key":"lm_extra_slots","value":0}
 {"step":"setString","key":"lm_reset_timestamp","value":"1000"}
 {"step":"setString","key":"lm_unlimited_timestamp","value":"0"}
 {"step":"load","scene":"Level 1"}
-{"step":"click","object":"MessageButton"}
+{"step":"call","component":"GameManager","action":"BeginGame"}
 {"step":"seconds","s":1}
 {"step":"dump","what":"log"}
 {"step":"dump","what":"board"}

@@ -90,6 +90,10 @@ TEST_F(HostileReplay, EachDamageIsRefusedWithItsReason) {
              for (std::size_t i = 2; i < r.events.size(); ++i) r.events[i].screen.y -= 54;
          })),
          "the play"},
+        {"a tap above the screen, where the bot once tapped",
+         ReplayFile::Write(Edited([](Replay& r) { r.events.front().screen = {270, -540}; })), "lies off the screen"},
+        {"a press past the screen's right edge",
+         ReplayFile::Write(Edited([](Replay& r) { r.events.back().screen.x = 540.5f; })), "lies off the screen"},
         {"edited inputs: the start tap left out",
          ReplayFile::Write(Edited([](Replay& r) { r.events.erase(r.events.begin(), r.events.begin() + 2); })),
          "did not reach its end window"},
@@ -145,8 +149,9 @@ TEST_F(HostileReplay, APlayThatPartsFromItsRecordingIsNamedAtTheInputWhereItPart
     };
     const Case cases[] = {
         {"an edited swap", moved, edited, "it parted from the recording at the input of frame "},
-        {"another seed: another board before any input", Edited([](Replay& r) { r.seed += 1; }), 0,
-         "it parted from the recording before its first input"},
+        // The board is dealt once "start" is tapped: the play parts at that first input.
+        {"another seed: another board", Edited([](Replay& r) { r.seed += 1; }), s_replay->events.front().frame,
+         "it parted from the recording at the input of frame "},
     };
     for (const Case& c : cases) {
         const ReplayVerdict v = VerifyReplay(ReplayFile::Write(c.replay), DefaultAssetsDir());

@@ -78,7 +78,9 @@ void QueuePointer(Input& input, PointerEvent::Type type, float x, float y) {
     InputEvent e;
     e.type = InputEvent::Type::Pointer;
     e.pointer.type = type;
-    e.pointer.screen = {x, y};
+    // A point on a letterbox bar lands on the nearest screen edge, as in the page: a replay
+    // holds no point off the screen.
+    e.pointer.screen = {std::clamp(x, 0.0f, Screen::WIDTH), std::clamp(y, 0.0f, Screen::HEIGHT)};
     input.Queue(e);
 }
 
