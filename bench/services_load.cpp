@@ -1,12 +1,15 @@
-// The services server under load: CLIENTS players register, then each submits replays back to
-// back for SECONDS, spread over the servers' ports, moving to the next port when one stops
-// answering. Prints one JSON line (count, throughput, latency percentiles) and writes the
-// number of every acknowledged submission to ACKED, one a line, so that a check afterwards can
-// find each of them in the store. Loopback only; bench/services_load.sh runs it.
+// The services server under load: CLIENTS players register, then each plays back to back for
+// SECONDS, spread over the servers' ports, moving to the next port when one stops answering. A
+// play is a ranked one: the client asks for a board of level 1, 2 or 3, the bot plays it in this
+// process on the dealt seed and its replay is submitted, won or lost. Prints one JSON line
+// (count, throughput, latency percentiles of the submissions) and writes the number of every
+// acknowledged submission to ACKED, one a line, so that a check afterwards can find each of them
+// in the store. Loopback only; bench/services_load.sh runs it.
 //
-//   services_load --ports 8801,8802 --clients 200 --seconds 60 --replays DIR --acked FILE
+//   services_load --ports 8801,8802 --clients 200 --seconds 60 --acked FILE
 
 #include <httplib.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -16,10 +19,16 @@
 #include <iostream>
 #include <mutex>
 #include <nlohmann/json.hpp>
+#include <semaphore>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "app/Autoplay.h"
+#include "app/GameHost.h"
+#include "app/ScriptRunner.h"
+#include "replay/ReplayFile.h"
 
 namespace {
 
@@ -29,7 +38,6 @@ struct Settings {
     std::vector<int> ports;
     int clients = 200;
     double seconds = 60;
-    std::filesystem::path replays;
     std::filesystem::path acked;
 };
 
@@ -39,15 +47,29 @@ struct Tally {
     std::vector<std::int64_t> acked;
     std::atomic<long> refused{0};
     std::atomic<long> failed{0};
+    std::atomic<long> won{0};
+    // The bots play a few at a time, as many as the machine has cores, not one per client.
+    std::counting_semaphore<1024> bots{std::clamp<int>(static_cast<int>(std::thread::hardware_concurrency()), 1, 1024)};
 };
 
-std::vector<std::string> ReadReplays(const std::filesystem::path& dir) {
-    std::vector<std::string> replays;
-    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
-        std::ifstream in(entry.path(), std::ios::binary);
-        replays.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+// The bot's play of the level on the seed, recorded as the runner's `--autoplay --record` does,
+// on a store of its own in `dir`.
+std::string BotReplay(const std::filesystem::path& dir, int level, std::uint64_t seed) {
+    std::filesystem::remove_all(dir);
+    std::string replay;
+    {
+        orbita::app::GameHost host({.dataDir = dir, .seed = seed, .fakeClock = true, .recordPlatform = true});
+        if (!host.StartScene(std::nullopt, level)) return replay;
+        host.GetEngine().GetLog().SetEcho(false);
+        std::ostringstream out;
+        orbita::app::ScriptRunner runner(host, out);
+        orbita::app::Autoplay bot(host, runner, seed, out);
+        host.Recorder().AddFinished(
+            [&](const orbita::replay::Replay& r) { replay = orbita::replay::ReplayFile::Write(r); });
+        bot.Run();
     }
-    return replays;
+    std::filesystem::remove_all(dir);
+    return replay;
 }
 
 std::optional<Settings> Parse(int argc, char** argv) {
@@ -62,21 +84,33 @@ std::optional<Settings> Parse(int argc, char** argv) {
             s.clients = std::clamp(std::stoi(value), 1, 1000);
         } else if (arg == "--seconds") {
             s.seconds = std::clamp(std::stod(value), 1.0, 600.0);
-        } else if (arg == "--replays") {
-            s.replays = value;
         } else if (arg == "--acked") {
             s.acked = value;
         } else {
             return std::nullopt;
         }
     }
-    if (s.ports.empty() || s.replays.empty() || s.acked.empty()) return std::nullopt;
+    if (s.ports.empty() || s.acked.empty()) return std::nullopt;
     return s;
 }
 
-// One player: registers on the first server that answers, then submits until the deadline.
-void Play(int index, const Settings& settings, const std::vector<std::string>& replays, Clock::time_point end,
-          Tally& tally) {
+// The board of `level` after the one last held, from the first server that answers.
+std::optional<nlohmann::json> AskDeal(std::vector<std::unique_ptr<httplib::Client>>& clients, std::size_t& at,
+                                      const httplib::Headers& headers, int level, std::int64_t after,
+                                      Clock::time_point end, Tally& tally) {
+    const std::string body = nlohmann::json{{"level", level}, {"after", after}}.dump();
+    while (Clock::now() < end) {
+        const auto answer = clients[at]->Post("/v1/deals", headers, body, "application/json");
+        if (answer && answer->status == 200) return nlohmann::json::parse(answer->body);
+        ++tally.failed;
+        at = (at + 1) % clients.size();
+    }
+    return std::nullopt;
+}
+
+// One player: registers on the first server that answers, then plays dealt boards until the
+// deadline.
+void Play(int index, const Settings& settings, Clock::time_point end, Tally& tally) {
     std::vector<std::unique_ptr<httplib::Client>> clients;
     for (int port : settings.ports) {
         clients.push_back(std::make_unique<httplib::Client>("127.0.0.1", port));
@@ -95,10 +129,19 @@ void Play(int index, const Settings& settings, const std::vector<std::string>& r
         }
     }
     const httplib::Headers headers{{"Authorization", "Bearer " + token}};
+    const std::filesystem::path data = std::filesystem::temp_directory_path() /
+                                       ("orbita-load-" + std::to_string(::getpid()) + "-" + std::to_string(index));
     std::vector<double> latencies;
     std::vector<std::int64_t> acked;
+    std::int64_t last[4] = {};
     for (std::size_t n = static_cast<std::size_t>(index); Clock::now() < end; ++n) {
-        const std::string& replay = replays[n % replays.size()];
+        const int level = 1 + static_cast<int>(n % 3);
+        const std::optional<nlohmann::json> deal = AskDeal(clients, at, headers, level, last[level], end, tally);
+        if (!deal) break;
+        last[level] = (*deal)["deal"].get<std::int64_t>();
+        tally.bots.acquire();
+        const std::string replay = BotReplay(data, level, std::stoull((*deal)["seed"].get<std::string>()));
+        tally.bots.release();
         const Clock::time_point start = Clock::now();
         const auto answer = clients[at]->Post("/v1/replays", headers, replay, "application/octet-stream");
         if (!answer) {
@@ -111,7 +154,9 @@ void Play(int index, const Settings& settings, const std::vector<std::string>& r
             continue;
         }
         latencies.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
-        acked.push_back(nlohmann::json::parse(answer->body)["submission"].get<std::int64_t>());
+        const nlohmann::json verdict = nlohmann::json::parse(answer->body);
+        acked.push_back(verdict["submission"].get<std::int64_t>());
+        if (verdict["won"] == true) ++tally.won;
     }
     std::lock_guard lock(tally.mutex);
     tally.latenciesMs.insert(tally.latenciesMs.end(), latencies.begin(), latencies.end());
@@ -130,12 +175,7 @@ double Percentile(std::vector<double>& values, double p) {
 int main(int argc, char** argv) {
     const std::optional<Settings> settings = Parse(argc, argv);
     if (!settings) {
-        std::cerr << "usage: services_load --ports P1,P2 --clients N --seconds S --replays DIR --acked FILE\n";
-        return 2;
-    }
-    const std::vector<std::string> replays = ReadReplays(settings->replays);
-    if (replays.empty()) {
-        std::cerr << "services_load: no replays in " << settings->replays << '\n';
+        std::cerr << "usage: services_load --ports P1,P2 --clients N --seconds S --acked FILE\n";
         return 2;
     }
     Tally tally;
@@ -144,7 +184,7 @@ int main(int argc, char** argv) {
         begin + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(settings->seconds));
     std::vector<std::thread> players;
     for (int i = 0; i < settings->clients; ++i) {
-        players.emplace_back(Play, i, std::cref(*settings), std::cref(replays), end, std::ref(tally));
+        players.emplace_back(Play, i, std::cref(*settings), end, std::ref(tally));
     }
     for (std::thread& player : players) player.join();
     const double elapsed = std::chrono::duration<double>(Clock::now() - begin).count();
@@ -156,6 +196,7 @@ int main(int argc, char** argv) {
                                    {"servers", settings->ports.size()},
                                    {"seconds", elapsed},
                                    {"acknowledged", tally.acked.size()},
+                                   {"won", tally.won.load()},
                                    {"refused", tally.refused.load()},
                                    {"failed", tally.failed.load()},
                                    {"per_second", static_cast<double>(tally.acked.size()) / elapsed},

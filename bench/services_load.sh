@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # The services server under load, on loopback only: a scratch PostgreSQL, four server processes
-# on it, CLIENTS players (200) submitting replays the bot won for SECONDS (60). A third of the way
-# in, one server process is killed with SIGKILL; afterwards every submission a client saw
-# acknowledged must be in the store. Prints the load client's figures, then its goals as
-# scripts/bench reads them. Takes about SECONDS + 30 s on the release build.
+# on it, CLIENTS players (200) each asking for a dealt board, playing it with the bot and
+# submitting the replay, back to back for SECONDS (60). A third of the way in, one server process
+# is killed with SIGKILL; afterwards every submission a client saw acknowledged must be in the
+# store. Prints the load client's figures, the servers' CPU time and the verified plays per
+# second of it, then its goals as scripts/bench reads them. Takes about SECONDS + 30 s on the
+# release build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -31,18 +33,6 @@ scripts/scratch-postgres start "$work/pg" >"$work/pg.env"
 # shellcheck source=/dev/null
 source "$work/pg.env"
 
-# The bot's wins on the first levels, written as replays by the runner.
-mkdir "$work/replays"
-for level in 1 2 3; do
-  for seed in 1 2 3 4 5 6; do
-    file="$work/replays/$level-$seed.replay"
-    report=$("$build/app/orbita" --headless --build-index "$level" --seed "$seed" --autoplay --record "$file" \
-      --data-dir "$work/data-$level-$seed" 2>/dev/null | tail -n 1)
-    if ! grep -q '"won":true' <<<"$report"; then rm -f "$file"; fi
-  done
-done
-echo "services_load: $(ls "$work/replays" | wc -l) won replays" >&2
-
 ports=()
 for i in $(seq 1 "$servers"); do
   port=$(free_port)
@@ -60,15 +50,34 @@ for port in "${ports[@]}"; do
   done
 done
 
+# Each server's CPU time (user and system, in clock ticks) every half second, the killed one's
+# last sample kept, so that the verified plays can be given per second of a core.
+cpu_of() { awk '{print $14 + $15}' "/proc/$1/stat" 2>/dev/null; }
+(
+  while sleep 0.5; do
+    for pid in "${pids[@]}"; do
+      ticks=$(cpu_of "$pid") && [ -n "$ticks" ] && echo "$pid $ticks"
+    done
+  done >"$work/cpu"
+) &
+sampler=$!
+
 victim=${pids[1]}
 (sleep $((seconds / 3)) && kill -9 "$victim" && echo "services_load: killed server $victim with SIGKILL" >&2) &
 killer=$!
 
 "$build/bench/services_load" --ports "$(IFS=,; echo "${ports[*]}")" --clients "$clients" --seconds "$seconds" \
-  --replays "$work/replays" --acked "$work/acked" | tee "$work/report.json"
+  --acked "$work/acked" | tee "$work/report.json"
 wait "$killer" || true
+sleep 1
+kill "$sampler" 2>/dev/null || true
 
 acked=$(wc -l <"$work/acked")
+hz=$(getconf CLK_TCK)
+server_cpu=$(awk -v hz="$hz" '{last[$1] = $2} END {for (p in last) t += last[p]; printf "%.1f", t / hz}' "$work/cpu")
+per_core=$(awk -v n="$acked" -v t="$server_cpu" 'BEGIN {printf "%.0f", (t > 0 ? n / t : 0)}')
+echo "services_load: the servers spent $server_cpu s of CPU: $per_core verified plays a second of a core" >&2
+
 missing=$(psql "$ORBITA_TEST_POSTGRES" -At -v ON_ERROR_STOP=1 \
   -c "CREATE TEMP TABLE acked (id BIGINT)" -c "\\copy acked FROM '$work/acked'" \
   -c "SELECT count(*) FROM acked LEFT JOIN submissions s USING (id) WHERE s.id IS NULL" | tail -n 1)

@@ -17,6 +17,8 @@ struct ReplayVerdict {
     // the file could not be read).
     int level = 0;
     std::string levelHash;
+    // The seed the play was dealt, as the file gives it.
+    std::uint64_t seed = 0;
     // The result the play reached (the recorded one, when ok).
     bool won = false;
     std::int64_t score = 0;

@@ -1,6 +1,6 @@
 #pragma once
 // The real check: the game's own replay player, run headless against the server's copy of the
-// level data.
+// level data, holding the starting store to what the game can reach.
 
 #include <filesystem>
 
@@ -12,6 +12,7 @@ class GameReplayVerifier : public ReplayVerifier {
 public:
     explicit GameReplayVerifier(std::filesystem::path assetsDir) : m_assetsDir(std::move(assetsDir)) {}
 
+    std::optional<ReplayHeading> Heading(std::string_view replay, std::string& error) override;
     Verdict Verify(std::string_view replay) override;
 
 private:

@@ -119,6 +119,9 @@ void HttpServer::Route() {
     server.Post("/v1/players", [this](const httplib::Request& request, httplib::Response& response) {
         Send(response, m_api.Register(request.body));
     });
+    server.Post("/v1/deals", [this](const httplib::Request& request, httplib::Response& response) {
+        Send(response, m_api.Deal(Authorization(request), request.body));
+    });
     server.Post("/v1/replays", [this](const httplib::Request& request, httplib::Response& response) {
         Send(response, m_api.Submit(Authorization(request), request.body));
     });

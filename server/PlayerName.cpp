@@ -43,7 +43,68 @@ bool IsLetter(char32_t c) {
     return c >= 0x100 && c <= 0x17f;
 }
 
+// The base letters of U+00C0 to U+00FF and of U+0100 to U+017F; '?' marks the ones that are
+// two letters (Æ, Þ, ß, Ĳ, Œ) and the two signs.
+constexpr std::string_view LATIN_1 = "aaaaaa?ceeeeiiiidnooooo?ouuuuy??aaaaaa?ceeeeiiiidnooooo?ouuuuy?y";
+constexpr std::string_view EXTENDED_A =
+    "aaaaaaccccccccddddeeeeeeeeeegggggggghhhhiiiiiiiiii??jjkkkllllllllllnnnnnnnnnoooooo??rrrrrrsssssssstt"
+    "ttttuuuuuuuuuuuuwwyyyzzzzzzs";
+static_assert(LATIN_1.size() == 64 && EXTENDED_A.size() == 128);
+
+std::string_view TwoLetters(char32_t c) {
+    switch (c) {
+        case 0xc6:
+        case 0xe6:
+            return "ae";
+        case 0xde:
+        case 0xfe:
+            return "th";
+        case 0xdf:
+            return "ss";
+        case 0x132:
+        case 0x133:
+            return "ij";
+        case 0x152:
+        case 0x153:
+            return "oe";
+        default:
+            return {};
+    }
+}
+
+void AppendFolded(char32_t c, std::string& out) {
+    if (c == U' ') return;
+    if (c >= U'A' && c <= U'Z') {
+        out += static_cast<char>(c - U'A' + U'a');
+    } else if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (const std::string_view two = TwoLetters(c); !two.empty()) {
+        out += two;
+    } else if (c >= 0xc0 && c <= 0xff && LATIN_1[c - 0xc0] != '?') {
+        out += LATIN_1[c - 0xc0];
+    } else if (c >= 0x100 && c <= 0x17f) {
+        out += EXTENDED_A[c - 0x100];
+    } else {
+        out += '?';  // a sign; no valid name holds one
+    }
+}
+
 }  // namespace
+
+std::string PlayerName::Folded(std::string_view name) {
+    std::string folded;
+    for (std::size_t at = 0; at < name.size();) {
+        const std::size_t from = at;
+        const std::optional<char32_t> c = NextCodePoint(name, at);
+        if (!c) {
+            folded += name[from];
+            at = from + 1;
+            continue;
+        }
+        AppendFolded(*c, folded);
+    }
+    return folded;
+}
 
 bool PlayerName::IsValid(std::string_view name) {
     int length = 0;

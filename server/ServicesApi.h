@@ -36,7 +36,10 @@ public:
     ServicesApi(Store& store, ReplayVerifier& verifier, const engine::Clock& clock);
 
     Answer Register(std::string_view body);
-    // `authorization` is the request's Authorization header, empty when it has none.
+    // `authorization` is the request's Authorization header, empty when it has none. `body` is
+    // {"level": N, "after": D}: D the deal the client last held for N, 0 or absent for none.
+    Answer Deal(std::string_view authorization, std::string_view body);
+    // Ranks only a play on a board dealt to the player and not yet reported; a loss counts.
     Answer Submit(std::string_view authorization, std::string_view replay);
     // `level` is the query's text, or nothing for the total's board.
     Answer Leaderboard(std::optional<std::string_view> level, std::string_view authorization);
@@ -49,6 +52,11 @@ public:
 private:
     // The player a token belongs to, compared in constant time.
     std::optional<PlayerRecord> Authenticate(std::string_view authorization);
+    // The answer a deal no longer open gives to a report of `replayHash`.
+    static Answer Closed(const DealRecord& deal, const std::string& replayHash);
+    // Plays the replay of the open deal and records what it reached.
+    Answer Record(const PlayerRecord& player, const DealRecord& deal, std::string_view replay,
+                  const std::string& replayHash);
 
     Store& m_store;
     ReplayVerifier& m_verifier;

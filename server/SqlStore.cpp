@@ -1,8 +1,10 @@
 #include "server/SqlStore.h"
 
+#include <set>
 #include <stdexcept>
 
 #include "engine/platform/Clock.h"
+#include "server/PlayerName.h"
 
 namespace server {
 
@@ -15,14 +17,26 @@ std::vector<BoardEntry> Entries(const std::vector<SqlRow>& rows) {
     std::vector<BoardEntry> entries;
     entries.reserve(rows.size());
     for (const SqlRow& row : rows) {
-        entries.push_back(
-            {SqlStore::AsInt(row[0]), SqlStore::AsInt(row[1]), SqlStore::AsText(row[2]), SqlStore::AsInt(row[3])});
+        entries.push_back({SqlStore::AsInt(row[0]), SqlStore::AsInt(row[1]), SqlStore::AsText(row[2]),
+                           SqlStore::AsInt(row[3]), SqlStore::AsInt(row[5]), SqlStore::AsInt(row[4]) != 0});
     }
     return entries;
 }
 
 int VersionIn(SqlSession& session) {
     return static_cast<int>(SqlStore::AsInt(session.Run(sql::SCHEMA_VERSION, {}).at(0).at(0)));
+}
+
+// Seeds take all 64 bits without sign; the stores keep them as decimal text.
+std::string SeedText(std::uint64_t seed) { return std::to_string(seed); }
+
+DealRecord DealOf(const SqlRow& row) {
+    return {SqlStore::AsInt(row[0]), static_cast<DealState>(SqlStore::AsInt(row[1])), SqlStore::AsText(row[2]),
+            SqlStore::AsText(row[3])};
+}
+
+std::int64_t Attempts(SqlSession& session, std::int64_t playerId, std::int64_t level) {
+    return SqlStore::AsInt(session.Run(sql::ATTEMPTS, {playerId, level}).at(0).at(0));
 }
 }  // namespace
 
@@ -42,6 +56,11 @@ std::string SqlStore::AsText(const SqlValue& value) {
 double SqlStore::Now() const { return m_clock.UtcSecondsSince1970(); }
 
 void SqlStore::Migrate() {
+    const std::span<const sql::Migration> migrations = Migrations();
+    MigrateTo(migrations.empty() ? 0 : migrations.back().version);
+}
+
+void SqlStore::MigrateTo(int version) {
     InTransaction([&](SqlSession& session) {
         LockForMigration(session);
         session.RunScript(MIGRATIONS_TABLE);
@@ -53,8 +72,9 @@ void SqlStore::Migrate() {
                                      " is newer than this server's " + std::to_string(latest));
         }
         for (const sql::Migration& migration : migrations) {
-            if (migration.version <= current) continue;
+            if (migration.version <= current || migration.version > version) continue;
             session.RunScript(migration.statements);
+            if (migration.work) migration.work(session);
             session.Run(sql::MARK_MIGRATION, {std::int64_t{migration.version}, Now()});
         }
     });
@@ -78,10 +98,24 @@ bool SqlStore::Healthy() {
     }
 }
 
-std::int64_t SqlStore::AddPlayer(const std::string& selector, const std::string& tokenHash, const std::string& name) {
-    std::int64_t id = 0;
+void SqlStore::FoldNames(SqlSession& session) {
+    std::set<std::string> taken;
+    for (const SqlRow& row : session.Run(sql::PLAYER_NAMES, {})) {
+        std::string name = AsText(row[1]);
+        const std::string base = name;
+        for (int n = 2; taken.contains(PlayerName::Folded(name)); ++n) name = base + " " + std::to_string(n);
+        taken.insert(PlayerName::Folded(name));
+        session.Run(sql::RENAME_PLAYER, {AsInt(row[0]), name, PlayerName::Folded(name)});
+    }
+}
+
+std::optional<std::int64_t> SqlStore::AddPlayer(const std::string& selector, const std::string& tokenHash,
+                                                const std::string& name) {
+    std::optional<std::int64_t> id;
     InTransaction([&](SqlSession& session) {
-        id = AsInt(session.Run(sql::INSERT_PLAYER, {selector, tokenHash, name, Now()}).at(0).at(0));
+        const std::vector<SqlRow> rows =
+            session.Run(sql::INSERT_PLAYER, {selector, tokenHash, name, Now(), PlayerName::Folded(name)});
+        if (!rows.empty()) id = AsInt(rows[0][0]);
     });
     return id;
 }
@@ -95,23 +129,77 @@ std::optional<PlayerRecord> SqlStore::FindPlayer(const std::string& selector) {
     return player;
 }
 
-RecordedScore SqlStore::RecordScore(const ScoreRecord& score) {
-    RecordedScore recorded;
+Deal SqlStore::DealFor(std::int64_t playerId, int level, std::int64_t after, std::uint64_t freshSeed) {
+    Deal deal{0, level, freshSeed, 0};
+    const std::int64_t lvl = level;
     InTransaction([&](SqlSession& session) {
+        std::vector<SqlRow> latest = session.Run(sql::LATEST_DEAL, {playerId, lvl});
+        const bool upToDate = latest.empty() || AsInt(latest[0][0]) == after;
+        const bool open = !latest.empty() && AsInt(latest[0][2]) == static_cast<int>(DealState::Open);
+        // A racing request closed it first: what it dealt is the latest now.
+        if (upToDate && open && session.Run(sql::GIVE_UP_DEAL, {AsInt(latest[0][0])}).empty()) {
+            latest = session.Run(sql::LATEST_DEAL, {playerId, lvl});
+        } else if (upToDate) {
+            latest.clear();
+        }
+        if (latest.empty()) {
+            const std::vector<SqlRow> dealt =
+                session.Run(sql::INSERT_DEAL, {playerId, lvl, SeedText(freshSeed), Now()});
+            if (dealt.empty()) latest = session.Run(sql::LATEST_DEAL, {playerId, lvl});
+            if (!dealt.empty()) deal.id = AsInt(dealt[0][0]);
+        }
+        if (!latest.empty()) {
+            deal.id = AsInt(latest[0][0]);
+            deal.seed = std::stoull(AsText(latest[0][1]));
+        }
+        deal.attempts = Attempts(session, playerId, lvl);
+    });
+    return deal;
+}
+
+std::optional<DealRecord> SqlStore::FindDeal(std::int64_t playerId, int level, std::uint64_t seed) {
+    std::optional<DealRecord> deal;
+    InTransaction([&](SqlSession& session) {
+        const std::vector<SqlRow> rows = session.Run(sql::FIND_DEAL, {playerId, std::int64_t{level}, SeedText(seed)});
+        if (!rows.empty()) deal = DealOf(rows[0]);
+    });
+    return deal;
+}
+
+ReportOutcome SqlStore::ReportPlay(const ScoreRecord& score,
+                                   const std::function<std::string(const RecordedScore&)>& answerOf) {
+    ReportOutcome outcome;
+    InTransaction([&](SqlSession& session) {
+        outcome = {};
+        // Closing the deal first holds it: a second report of it waits here, then finds it closed.
+        if (session.Run(sql::REPORT_DEAL, {score.deal, score.playerId, score.replayHash}).empty()) {
+            const std::vector<SqlRow> rows = session.Run(sql::DEAL_BY_ID, {score.deal});
+            if (rows.empty()) throw std::runtime_error("store: a report of a deal that is not there");
+            outcome.deal = DealOf(rows[0]);
+            return;
+        }
         const std::int64_t level = score.level;
         const std::int64_t stars = score.stars;
-        recorded.submission = AsInt(session
-                                        .Run(sql::INSERT_SUBMISSION, {score.playerId, level, score.levelHash,
-                                                                      score.score, stars, score.replayHash, score.at})
-                                        .at(0)
-                                        .at(0));
+        RecordedScore& recorded = outcome.score;
+        recorded.submission =
+            AsInt(session
+                      .Run(sql::INSERT_SUBMISSION, {score.playerId, level, score.levelHash, score.score, stars,
+                                                    score.replayHash, score.at, score.deal, std::int64_t{score.won}})
+                      .at(0)
+                      .at(0));
         recorded.improved =
+            score.won &&
             !session.Run(sql::RAISE_BEST, {score.playerId, level, score.levelHash, score.score, stars, score.at})
                  .empty();
         recorded.best = AsInt(session.Run(sql::BEST_ON_LEVEL, {score.playerId, level}).at(0).at(0));
         recorded.total = AsInt(session.Run(sql::TOTAL, {score.playerId}).at(0).at(0));
+        recorded.attempts = Attempts(session, score.playerId, level);
+        outcome.answer = answerOf(recorded);
+        session.Run(sql::ANSWER_DEAL, {score.deal, outcome.answer});
+        outcome.recorded = true;
+        outcome.deal = {score.deal, DealState::Reported, score.replayHash, outcome.answer};
     });
-    return recorded;
+    return outcome;
 }
 
 BoardView SqlStore::Board(std::optional<int> level, std::optional<std::int64_t> playerId, int top, int neighbours) {

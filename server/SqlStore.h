@@ -38,17 +38,27 @@ public:
     explicit SqlStore(const engine::Clock& clock) : m_clock(clock) {}
 
     void Migrate() override;
+    // Brings the schema up to `version` only: a store as an older server left it, for the tests
+    // of the migrations.
+    void MigrateTo(int version);
     int SchemaVersion() override;
     bool Healthy() override;
-    std::int64_t AddPlayer(const std::string& selector, const std::string& tokenHash, const std::string& name) override;
+    std::optional<std::int64_t> AddPlayer(const std::string& selector, const std::string& tokenHash,
+                                          const std::string& name) override;
     std::optional<PlayerRecord> FindPlayer(const std::string& selector) override;
-    RecordedScore RecordScore(const ScoreRecord& score) override;
+    Deal DealFor(std::int64_t playerId, int level, std::int64_t after, std::uint64_t freshSeed) override;
+    std::optional<DealRecord> FindDeal(std::int64_t playerId, int level, std::uint64_t seed) override;
+    ReportOutcome ReportPlay(const ScoreRecord& score,
+                             const std::function<std::string(const RecordedScore&)>& answerOf) override;
     BoardView Board(std::optional<int> level, std::optional<std::int64_t> playerId, int top, int neighbours) override;
     std::int64_t Total(std::int64_t playerId) override;
     bool HasSubmission(std::int64_t submission) override;
 
     static std::int64_t AsInt(const SqlValue& value);
     static std::string AsText(const SqlValue& value);
+    // The migration's work that gives every player a folded name, later ones of a name that
+    // reads like an earlier one's a number after it ("Ana 2").
+    static void FoldNames(SqlSession& session);
 
 protected:
     // Runs `work` in one transaction: committed when it returns, rolled back when it throws.

@@ -11,7 +11,7 @@ namespace server {
 
 namespace {
 
-constexpr std::array<sql::Migration, 2> MIGRATIONS = {{
+constexpr std::array<sql::Migration, 4> MIGRATIONS = {{
     {1,
      "CREATE TABLE players (id INTEGER PRIMARY KEY, selector TEXT NOT NULL UNIQUE, "
      "token_hash TEXT NOT NULL, name TEXT NOT NULL, created_at REAL NOT NULL);"
@@ -24,6 +24,23 @@ constexpr std::array<sql::Migration, 2> MIGRATIONS = {{
     {2,
      "CREATE INDEX best_scores_by_level ON best_scores (level, score DESC, reached_at);"
      "CREATE INDEX submissions_by_player ON submissions (player_id);"},
+    // Boards the server deals; a play ranks only on one. Scores kept before stay, not dealt;
+    // a replay is reported once (replays accepted before may repeat, as they did then).
+    {3,
+     "CREATE TABLE deals (id INTEGER PRIMARY KEY, player_id INTEGER NOT NULL REFERENCES players (id), "
+     "level INTEGER NOT NULL, seed TEXT NOT NULL, state INTEGER NOT NULL, issued_at REAL NOT NULL, "
+     "replay_hash TEXT, answer TEXT);"
+     "CREATE UNIQUE INDEX deals_open ON deals (player_id, level) WHERE state = 0;"
+     "CREATE UNIQUE INDEX deals_by_seed ON deals (player_id, level, seed);"
+     "CREATE INDEX deals_latest ON deals (player_id, level, id);"
+     "ALTER TABLE submissions ADD COLUMN deal_id INTEGER REFERENCES deals (id);"
+     "ALTER TABLE submissions ADD COLUMN won INTEGER NOT NULL DEFAULT 1;"
+     "CREATE UNIQUE INDEX submissions_by_replay ON submissions (replay_hash) WHERE deal_id IS NOT NULL;"
+     "ALTER TABLE best_scores ADD COLUMN dealt INTEGER NOT NULL DEFAULT 0;"
+     "ALTER TABLE players ADD COLUMN folded_name TEXT;",
+     SqlStore::FoldNames},
+    // A name is unique as a player reads it.
+    {4, "CREATE UNIQUE INDEX players_by_folded_name ON players (folded_name);"},
 }};
 
 [[noreturn]] void Fail(sqlite3* db, const std::string& what) {

@@ -4,6 +4,7 @@
 // Every call is safe from several request threads at once.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -27,6 +28,11 @@ struct BoardEntry {
     std::int64_t rank = 0;
     std::string name;
     std::int64_t score = 0;
+    // Boards dealt to the player on the level (on the total's board, on every level).
+    std::int64_t attempts = 0;
+    // The ranked best came from a dealt board; false for scores kept from before deals (on the
+    // total's board, true only when every level's best did).
+    bool dealt = false;
 };
 
 struct BoardView {
@@ -37,15 +43,37 @@ struct BoardView {
     std::optional<BoardEntry> me;
 };
 
+// A board the server dealt: the seed a ranked play of that level must be played on.
+struct Deal {
+    std::int64_t id = 0;
+    int level = 0;
+    std::uint64_t seed = 0;
+    // Boards dealt to the player on the level so far, this one included.
+    std::int64_t attempts = 0;
+};
+
+enum class DealState { Open = 0, GivenUp = 1, Reported = 2 };
+
+struct DealRecord {
+    std::int64_t id = 0;
+    DealState state = DealState::Open;
+    // Once reported: the SHA-256 of the replay and the answer it was given, as sent.
+    std::string replayHash;
+    std::string answer;
+};
+
+// A verified play of a dealt board, won or lost.
 struct ScoreRecord {
     std::int64_t playerId = 0;
+    std::int64_t deal = 0;
     int level = 0;
     std::string levelHash;
+    bool won = false;
     std::int64_t score = 0;
     int stars = 0;
     // Seconds since 1970, UTC; equal scores rank by who reached them first.
     double at = 0;
-    // A hash of the replay's bytes, kept with the submission.
+    // The SHA-256 of the replay's bytes, unique among dealt plays.
     std::string replayHash;
 };
 
@@ -54,6 +82,16 @@ struct RecordedScore {
     std::int64_t best = 0;
     bool improved = false;
     std::int64_t total = 0;
+    std::int64_t attempts = 0;
+};
+
+// What became of a report: recorded now, or the deal as it already was (given up, or reported
+// before, with the answer given then).
+struct ReportOutcome {
+    bool recorded = false;
+    RecordedScore score;
+    DealRecord deal;
+    std::string answer;
 };
 
 class Store {
@@ -66,14 +104,23 @@ public:
     // True while the database answers.
     virtual bool Healthy() = 0;
 
-    // `selector` is the token's public part, unique; returns the new player's id.
-    virtual std::int64_t AddPlayer(const std::string& selector, const std::string& tokenHash,
-                                   const std::string& name) = 0;
+    // `selector` is the token's public part, unique; returns the new player's id, or nothing
+    // when another player's name reads the same (PlayerName::Folded).
+    virtual std::optional<std::int64_t> AddPlayer(const std::string& selector, const std::string& tokenHash,
+                                                  const std::string& name) = 0;
     virtual std::optional<PlayerRecord> FindPlayer(const std::string& selector) = 0;
 
-    // Keeps the submission and raises the player's best on its level when it is higher; both
-    // are durable when this returns.
-    virtual RecordedScore RecordScore(const ScoreRecord& score) = 0;
+    // The player's board for `level`. When the latest deal there is `after` (or there is none
+    // and `after` is 0), a new one on `freshSeed` is dealt and an open latest one is given up;
+    // otherwise the latest is returned as it is, so that a retry deals nothing new.
+    virtual Deal DealFor(std::int64_t playerId, int level, std::int64_t after, std::uint64_t freshSeed) = 0;
+    // The player's deal of that level and seed.
+    virtual std::optional<DealRecord> FindDeal(std::int64_t playerId, int level, std::uint64_t seed) = 0;
+    // Keeps the verified play of the open deal `score.deal`, raises the best on a win and closes
+    // the deal with the answer `answerOf` writes, in one transaction, durable when this returns.
+    // A deal no longer open records nothing and comes back as it is.
+    virtual ReportOutcome ReportPlay(const ScoreRecord& score,
+                                     const std::function<std::string(const RecordedScore&)>& answerOf) = 0;
 
     // One level's board, or the total's when `level` is empty.
     virtual BoardView Board(std::optional<int> level, std::optional<std::int64_t> playerId, int top,

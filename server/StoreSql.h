@@ -5,28 +5,60 @@
 #include <string>
 #include <string_view>
 
+namespace server {
+class SqlSession;
+}
+
 namespace server::sql {
 
-// A migration: the schema version it brings the store to, and its statements.
+// A migration: the schema version it brings the store to, its statements, and work that needs
+// the game's own code (folding the names), run after them in the same transaction.
 struct Migration {
     int version;
     std::string_view statements;
+    void (*work)(SqlSession&) = nullptr;
 };
 
+// A name that reads like another's is refused by the unique folded name: no row comes back.
 inline constexpr std::string_view INSERT_PLAYER =
-    "INSERT INTO players (selector, token_hash, name, created_at) VALUES ($1, $2, $3, $4) RETURNING id";
+    "INSERT INTO players (selector, token_hash, name, created_at, folded_name) VALUES ($1, $2, $3, $4, $5) "
+    "ON CONFLICT (folded_name) DO NOTHING RETURNING id";
 inline constexpr std::string_view FIND_PLAYER = "SELECT id, name, token_hash FROM players WHERE selector = $1";
+inline constexpr std::string_view PLAYER_NAMES = "SELECT id, name FROM players ORDER BY id";
+inline constexpr std::string_view FOLDED_NAME_TAKEN = "SELECT 1 FROM players WHERE folded_name = $1";
+inline constexpr std::string_view RENAME_PLAYER = "UPDATE players SET name = $2, folded_name = $3 WHERE id = $1";
+
+inline constexpr std::string_view LATEST_DEAL =
+    "SELECT id, seed, state FROM deals WHERE player_id = $1 AND level = $2 ORDER BY id DESC LIMIT 1";
+// Returns a row only when the deal was still open: the first of two racing requests wins.
+inline constexpr std::string_view GIVE_UP_DEAL = "UPDATE deals SET state = 1 WHERE id = $1 AND state = 0 RETURNING id";
+// No row when a racing request has just dealt the player's one open board of the level.
+inline constexpr std::string_view INSERT_DEAL =
+    "INSERT INTO deals (player_id, level, seed, state, issued_at) VALUES ($1, $2, $3, 0, $4) "
+    "ON CONFLICT (player_id, level) WHERE state = 0 DO NOTHING RETURNING id";
+inline constexpr std::string_view ATTEMPTS = "SELECT COUNT(*) FROM deals WHERE player_id = $1 AND level = $2";
+inline constexpr std::string_view FIND_DEAL =
+    "SELECT id, state, COALESCE(replay_hash, ''), COALESCE(answer, '') FROM deals "
+    "WHERE player_id = $1 AND level = $2 AND seed = $3";
+inline constexpr std::string_view DEAL_BY_ID =
+    "SELECT id, state, COALESCE(replay_hash, ''), COALESCE(answer, '') FROM deals WHERE id = $1";
+// Returns a row only when the deal was open and belongs to the player: it is now reported.
+inline constexpr std::string_view REPORT_DEAL =
+    "UPDATE deals SET state = 2, replay_hash = $3 WHERE id = $1 AND player_id = $2 AND state = 0 RETURNING id";
+inline constexpr std::string_view ANSWER_DEAL = "UPDATE deals SET answer = $2 WHERE id = $1";
+
 inline constexpr std::string_view INSERT_SUBMISSION =
-    "INSERT INTO submissions (player_id, level, level_hash, score, stars, replay_hash, received_at) "
-    "VALUES ($1, $2, $3, $4, $5, $6, $7) RETURNING id";
+    "INSERT INTO submissions (player_id, level, level_hash, score, stars, replay_hash, received_at, deal_id, won) "
+    "VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9) RETURNING id";
 // Returns a row only when the score was the first on its level or beat the best.
 inline constexpr std::string_view RAISE_BEST =
-    "INSERT INTO best_scores (player_id, level, level_hash, score, stars, reached_at) "
-    "VALUES ($1, $2, $3, $4, $5, $6) "
+    "INSERT INTO best_scores (player_id, level, level_hash, score, stars, reached_at, dealt) "
+    "VALUES ($1, $2, $3, $4, $5, $6, 1) "
     "ON CONFLICT (player_id, level) DO UPDATE SET level_hash = excluded.level_hash, "
-    "score = excluded.score, stars = excluded.stars, reached_at = excluded.reached_at "
+    "score = excluded.score, stars = excluded.stars, reached_at = excluded.reached_at, dealt = 1 "
     "WHERE excluded.score > best_scores.score RETURNING score";
-inline constexpr std::string_view BEST_ON_LEVEL = "SELECT score FROM best_scores WHERE player_id = $1 AND level = $2";
+inline constexpr std::string_view BEST_ON_LEVEL =
+    "SELECT COALESCE((SELECT score FROM best_scores WHERE player_id = $1 AND level = $2), 0)";
 inline constexpr std::string_view TOTAL =
     "SELECT CAST(COALESCE(SUM(score), 0) AS BIGINT) FROM best_scores WHERE player_id = $1";
 inline constexpr std::string_view HAS_SUBMISSION = "SELECT 1 FROM submissions WHERE id = $1";
@@ -35,7 +67,7 @@ inline constexpr std::string_view MARK_MIGRATION =
     "INSERT INTO schema_migrations (version, applied_at) VALUES ($1, $2)";
 
 // The ranked board of one level ($1) or, with `total`, of the sums of each level's best. The
-// rows of `places` are (player_id, place, name, score); ties go to who reached them first.
+// rows of `places` are (player_id, place, name, score, dealt); ties go to who reached them first.
 std::string RankedBoard(bool total);
 // The top $2 of the board.
 std::string TopOfBoard(bool total);

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <limits>
 
+#include "game/boosters/ShopWindow.h"
+#include "game/lives/LMConfig.h"
 #include "game/progress/Keys.h"
 
 namespace orbita::keys {
@@ -38,7 +41,41 @@ constexpr std::array FIXED_READS = {
     LM_LIFE_AT_STAKE.name,
 };
 
+// The whole numbers the game can leave in a key, from its own constants (docs/services.md).
+struct Bound {
+    std::string_view key;
+    int low;
+    int high;
+};
+
+constexpr int MOST_LIVES = LMConfig::BASIC_LIFE_SLOTS + LMConfig::MAX_EXTRA_LIFE_SLOTS;
+
+constexpr std::array BOUNDS = {
+    // A pack replaces what is left with its uses, and nothing else raises them.
+    Bound{BOOSTER_ONE_VALUE.name, 0, ShopWindow::BOOSTER_PACK_USES},
+    Bound{BOOSTER_TWO_VALUE.name, 0, ShopWindow::BOOSTER_PACK_USES},
+    Bound{BOOSTER_THREE_VALUE.name, 0, ShopWindow::BOOSTER_PACK_USES},
+    Bound{LM_CURRENT_LIVES.name, 0, MOST_LIVES},
+    Bound{LM_EXTRA_SLOTS.name, 0, LMConfig::MAX_EXTRA_LIFE_SLOTS},
+    Bound{LM_FIRST_TIME.name, 0, 1},
+    Bound{LM_LIFE_AT_STAKE.name, 0, 1},
+    // The shop gives free coins without end (AddCoinFree), stopping at the largest count.
+    Bound{COIN_VALUE.name, 0, std::numeric_limits<int>::max()},
+};
+
 }  // namespace
+
+std::optional<std::string> OutOfReach(const engine::SettingsStore::Entry& entry) {
+    const auto bound = std::find_if(BOUNDS.begin(), BOUNDS.end(), [&](const Bound& b) { return b.key == entry.key; });
+    if (bound == BOUNDS.end()) return std::nullopt;
+    const std::string quoted = "\"" + entry.key + "\"";
+    if (entry.kind != engine::SettingsStore::Kind::Int) return "the store's " + quoted + " is not a whole number";
+    if (entry.i < bound->low || entry.i > bound->high) {
+        return "the store's " + quoted + " holds " + std::to_string(entry.i) + ", beyond the game's " +
+               std::to_string(bound->low) + " to " + std::to_string(bound->high);
+    }
+    return std::nullopt;
+}
 
 bool ReadByLevel(std::string_view key, std::string_view level) {
     if (std::find(FIXED_READS.begin(), FIXED_READS.end(), key) != FIXED_READS.end()) return true;

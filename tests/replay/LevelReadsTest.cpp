@@ -159,3 +159,41 @@ TEST(LevelReadsTest, AnOlderHeaderWithTheWholeStoreStillPlaysAndItsExtraKeysAreI
     EXPECT_TRUE(verdict.ok) << verdict.error;
     EXPECT_EQ(verdict.score, play.replay->result.score);
 }
+
+namespace orbita::replay {
+namespace {
+
+TEST(LevelReadsTest, AStartingStoreOutOfTheGamesReachNamesItsKey) {
+    using Kind = engine::SettingsStore::Kind;
+    struct Row {
+        engine::SettingsStore::Entry entry;
+        bool inReach;
+    };
+    const Row rows[] = {
+        {{.key = "boosterOneValue", .kind = Kind::Int, .i = 3}, true},
+        {{.key = "boosterOneValue", .kind = Kind::Int, .i = 4}, false},
+        {{.key = "boosterTwoValue", .kind = Kind::Int, .i = -1}, false},
+        {{.key = "boosterThreeValue", .kind = Kind::String, .s = "3"}, false},
+        {{.key = "lm_current_lives", .kind = Kind::Int, .i = 7}, true},
+        {{.key = "lm_current_lives", .kind = Kind::Int, .i = 8}, false},
+        {{.key = "lm_extra_slots", .kind = Kind::Int, .i = 2}, true},
+        {{.key = "lm_extra_slots", .kind = Kind::Int, .i = 3}, false},
+        {{.key = "coinValue", .kind = Kind::Int, .i = 2147483647}, true},
+        {{.key = "coinValue", .kind = Kind::Int, .i = -10}, false},
+        {{.key = "Level 1score", .kind = Kind::Int, .i = 99999}, true},
+    };
+    for (const Row& r : rows) {
+        const std::optional<std::string> why = keys::OutOfReach(r.entry);
+        EXPECT_EQ(!why, r.inReach) << r.entry.key << " " << r.entry.i;
+        if (why) EXPECT_NE(why->find("\"" + r.entry.key + "\""), std::string::npos) << *why;
+    }
+    Replay replay;
+    replay.level = "Level 2";
+    replay.store = {{.key = "coinValue", .kind = Kind::Int, .i = 5}, {.key = "Level 3win", .kind = Kind::Int, .i = 1}};
+    EXPECT_EQ(StoreOutOfReach(replay), "the store holds \"Level 3win\", which Level 2 does not read");
+    replay.store.pop_back();
+    EXPECT_FALSE(StoreOutOfReach(replay));
+}
+
+}  // namespace
+}  // namespace orbita::replay

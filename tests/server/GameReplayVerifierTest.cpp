@@ -1,5 +1,6 @@
-// Real replays, written by the runner's bot, checked by the server's own playback: the bot's
-// win is ranked with the score the server reached, and edited copies are refused.
+// Real replays, written by the runner's bot on a board the server dealt, checked by the server's
+// own playback on both stores: the bot's win is ranked with the score the server reached; edited
+// copies, starting stores the game cannot reach and plays on boards not dealt are refused.
 
 #include <gtest/gtest.h>
 
@@ -11,7 +12,7 @@
 #include "server/DeviceToken.h"
 #include "server/GameReplayVerifier.h"
 #include "server/ServicesApi.h"
-#include "server/SqliteStore.h"
+#include "tests/server/TestStores.h"
 #include "tests/support/RunOrbita.h"
 #include "tests/support/TempAssets.h"
 
@@ -26,7 +27,7 @@ struct BotWin {
 };
 
 // The bot's play of level 1, as `--autoplay --record` writes it.
-BotWin RecordLevelOne(const testing_support::TempDir& dir, int seed) {
+BotWin RecordLevelOne(const testing_support::TempDir& dir, std::uint64_t seed) {
     const std::filesystem::path file = dir.Path() / ("level1-" + std::to_string(seed) + ".replay");
     const auto run = testing_support::RunOrbita({"--headless", "--build-index", "1", "--seed", std::to_string(seed),
                                                  "--data-dir", (dir.Path() / ("data" + std::to_string(seed))).string(),
@@ -62,30 +63,51 @@ std::string Edited(const std::string& replay, std::function<std::size_t(const st
     return Join(lines);
 }
 
-class GameReplayVerifierTest : public ::testing::Test {
+// The replay with `entry` added to the starting store its header carries.
+std::string WithStoreEntry(const std::string& replay, const json& entry) {
+    return Edited(
+        replay, [](const std::vector<std::string>&) { return std::size_t{0}; },
+        [&](json& header) { header["store"].push_back(entry); });
+}
+
+class GameReplayVerifierTest : public ::testing::TestWithParam<std::string> {
 protected:
+    void SetUp() override {
+        std::string why;
+        m_test = TestStore::Make(GetParam(), m_clock, why);
+        if (!m_test) {
+            if (std::getenv("ORBITA_REQUIRE_POSTGRES")) FAIL() << why;
+            GTEST_SKIP() << why;
+        }
+        m_test->Store().Migrate();
+        m_api = std::make_unique<server::ServicesApi>(m_test->Store(), m_verifier, m_clock);
+    }
+
+    std::string Register(const std::string& name) {
+        const server::Answer registered = m_api->Register(json{{"name", name}}.dump());
+        EXPECT_EQ(registered.status, 201);
+        return "Bearer " + registered.body.value("token", std::string());
+    }
+
     testing_support::TempDir m_dir;
     engine::FakeClock m_clock;
-    server::SqliteStore m_store{m_dir.Path() / "services.db", m_clock};
+    std::unique_ptr<TestStore> m_test;
     server::GameReplayVerifier m_verifier{ORBITA_ASSETS_DIR};
-    server::ServicesApi m_api{m_store, m_verifier, m_clock};
+    std::unique_ptr<server::ServicesApi> m_api;
 };
 
-TEST_F(GameReplayVerifierTest, RanksTheBotsWinWithTheScoreTheServerReachedAndRefusesEditedCopies) {
-    m_store.Migrate();
-    const BotWin win = RecordLevelOne(m_dir, 3);
-    ASSERT_EQ(win.report["won"], true) << win.report;
-    const server::Answer registered = m_api.Register(R"({"name":"Bot Uno"})");
-    ASSERT_EQ(registered.status, 201);
-    const std::string bearer = "Bearer " + registered.body["token"].get<std::string>();
+TEST_P(GameReplayVerifierTest, RanksTheBotsWinOnADealtBoardAndRefusesEverythingElse) {
+    const std::string bearer = Register("Bot Uno");
+    // The bot's own choice of board is not one the server dealt.
+    const BotWin undealt = RecordLevelOne(m_dir, 3);
+    const server::Answer refused = m_api->Submit(bearer, undealt.replay);
+    EXPECT_EQ(refused.status, 403) << refused.body;
+    EXPECT_EQ(refused.body["error"], "the board was not dealt to this player");
 
-    const server::Answer accepted = m_api.Submit(bearer, win.replay);
-    ASSERT_EQ(accepted.status, 200) << accepted.body;
-    EXPECT_EQ(accepted.body["level"], 1);
-    EXPECT_EQ(accepted.body["score"], win.report["score"]);
-    EXPECT_EQ(accepted.body["stars"], win.report["stars"]);
-    const server::Answer board = m_api.Leaderboard(std::string_view("1"), bearer);
-    EXPECT_EQ(board.body["me"], (json{{"rank", 1}, {"name", "Bot Uno"}, {"score", win.report["score"]}}));
+    const server::Answer deal = m_api->Deal(bearer, R"({"level":1})");
+    ASSERT_EQ(deal.status, 200) << deal.body;
+    const BotWin win = RecordLevelOne(m_dir, std::stoull(deal.body["seed"].get<std::string>()));
+    ASSERT_EQ(win.report["won"], true) << win.report;
 
     const auto header = [](const std::vector<std::string>&) { return std::size_t{0}; };
     const auto result = [](const std::vector<std::string>& lines) { return lines.size() - 1; };
@@ -100,30 +122,60 @@ TEST_F(GameReplayVerifierTest, RanksTheBotsWinWithTheScoreTheServerReachedAndRef
     struct Case {
         const char* what;
         std::string replay;
+        int status;
         const char* reason;
     };
     const Case cases[] = {
         {"a higher score",
-         Edited(win.replay, result, [](json& l) { l["result"]["score"] = l["result"]["score"].get<int>() + 10; }),
+         Edited(win.replay, result, [](json& l) { l["result"]["score"] = l["result"]["score"].get<int>() + 10; }), 422,
          "the replay records"},
         {"a swap moved a cell over", Edited(win.replay, secondDown, [](json& l) { l[2] = l[2].get<double>() + 60.0; }),
-         "did not reach its end window"},
+         422, "did not reach its end window"},
         {"another seed", Edited(win.replay, header, [](json& l) { l["seed"] = l["seed"].get<std::uint64_t>() + 1; }),
-         "did not reach its end window"},
+         403, "not dealt"},
         {"another level version",
-         Edited(win.replay, header, [](json& l) { l["levelHash"] = "fnv1a64:0000000000000000"; }),
+         Edited(win.replay, header, [](json& l) { l["levelHash"] = "fnv1a64:0000000000000000"; }), 422,
          "another version of Level 1"},
-        {"a cut file", win.replay.substr(0, win.replay.size() / 2), "truncated"},
+        {"a cut file", win.replay.substr(0, win.replay.size() / 2), 422, "truncated"},
+        {"booster uses beyond a shop pack", WithStoreEntry(win.replay, {"boosterOneValue", "i", 4}), 422,
+         "\"boosterOneValue\" holds 4"},
+        {"the largest booster count", WithStoreEntry(win.replay, {"boosterThreeValue", "i", 2147483647}), 422,
+         "\"boosterThreeValue\""},
+        {"lives beyond every slot", WithStoreEntry(win.replay, {"lm_current_lives", "i", 8}), 422,
+         "\"lm_current_lives\""},
+        {"a negative coin count", WithStoreEntry(win.replay, {"coinValue", "i", -1}), 422, "\"coinValue\""},
+        {"a key the level does not read", WithStoreEntry(win.replay, {"Services.Token", "s", "x"}), 422,
+         "\"Services.Token\""},
     };
     for (const Case& c : cases) {
-        const server::Answer refused = m_api.Submit(bearer, c.replay);
-        EXPECT_EQ(refused.status, 422) << c.what << ": " << refused.body;
-        EXPECT_NE(refused.body["error"].get<std::string>().find(c.reason), std::string::npos) << c.what;
+        const server::Answer answer = m_api->Submit(bearer, c.replay);
+        EXPECT_EQ(answer.status, c.status) << c.what << ": " << answer.body;
+        EXPECT_NE(answer.body["error"].get<std::string>().find(c.reason), std::string::npos)
+            << c.what << ": " << answer.body;
     }
-    EXPECT_EQ(m_store.Total(
-                  m_store.FindPlayer(server::DeviceToken::Selector(registered.body["token"].get<std::string>()))->id),
-              win.report["score"].get<std::int64_t>());
+
+    // A full pack of each booster is in reach, and the bot never uses one: the same win.
+    const std::string inReach = WithStoreEntry(win.replay, {"boosterOneValue", "i", 3});
+    const server::Answer accepted = m_api->Submit(bearer, inReach);
+    ASSERT_EQ(accepted.status, 200) << accepted.body;
+    EXPECT_EQ(accepted.body["level"], 1);
+    EXPECT_EQ(accepted.body["score"], win.report["score"]);
+    EXPECT_EQ(accepted.body["stars"], win.report["stars"]);
+    EXPECT_EQ(accepted.body["attempts"], 1);
+    EXPECT_EQ(m_api->Submit(bearer, inReach).body, accepted.body);
+    EXPECT_EQ(m_api->Submit(bearer, win.replay).status, 409);
+    // Another player's copy of the win is not a board dealt to them.
+    EXPECT_EQ(m_api->Submit(Register("Ladron"), inReach).status, 403);
+
+    const server::Answer board = m_api->Leaderboard(std::string_view("1"), bearer);
+    EXPECT_EQ(
+        board.body["me"],
+        (json{{"rank", 1}, {"name", "Bot Uno"}, {"score", win.report["score"]}, {"attempts", 1}, {"dealt", true}}));
+    EXPECT_EQ(board.body["entries"].size(), 1u);
 }
+
+INSTANTIATE_TEST_SUITE_P(Stores, GameReplayVerifierTest, ::testing::Values("sqlite", "postgresql"),
+                         [](const auto& info) { return info.param; });
 
 }  // namespace
 }  // namespace server_test

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <map>
 #include <nlohmann/json.hpp>
 #include <thread>
 
@@ -53,8 +54,20 @@ protected:
         return json::parse(answer->body)["token"].get<std::string>();
     }
 
+    // The next board of `level`, as a client up to date asks for it.
+    json Deal(const std::string& token, int level) {
+        std::int64_t& last = m_lastDeal[{token, level}];
+        const auto answer = Post("/v1/deals", json{{"level", level}, {"after", last}}.dump(), Bearer(token));
+        EXPECT_EQ(answer->status, 200) << answer->body;
+        const json deal = json::parse(answer->body);
+        last = deal["deal"].get<std::int64_t>();
+        return deal;
+    }
+
+    // A won play on a newly dealt board.
     json Submit(const std::string& token, int level, std::int64_t score, int expectedStatus = 200) {
-        const auto answer = Post("/v1/replays", FakeVerifier::Replay(level, score), Bearer(token));
+        const std::string seed = Deal(token, level)["seed"];
+        const auto answer = Post("/v1/replays", FakeVerifier::Replay(level, seed, score), Bearer(token));
         EXPECT_EQ(answer->status, expectedStatus) << answer->body;
         return json::parse(answer->body);
     }
@@ -69,6 +82,7 @@ protected:
     int m_port = 0;
     std::thread m_thread;
     std::unique_ptr<httplib::Client> m_client;
+    std::map<std::pair<std::string, int>, std::int64_t> m_lastDeal;
 };
 
 TEST_F(HttpServerTest, RegistersAPlayerWithATokenShownOnceAndKeptOnlyAsAHash) {
@@ -79,7 +93,7 @@ TEST_F(HttpServerTest, RegistersAPlayerWithATokenShownOnceAndKeptOnlyAsAHash) {
     EXPECT_EQ(body["name"], "Ana María");
     const std::string token = body["token"];
     EXPECT_EQ(token.size(), 80u);
-    EXPECT_NE(Register("Ana María"), token);
+    EXPECT_NE(Register("Ana Luisa"), token);
     const auto kept = m_store.FindPlayer(token.substr(0, 16));
     ASSERT_TRUE(kept);
     EXPECT_EQ(kept->tokenHash.find(token.substr(16)), std::string::npos);
@@ -108,6 +122,49 @@ TEST_F(HttpServerTest, RefusesRegistrationsThatBreakTheRules) {
     }
 }
 
+TEST_F(HttpServerTest, RefusesANameThatReadsLikeATakenOneWithAConflict) {
+    Register("Ana María");
+    const auto taken = Post("/v1/players", R"({"name":"ana maria"})");
+    EXPECT_EQ(taken->status, 409);
+    EXPECT_EQ(json::parse(taken->body), json::parse(R"({"error":"the name is taken"})"));
+    EXPECT_EQ(Post("/v1/players", R"({"name":"Ana Mario"})")->status, 201);
+}
+
+TEST_F(HttpServerTest, DealsABoardToAPlayerAndRefusesBadRequestsForOne) {
+    const std::string token = Register("Ana");
+    const auto dealt = Post("/v1/deals", R"({"level":3})", Bearer(token));
+    ASSERT_EQ(dealt->status, 200) << dealt->body;
+    const json deal = json::parse(dealt->body);
+    EXPECT_EQ(deal["level"], 3);
+    EXPECT_EQ(deal["attempts"], 1);
+    EXPECT_GT(deal["deal"].get<std::int64_t>(), 0);
+    const std::string seed = deal["seed"];
+    EXPECT_EQ(std::to_string(std::stoull(seed)), seed);
+    struct Case {
+        httplib::Headers headers;
+        std::string body;
+        int status;
+    };
+    const Case cases[] = {
+        {{}, R"({"level":1})", 401},
+        {Bearer(std::string(80, 'a')), R"({"level":1})", 401},
+        {Bearer(token), "", 400},
+        {Bearer(token), "[1]", 400},
+        {Bearer(token), R"({"after":0})", 400},
+        {Bearer(token), R"({"level":"1"})", 400},
+        {Bearer(token), R"({"level":0})", 400},
+        {Bearer(token), R"({"level":10000})", 400},
+        {Bearer(token), R"({"level":1.5})", 400},
+        {Bearer(token), R"({"level":1,"after":-1})", 400},
+        {Bearer(token), R"({"level":1,"after":"7"})", 400},
+    };
+    for (const Case& c : cases) {
+        const auto answer = Post("/v1/deals", c.body, c.headers);
+        EXPECT_EQ(answer->status, c.status) << c.body;
+        EXPECT_TRUE(json::parse(answer->body).contains("error")) << c.body;
+    }
+}
+
 TEST_F(HttpServerTest, SubmitsAWonReplayAndRanksTheVerifiedScore) {
     const std::string ana = Register("Ana");
     const std::string luis = Register("Luis");
@@ -118,19 +175,22 @@ TEST_F(HttpServerTest, SubmitsAWonReplayAndRanksTheVerifiedScore) {
     EXPECT_EQ(first["best"], 5120);
     EXPECT_EQ(first["improved"], true);
     EXPECT_EQ(first["total"], 5120);
+    EXPECT_EQ(first["won"], true);
+    EXPECT_EQ(first["attempts"], 1);
+    EXPECT_EQ(first["dealt"], true);
     EXPECT_TRUE(m_store.HasSubmission(first["submission"]));
     EXPECT_EQ(Submit(ana, 1, 3000)["improved"], false);
     Submit(ana, 2, 1000);
     Submit(luis, 1, 6000);
 
     const json level = json::parse(Get("/v1/leaderboard?level=1", Bearer(ana))->body);
-    EXPECT_EQ(level["entries"], json::parse(R"([{"rank":1,"name":"Luis","score":6000},
-                                                {"rank":2,"name":"Ana","score":5120}])"));
-    EXPECT_EQ(level["me"], json::parse(R"({"rank":2,"name":"Ana","score":5120})"));
+    EXPECT_EQ(level["entries"], json::parse(R"([{"rank":1,"name":"Luis","score":6000,"attempts":1,"dealt":true},
+                              {"rank":2,"name":"Ana","score":5120,"attempts":2,"dealt":true}])"));
+    EXPECT_EQ(level["me"], json::parse(R"({"rank":2,"name":"Ana","score":5120,"attempts":2,"dealt":true})"));
     EXPECT_EQ(level["around"], level["entries"]);
 
     const json total = json::parse(Get("/v1/leaderboard/total")->body);
-    EXPECT_EQ(total["entries"][0], json::parse(R"({"rank":1,"name":"Ana","score":6120})"));
+    EXPECT_EQ(total["entries"][0], json::parse(R"({"rank":1,"name":"Ana","score":6120,"attempts":3,"dealt":true})"));
     EXPECT_TRUE(total["me"].is_null());
     EXPECT_EQ(total["around"], json::array());
 }
@@ -138,7 +198,9 @@ TEST_F(HttpServerTest, SubmitsAWonReplayAndRanksTheVerifiedScore) {
 TEST_F(HttpServerTest, RefusesEverySubmissionItCannotTrust) {
     const std::string token = Register("Ana");
     const std::string other = std::string(token.substr(0, 16)) + std::string(64, '0');
-    const std::string replay = FakeVerifier::Replay(1, 100);
+    const std::string seed = Deal(token, 1)["seed"];
+    const std::string replay = FakeVerifier::Replay(1, seed, 100);
+    const auto failing = [&](const std::string& why) { return json{{"seed", seed}, {"error", why}}.dump(); };
     struct Case {
         httplib::Headers headers;
         std::string body;
@@ -154,9 +216,10 @@ TEST_F(HttpServerTest, RefusesEverySubmissionItCannotTrust) {
         {Bearer(token), "", 400, "no replay"},
         {Bearer(token), std::string(server::ServicesApi::MAX_REPLAY_BYTES + 1, 'x'), 413, "too big"},
         {Bearer(token), "garbage", 422, "cannot be read"},
-        {Bearer(token), R"({"error":"the level version is unknown"})", 422, "level version is unknown"},
-        {Bearer(token), R"({"error":"the score does not match the play"})", 422, "does not match"},
-        {Bearer(token), FakeVerifier::Replay(1, 100, 0, false), 422, "does not win"},
+        {Bearer(token), failing("the level version is unknown"), 422, "level version is unknown"},
+        {Bearer(token), failing("the score does not match the play"), 422, "does not match"},
+        {Bearer(token), FakeVerifier::Replay(1, "12345", 100), 403, "not dealt"},
+        {Bearer(token), FakeVerifier::Replay(2, seed, 100), 403, "not dealt"},
     };
     for (const Case& c : cases) {
         const auto answer = Post("/v1/replays", c.body, c.headers);

@@ -36,3 +36,20 @@ TEST(PlayerNameTest, TakesLettersWithAccentsDigitsAndSingleSpacesFromThreeToSixt
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PlayerNameTest, FoldsANameAsAPlayerReadsItWithoutCaseAccentsOrSpaces) {
+    struct Case {
+        std::string name;
+        std::string folded;
+    };
+    const Case cases[] = {
+        {"Ana María", "anamaria"},    {"ANA MARIA", "anamaria"},   {"AnaMaria", "anamaria"},
+        {"Ñandú 2000", "nandu2000"},  {"Zoë Çağlar", "zoecaglar"}, {"Œdipe Straße", "oedipestrasse"},
+        {"Łódź Ĳssel", "lodzijssel"}, {"ÀÉÎÕÜÝÿ", "aeiouyy"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(server::PlayerName::Folded(c.name), c.folded) << c.name;
+}
+
+}  // namespace

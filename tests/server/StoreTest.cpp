@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <thread>
 
 #include "tests/server/TestStores.h"
@@ -24,13 +25,33 @@ protected:
     server::Store& Store() { return m_test->Store(); }
 
     std::int64_t Player(const std::string& name) {
-        return Store().AddPlayer("sel" + std::to_string(++m_players), "hash", name);
+        const std::optional<std::int64_t> id = Store().AddPlayer("sel" + std::to_string(++m_players), "hash", name);
+        EXPECT_TRUE(id) << name;
+        return id.value_or(0);
     }
 
-    server::RecordedScore Record(std::int64_t player, int level, std::int64_t score) {
+    // A new board of `level` for the player, as a client up to date asks for it.
+    server::Deal DealNext(std::int64_t player, int level) {
+        std::int64_t& last = m_lastDeal[{player, level}];
+        const server::Deal deal = Store().DealFor(player, level, last, ++m_seed);
+        last = deal.id;
+        return deal;
+    }
+
+    server::ReportOutcome Report(std::int64_t player, const server::Deal& deal, std::int64_t score, bool won,
+                                 const std::string& replayHash) {
         m_clock.Advance(1);
-        return Store().RecordScore(
-            {player, level, "h" + std::to_string(level), score, 2, m_clock.UtcSecondsSince1970(), "replay"});
+        return Store().ReportPlay({player, deal.id, deal.level, "h" + std::to_string(deal.level), won, score, 2,
+                                   m_clock.UtcSecondsSince1970(), replayHash},
+                                  [](const server::RecordedScore& r) { return std::to_string(r.submission); });
+    }
+
+    // A verified play on a newly dealt board.
+    server::RecordedScore Record(std::int64_t player, int level, std::int64_t score, bool won = true) {
+        const server::Deal deal = DealNext(player, level);
+        const server::ReportOutcome outcome = Report(player, deal, score, won, "replay" + std::to_string(deal.id));
+        EXPECT_TRUE(outcome.recorded);
+        return outcome.score;
     }
 
     static std::vector<std::int64_t> Ranks(const std::vector<server::BoardEntry>& entries) {
@@ -42,17 +63,19 @@ protected:
     engine::FakeClock m_clock{engine::Clock::UNIX_EPOCH_TICKS + 1'800'000'000LL * engine::Clock::TICKS_PER_SECOND};
     std::unique_ptr<TestStore> m_test;
     int m_players = 0;
+    std::uint64_t m_seed = 1ULL << 63;
+    std::map<std::pair<std::int64_t, int>, std::int64_t> m_lastDeal;
 };
 
 TEST_P(StoreTest, MigratesOnceAndRefusesASchemaNewerThanItself) {
     Store().Migrate();
-    EXPECT_EQ(Store().SchemaVersion(), 2);
+    EXPECT_EQ(Store().SchemaVersion(), 4);
     m_test->Execute("INSERT INTO schema_migrations (version, applied_at) VALUES (99, 0)");
     EXPECT_THROW(Store().Migrate(), std::runtime_error);
 }
 
 TEST_P(StoreTest, FindsAPlayerByTheSelectorOnly) {
-    const std::int64_t id = Store().AddPlayer("0123456789abcdef", "the-hash", "Begoña Núñez");
+    const std::int64_t id = Store().AddPlayer("0123456789abcdef", "the-hash", "Begoña Núñez").value();
     const auto found = Store().FindPlayer("0123456789abcdef");
     ASSERT_TRUE(found);
     EXPECT_EQ(found->id, id);
@@ -156,9 +179,17 @@ TEST_P(StoreTest, KeepsEverySubmissionFromManyThreadsAtOnce) {
     std::vector<std::thread> threads;
     for (int t = 0; t < THREADS; ++t) {
         threads.emplace_back([&, t] {
+            std::int64_t last[4] = {};
             for (int i = 1; i <= EACH; ++i) {
+                const int level = 1 + i % 3;
+                const server::Deal deal = Store().DealFor(players[t], level, last[level], 1000u * t + i);
+                last[level] = deal.id;
+                const std::string hash = "r" + std::to_string(deal.id);
+                const auto answer = [](const server::RecordedScore&) { return std::string("{}"); };
                 submissions[t].push_back(
-                    Store().RecordScore({players[t], 1 + i % 3, "h", i * 100, 1, 1.0 * i, "r"}).submission);
+                    Store()
+                        .ReportPlay({players[t], deal.id, level, "h", true, i * 100, 1, 1.0 * i, hash}, answer)
+                        .score.submission);
             }
         });
     }
@@ -168,6 +199,158 @@ TEST_P(StoreTest, KeepsEverySubmissionFromManyThreadsAtOnce) {
         // The bests of levels 1, 2 and 3 are 1500, 1300 and 1400.
         EXPECT_EQ(Store().Total(players[t]), 4200);
     }
+}
+
+TEST_P(StoreTest, DealsOneOpenBoardALevelAndAnswersARetryWithTheSameOne) {
+    const std::int64_t ana = Player("Ana");
+    const std::int64_t luis = Player("Luis");
+    const server::Deal first = Store().DealFor(ana, 1, 0, 11);
+    EXPECT_EQ(first.seed, 11u);
+    EXPECT_EQ(first.attempts, 1);
+    struct Case {
+        const char* what;
+        std::int64_t player;
+        int level;
+        std::int64_t after;
+        std::uint64_t fresh;
+        std::uint64_t seed;
+        std::int64_t attempts;
+    };
+    const Case cases[] = {
+        {"a retry after a lost answer", ana, 1, 0, 12, 11, 1},
+        {"a retry naming an older deal", ana, 1, first.id - 1, 13, 11, 1},
+        {"the next board: the open one is given up", ana, 1, first.id, 14, 14, 2},
+        {"another level", ana, 2, 0, 15, 15, 1},
+        {"another player", luis, 1, 0, 16, 16, 1},
+        {"a seed past 2^63", luis, 2, 0, ~0ULL, ~0ULL, 1},
+    };
+    for (const Case& c : cases) {
+        const server::Deal deal = Store().DealFor(c.player, c.level, c.after, c.fresh);
+        EXPECT_EQ(deal.level, c.level) << c.what;
+        EXPECT_EQ(deal.seed, c.seed) << c.what;
+        EXPECT_EQ(deal.attempts, c.attempts) << c.what;
+    }
+    EXPECT_EQ(Store().FindDeal(ana, 1, 11)->state, server::DealState::GivenUp);
+    EXPECT_EQ(Store().FindDeal(ana, 1, 14)->state, server::DealState::Open);
+    EXPECT_EQ(Store().FindDeal(luis, 2, ~0ULL)->state, server::DealState::Open);
+    EXPECT_FALSE(Store().FindDeal(luis, 1, 14));  // Ana's seed, not Luis's
+    EXPECT_FALSE(Store().FindDeal(ana, 3, 14));
+}
+
+TEST_P(StoreTest, DealsOneBoardToRequestsThatRaceForIt) {
+    const std::int64_t ana = Player("Ana");
+    constexpr int THREADS = 6;
+    std::vector<server::Deal> deals(THREADS);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < THREADS; ++t) {
+        threads.emplace_back([&, t] { deals[t] = Store().DealFor(ana, 1, 0, 100u + t); });
+    }
+    for (std::thread& thread : threads) thread.join();
+    for (const server::Deal& deal : deals) {
+        EXPECT_EQ(deal.id, deals[0].id);
+        EXPECT_EQ(deal.seed, deals[0].seed);
+        EXPECT_EQ(deal.attempts, 1);
+    }
+}
+
+TEST_P(StoreTest, ReportsADealtPlayOnceAndKeepsTheAnswerItGave) {
+    const std::int64_t ana = Player("Ana");
+    const server::Deal deal = DealNext(ana, 1);
+    const server::ReportOutcome first = Report(ana, deal, 700, true, "the-replay");
+    ASSERT_TRUE(first.recorded);
+    EXPECT_EQ(first.answer, std::to_string(first.score.submission));
+    EXPECT_EQ(first.score.attempts, 1);
+    for (const std::string hash : {"the-replay", "another-replay"}) {
+        const server::ReportOutcome again = Report(ana, deal, 900, true, hash);
+        EXPECT_FALSE(again.recorded);
+        EXPECT_EQ(again.deal.state, server::DealState::Reported);
+        EXPECT_EQ(again.deal.replayHash, "the-replay");
+        EXPECT_EQ(again.deal.answer, first.answer);
+    }
+    const std::optional<server::DealRecord> found = Store().FindDeal(ana, 1, deal.seed);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->state, server::DealState::Reported);
+    EXPECT_EQ(found->answer, first.answer);
+    EXPECT_FALSE(Store().HasSubmission(first.score.submission + 1));
+    EXPECT_EQ(Store().Total(ana), 700);
+    // Another player cannot report Ana's deal.
+    EXPECT_FALSE(Report(Player("Luis"), DealNext(ana, 2), 100, true, "x").recorded);
+}
+
+TEST_P(StoreTest, CountsALossAsAnAttemptWithNoScore) {
+    const std::int64_t ana = Player("Ana");
+    const server::RecordedScore loss = Record(ana, 1, 400, false);
+    EXPECT_TRUE(Store().HasSubmission(loss.submission));
+    EXPECT_FALSE(loss.improved);
+    EXPECT_EQ(loss.best, 0);
+    EXPECT_EQ(loss.total, 0);
+    EXPECT_EQ(loss.attempts, 1);
+    EXPECT_TRUE(Store().Board(1, ana, 50, 5).top.empty());
+    const server::RecordedScore win = Record(ana, 1, 300);
+    EXPECT_TRUE(win.improved);
+    EXPECT_EQ(win.attempts, 2);
+    Record(ana, 1, 900, false);  // a higher score, lost: not a best
+    DealNext(ana, 1);            // dealt, never reported
+    const server::BoardView view = Store().Board(1, ana, 50, 5);
+    ASSERT_TRUE(view.me);
+    EXPECT_EQ(view.me->score, 300);
+    EXPECT_EQ(view.me->attempts, 4);
+    EXPECT_TRUE(view.me->dealt);
+    Record(ana, 2, 100);
+    const server::BoardView total = Store().Board(std::nullopt, ana, 50, 5);
+    EXPECT_EQ(total.me->score, 400);
+    EXPECT_EQ(total.me->attempts, 5);
+}
+
+TEST_P(StoreTest, RefusesANameThatReadsLikeAnothersAsAPlayerReadsIt) {
+    Player("Ana María");
+    struct Case {
+        std::string name;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"ana maria", true}, {"ANA MARÍA", true},  {"AnaMaria", true},
+        {"Âná Mâríà", true}, {"Ana Mario", false}, {"Ana Marías", false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Store().AddPlayer("s" + c.name, "hash", c.name).has_value(), !c.taken) << c.name;
+    }
+}
+
+TEST_P(StoreTest, MigratesScoresFromBeforeDealsAsNotDealtAndTellsLikeNamesApart) {
+    m_test.reset();
+    std::string why;
+    m_test = TestStore::Make(GetParam(), m_clock, why);
+    auto& sql = dynamic_cast<server::SqlStore&>(Store());
+    sql.MigrateTo(2);
+    for (const char* statement : {
+             "INSERT INTO players (selector, token_hash, name, created_at) VALUES "
+             "('s1', 'h', 'Ana María', 1), ('s2', 'h', 'ana maria', 2), ('s3', 'h', 'Luis', 3), "
+             "('s4', 'h', 'ANA MARIA', 4)",
+             "INSERT INTO submissions (player_id, level, level_hash, score, stars, replay_hash, received_at) VALUES "
+             "(1, 1, 'h1', 500, 2, 'same', 10), (1, 1, 'h1', 500, 2, 'same', 11), (3, 1, 'h1', 900, 3, 'x', 12)",
+             "INSERT INTO best_scores (player_id, level, level_hash, score, stars, reached_at) VALUES "
+             "(1, 1, 'h1', 500, 2, 10), (3, 1, 'h1', 900, 3, 12)",
+         }) {
+        m_test->Execute(statement);
+    }
+    Store().Migrate();
+    EXPECT_EQ(Store().SchemaVersion(), 4);
+    EXPECT_EQ(Store().FindPlayer("s1")->name, "Ana María");
+    EXPECT_EQ(Store().FindPlayer("s2")->name, "ana maria 2");
+    EXPECT_EQ(Store().FindPlayer("s4")->name, "ANA MARIA 3");
+    EXPECT_FALSE(Store().AddPlayer("s5", "h", "Ana Maria 2"));
+    const server::BoardView view = Store().Board(1, 1, 50, 5);
+    ASSERT_EQ(view.top.size(), 2u);
+    EXPECT_EQ(view.top[0].name, "Luis");
+    EXPECT_FALSE(view.top[0].dealt);
+    EXPECT_EQ(view.top[0].attempts, 0);
+    // A dealt play that does not beat the kept best leaves it as it was: not dealt.
+    Record(1, 1, 400);
+    EXPECT_FALSE(Store().Board(1, 1, 50, 5).me->dealt);
+    Record(1, 1, 600);
+    EXPECT_TRUE(Store().Board(1, 1, 50, 5).me->dealt);
+    EXPECT_EQ(Store().Board(1, 1, 50, 5).me->attempts, 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, StoreTest, ::testing::Values("sqlite", "postgresql"),
