@@ -80,9 +80,9 @@ void GameHost::PlugInReplays(const HostConfig& config) {
     m_replays = std::make_unique<replay::ReplayKeeper>(std::move(shelf), *m_engine);
     m_recorder = std::make_unique<replay::LevelRecorder>(*m_engine, *m_clock, *m_store);
     m_recorder->AddFinished([keeper = m_replays.get()](const replay::Replay& r) { keeper->Keep(r); });
-    // Each level's seed from the run's and the count of levels begun, so that a run with a seed
-    // deals the same levels, and no draw is taken from the game's source for it.
-    m_recorder->BeginEachLevel([this] { return NextLevelSeed(); });
+    if (m_dealtPlay)
+        m_recorder->AddFinished([dealt = m_dealtPlay.get()](const replay::Replay& r) { dealt->Finished(r); });
+    m_recorder->BeginEachLevel([this](int buildIndex) { return NextLevelSeed(buildIndex); });
     m_viewer = std::make_unique<KeptReplayViewer>(*m_replays);
     m_engine->SetService<engine::ReplayViewer>(m_viewer.get());
 }
@@ -120,9 +120,14 @@ void GameHost::PlugInServicesServer(const HostConfig& config) {
         const auto read = replay::ReplayFile::Read(replay, error);
         return read && read->result.won;
     };
+    // The server deals boards only for the game's levels: "Level N" at build index N.
+    auto isLevel = [engine = m_engine.get()](int level) {
+        return engine->SceneNameAt(level) == "Level " + std::to_string(level);
+    };
     m_server = std::make_unique<ServicesServerClient>(
-        ServicesServerConfig{.baseUrl = *address, .drawName = drawName, .isWin = isWin}, *m_http, *m_store,
-        m_engine->GetLog());
+        ServicesServerConfig{.baseUrl = *address, .drawName = drawName, .isWin = isWin, .isLevel = isLevel}, *m_http,
+        *m_store, m_engine->GetLog());
+    m_dealtPlay = std::make_unique<DealtPlay>(*m_server);
     // What the server has verified unlocks the same achievements on the game's own screens.
     m_server->SetAchievementSink(
         [services = m_services.get()](const std::string& id) { services->ReportProgress(id, 100.0, nullptr); });
@@ -169,6 +174,8 @@ void GameHost::WarnIfUnlocked(const engine::DirectoryLock& lock) {
 }
 
 GameHost::~GameHost() {
+    // A loss whose window showed is the attempt's end, and is reported.
+    if (m_dealtPlay) m_dealtPlay->Over();
     m_recorder.reset();
     // Scenes go first: their components may still write to the store as they are destroyed.
     m_engine.reset();
@@ -182,9 +189,20 @@ void GameHost::Step(double seconds) {
     if (m_fake) m_fake->Advance(seconds);
     m_engine->Step(seconds);
     m_recorder->AfterFrame();
+    // The level was left (a win ends the recording too, and was submitted at once).
+    if (m_dealtPlay && !m_recorder->IsRecording()) m_dealtPlay->Over();
 }
 
-std::uint64_t GameHost::NextLevelSeed() {
+std::uint64_t GameHost::NextLevelSeed(int buildIndex) {
+    // Counted for every level begun, so that the local seeds are the same with a server or not.
+    const std::uint64_t local = LocalLevelSeed();
+    if (!m_dealtPlay) return local;
+    return m_dealtPlay->Begin(buildIndex).value_or(local);
+}
+
+std::uint64_t GameHost::LocalLevelSeed() {
+    // Each level's seed from the run's and the count of levels begun, so that a run with a seed
+    // deals the same levels, and no draw is taken from the game's source for it.
     // The first level of a run plays with the run's own seed, as it always has.
     if (m_levelsBegun++ == 0) return m_seed;
     std::uint64_t z = m_seed + m_levelsBegun * 0x9E3779B97F4A7C15ULL;

@@ -8,7 +8,7 @@
 #include <memory>
 #include <optional>
 
-#include "engine/runtime/Engine.h"
+#include "app/DealtPlay.h"
 #include "engine/platform/BrowserOpener.h"
 #include "engine/platform/DirectoryLock.h"
 #include "engine/platform/FakeClock.h"
@@ -16,11 +16,12 @@
 #include "engine/platform/HttpClient.h"
 #include "engine/platform/NotificationScheduler.h"
 #include "engine/platform/PosixProgramLauncher.h"
-#include "engine/platform/RecordingNotifications.h"
 #include "engine/platform/RecordingGameServices.h"
+#include "engine/platform/RecordingNotifications.h"
 #include "engine/platform/ServicesRecord.h"
-#include "game/services/ServicesServerClient.h"
 #include "engine/platform/SettingsStore.h"
+#include "engine/runtime/Engine.h"
+#include "game/services/ServicesServerClient.h"
 #include "replay/LevelRecorder.h"
 #include "replay/ReplayKeeper.h"
 
@@ -111,7 +112,11 @@ private:
     std::unique_ptr<engine::HttpClient> m_http;
     std::unique_ptr<orbita::ServicesServerClient> m_server;
     void PlugInReplays(const HostConfig& config);
-    std::uint64_t NextLevelSeed();
+    // The level's seed: its dealt board's when the services client holds one, else a local one.
+    std::uint64_t NextLevelSeed(int buildIndex);
+    std::uint64_t LocalLevelSeed();
+    // The play on a dealt board; none without a services server.
+    std::unique_ptr<DealtPlay> m_dealtPlay;
     std::unique_ptr<engine::BrowserOpener> m_browser;
     std::uint64_t m_seed = 1;
     std::uint64_t m_levelsBegun = 0;

@@ -585,7 +585,11 @@ bool ScriptRunner::Ranking(const nlohmann::json& step, std::string& error) {
     if (!UntilServicesIdle(timeout, error)) return false;
     const auto ranking = server->RankingOf(board);
     auto entry = [](const orbita::ServicesServerClient::Entry& e) {
-        return nlohmann::ordered_json{{"rank", e.rank}, {"name", e.name}, {"score", e.score}};
+        nlohmann::ordered_json line{{"rank", e.rank}, {"name", e.name}, {"score", e.score}};
+        // Only as the server sent them: an older server's lines print as they always have.
+        if (e.attempts) line["attempts"] = *e.attempts;
+        if (e.dealt) line["dealt"] = *e.dealt;
+        return line;
     };
     nlohmann::ordered_json entries = nlohmann::ordered_json::array();
     for (const auto& e : ranking.entries) entries.push_back(entry(e));

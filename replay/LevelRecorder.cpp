@@ -129,7 +129,7 @@ void LevelRecorder::AfterFrame() {
     if (!sceneChanged || !m_nextSeed) return;
     m_scene = &m_engine.ActiveScene();
     std::string error;
-    if (IsLevel(m_engine)) Begin(m_nextSeed(), error);
+    if (IsLevel(m_engine)) Begin(m_nextSeed(m_engine.ActiveScene().BuildIndex()), error);
 }
 
 void LevelRecorder::NoteEnd() {

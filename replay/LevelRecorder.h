@@ -8,7 +8,7 @@
 //
 //   LevelRecorder recorder(engine, clock, store);
 //   recorder.AddFinished([](const Replay& r) { Keep(ReplayFile::Write(r)); });
-//   recorder.BeginEachLevel([&] { return NewSeed(); });
+//   recorder.BeginEachLevel([&](int buildIndex) { return NewSeed(buildIndex); });
 //   ... engine.Step(step); recorder.AfterFrame(); ...
 //
 // Recording costs a frame two comparisons, a vector push per input, and a check of the board
@@ -47,8 +47,9 @@ public:
     // Starts on the active scene, a level just loaded, seeding the engine's random source with
     // `seed`; false, with `error` set, when it is not a level.
     bool Begin(std::uint64_t seed, std::string& error);
-    // From now on every level the engine loads is recorded, seeded from `nextSeed`.
-    void BeginEachLevel(std::function<std::uint64_t()> nextSeed) { m_nextSeed = std::move(nextSeed); }
+    // From now on every level the engine loads is recorded, seeded from `nextSeed`, which is
+    // handed the level's build index.
+    void BeginEachLevel(std::function<std::uint64_t(int buildIndex)> nextSeed) { m_nextSeed = std::move(nextSeed); }
     // After every frame: ends the recording once the end window is up, or drops it once the
     // scene has changed; begins one on a level just loaded when each level is recorded.
     void AfterFrame();
@@ -67,7 +68,7 @@ private:
     const engine::Clock& m_clock;
     const engine::SettingsStore& m_store;
     std::vector<Finished> m_finished;
-    std::function<std::uint64_t()> m_nextSeed;
+    std::function<std::uint64_t(int)> m_nextSeed;
     Replay m_replay;
     // The scene seen after the last frame; a level recorded is this one.
     const void* m_scene = nullptr;

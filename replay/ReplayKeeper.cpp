@@ -1,7 +1,6 @@
 #include "replay/ReplayKeeper.h"
 
 #include "engine/core/EngineCore.h"
-#include "engine/platform/ReplaySubmitter.h"
 #include "replay/ReplayFile.h"
 
 namespace orbita::replay {
@@ -25,7 +24,6 @@ void ReplayKeeper::Keep(const Replay& replay) {
     if (!m_shelf->Write(BestName(replay.level), text, error)) {
         m_engine.GetLog().Warning("Replay not kept: " + error);
     }
-    if (auto* submitter = m_engine.GetService<engine::ReplaySubmitter>()) submitter->SubmitReplay(text);
 }
 
 std::optional<std::string> ReplayKeeper::BestWin(const std::string& level) const {

@@ -1,8 +1,8 @@
 #pragma once
 // Keeps a level's last play and its best win on a shelf: "Level 3.last" and "Level 3.best", so
-// at most two a level, however often it is played. A first or better win (a higher score; the
-// same score with more moves or seconds left does not count) is also handed to the engine's
-// ReplaySubmitter when it has one. A kept best that cannot be read counts as none.
+// at most two a level, however often it is played. A better win is a higher score; the same
+// score with more moves or seconds left does not count. A kept best that cannot be read counts
+// as none. What goes to the services server is the host's affair: the plays on dealt boards.
 
 #include <memory>
 #include <optional>

@@ -1,5 +1,5 @@
 #pragma once
-// Where the replay of a won level goes to be checked by the game's services: their server plays
+// Where the replay of a level's play goes to be checked by the game's services: their server plays
 // it again and ranks only the score it reaches itself. The app plugs one in as an engine service
 // when a server is configured; with none, nothing is sent.
 //
@@ -12,8 +12,8 @@ namespace engine {
 class ReplaySubmitter {
 public:
     virtual ~ReplaySubmitter() = default;
-    // The replay file as written, of a first or better win. Never blocks: the submitter keeps it
-    // (across runs too) until its server has answered.
+    // The replay file as written, of a play's final end on a board the server dealt, won or
+    // lost. Never blocks: the submitter keeps it (across runs too) until its server has answered.
     virtual void SubmitReplay(std::string replay) = 0;
 };
 

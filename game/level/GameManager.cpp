@@ -14,6 +14,7 @@
 #include "game/progress/Prefs.h"
 #include "game/progress/SaveManager.h"
 #include "game/services/GooglePlayGamesManager.h"
+#include "game/services/ServicesServerClient.h"
 
 namespace orbita {
 
@@ -218,7 +219,11 @@ void GameManager::StoreWin() {
     store.SetInt(keys::LevelScore(scene), score);
     store.SetInt(keys::LevelStar(scene), Prefs::Get(store, keys::SCORE_STARS));
     store.SetInt(keys::LevelWin(scene), 1);
-    GooglePlayGamesManager::Instance()->SelectAchievement(Prefs::Get(store, keys::HIGH_SCORE));
+    // With a services server the achievements come from its verified total, never from this
+    // editable one.
+    if (!e.GetService<ServicesServerClient>()) {
+        GooglePlayGamesManager::Instance()->SelectAchievement(Prefs::Get(store, keys::HIGH_SCORE));
+    }
     ScoreManager::Instance()->SetHighScore(score);
 }
 

@@ -1,6 +1,7 @@
 #include "game/services/ServicesAnswers.h"
 
 #include <algorithm>
+#include <charconv>
 #include <limits>
 
 #include "engine/core/Log.h"
@@ -88,12 +89,26 @@ bool engine::FieldCodec<orbita::RankingEntry>::Read(const json& j, orbita::Ranki
     }
     e.rank = rank;
     e.score = score;
+    // Older servers send neither; when sent, each is checked like the rest.
+    if (j.contains("attempts")) {
+        int attempts = 0;
+        if (!Within(j, "attempts", 0, INT_MOST, attempts, r)) return false;
+        e.attempts = attempts;
+    }
+    if (j.contains("dealt")) {
+        bool dealt = false;
+        if (!Member(j, "dealt", dealt, r)) return false;
+        e.dealt = dealt;
+    }
     out = std::move(e);
     return true;
 }
 
 json engine::FieldCodec<orbita::RankingEntry>::Write(const orbita::RankingEntry& e) {
-    return {{"rank", e.rank}, {"name", e.name}, {"score", e.score}};
+    json j = {{"rank", e.rank}, {"name", e.name}, {"score", e.score}};
+    if (e.attempts) j["attempts"] = *e.attempts;
+    if (e.dealt) j["dealt"] = *e.dealt;
+    return j;
 }
 
 bool engine::FieldCodec<orbita::AchievementState>::Read(const json& j, orbita::AchievementState& out, FieldReader& r) {
@@ -148,6 +163,39 @@ bool ReadVerdict(std::string_view text, ServerVerdict& out, std::string& error) 
     // Stored before the answer is sent: a verdict without its number is not the server's.
     if (!(submission >= 1)) return Refuse("submission: not a number from 1", error);
     out = v;
+    return true;
+}
+
+std::optional<std::uint64_t> ReadSeedText(std::string_view text) {
+    // Digits only: no sign, no space, no exponent, at most 2^64 - 1.
+    if (text.empty() || text.size() > 20 ||
+        !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+        return std::nullopt;
+    }
+    std::uint64_t seed = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), seed);
+    if (ec != std::errc{} || end != text.data() + text.size()) return std::nullopt;
+    return seed;
+}
+
+bool ReadDeal(std::string_view text, ServerDeal& out, std::string& error) {
+    FieldReader r;
+    const auto j = ObjectOf(text, r);
+    ServerDeal d;
+    double deal = 0;
+    std::string seed;
+    const bool read = j && Within(*j, "level", 1, INT_MOST, d.level, r) && Member(*j, "deal", deal, r) &&
+                      Member(*j, "seed", seed, r) && Within(*j, "attempts", 0, INT_MOST, d.attempts, r);
+    if (!read) return Refuse(r.error, error);
+    // A whole number a double holds exactly: the next request sends it back as it came.
+    if (!(deal >= 1 && deal <= 9007199254740992.0) || deal != static_cast<double>(static_cast<std::int64_t>(deal)))
+        return Refuse("deal: not a whole number from 1", error);
+    const auto number = ReadSeedText(seed);
+    if (!number)
+        return Refuse("seed: " + engine::QuoteForLog(seed, 40) + " is not the decimal text of a 64-bit seed", error);
+    d.deal = static_cast<std::int64_t>(deal);
+    d.seed = *number;
+    out = d;
     return true;
 }
 

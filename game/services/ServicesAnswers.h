@@ -23,6 +23,10 @@ struct RankingEntry {
     std::int64_t rank = 0;
     std::string name;
     std::int64_t score = 0;
+    // The player's plays counted on that board, 0 or more; none from a server that does not say.
+    std::optional<int> attempts{};
+    // The score was reached on a board the server dealt; false for one verified before deals.
+    std::optional<bool> dealt{};
     bool operator==(const RankingEntry&) const = default;
 };
 
@@ -47,6 +51,16 @@ struct ServerVerdict {
     int total = 0;
 };
 
+// A board the server dealt to this player for one level (POST /v1/deals).
+struct ServerDeal {
+    int level = 0;
+    // The deal's number, 1 or more; the next request for the level names it as `after`.
+    std::int64_t deal = 0;
+    std::uint64_t seed = 0;
+    // The player's plays counted on the level so far, 0 or more.
+    int attempts = 0;
+};
+
 // One achievement of GET /v1/achievements.
 struct AchievementState {
     std::string id;
@@ -56,6 +70,9 @@ struct AchievementState {
 // Each returns false with `error` saying what was wrong, leaving `out` as it was.
 bool ReadRanking(std::string_view text, ServerRanking& out, std::string& error);
 bool ReadVerdict(std::string_view text, ServerVerdict& out, std::string& error);
+bool ReadDeal(std::string_view text, ServerDeal& out, std::string& error);
+// A seed as the server writes it: the decimal text of a 64-bit unsigned number, nothing else.
+std::optional<std::uint64_t> ReadSeedText(std::string_view text);
 // The token of a registration; it goes into a header, so only visible ASCII is taken.
 bool ReadToken(std::string_view text, std::string& out, std::string& error);
 bool ReadAchievements(std::string_view text, std::vector<AchievementState>& out, std::string& error);

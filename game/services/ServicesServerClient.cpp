@@ -5,6 +5,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/platform/SettingsStore.h"
+#include "game/progress/Keys.h"
 
 namespace orbita {
 
@@ -56,6 +57,13 @@ bool Refused(const HttpResponse& response) {
     return response.status / 100 == 4 && !RetryLater(response.status) && RefusalReason(response.body);
 }
 
+// What a refusal of a play says, for the log: the ranking's own rules, or the replay itself.
+std::string RefusalKind(int status) {
+    if (status == 403) return " (a board not dealt to this player: it never ranks)";
+    if (status == 409) return " (its deal is closed: it never ranks)";
+    return "";
+}
+
 }  // namespace
 
 bool ServicesServerClient::IsServerAddress(const std::string& url) {
@@ -103,7 +111,120 @@ void ServicesServerClient::SubmitReplay(std::string replay) {
 void ServicesServerClient::Update(double realSeconds) {
     if (realSeconds > 0) m_now += realSeconds;
     m_http.DeliverPending();
-    if (!m_busy && !m_queue.empty() && m_now >= m_nextTry) SendNext();
+    if (m_busy || m_now < m_nextTry) return;
+    // Plays first: asking a level's next deal closes the one its waiting play is on.
+    if (!m_queue.empty()) {
+        SendNext();
+    } else if (const auto level = DealDue()) {
+        if (m_token.empty()) {
+            Register();
+        } else {
+            AskDeal(*level);
+        }
+    }
+}
+
+bool ServicesServerClient::Idle() const {
+    return !m_busy && m_queue.empty() && m_readsInFlight == 0 && !(DealDue() && m_now >= m_nextTry);
+}
+
+std::optional<int> ServicesServerClient::DealDue() const {
+    // The player's next level, and each level loaded or played meanwhile.
+    std::set<int> levels = m_wanted;
+    levels.insert(std::max(1, m_store.GetInt(keys::LEVEL_INDEX.name)));
+    for (const int level : levels) {
+        const bool known = !m_config.isLevel || m_config.isLevel(level);
+        if (!known || m_refusedLevels.contains(level) || m_inPlay == level || KeptDeal(level).second) continue;
+        return level;
+    }
+    return std::nullopt;
+}
+
+std::pair<std::int64_t, std::optional<std::uint64_t>> ServicesServerClient::KeptDeal(int level) const {
+    const std::string text = m_store.GetString(DEAL_KEY_PREFIX + std::to_string(level));
+    if (text.empty()) return {0, std::nullopt};
+    const auto j = nlohmann::json::parse(text, nullptr, false);
+    const auto deal = j.is_object() ? j.find("deal") : j.end();
+    if (deal == j.end() || !deal->is_number_integer() || deal->get<std::int64_t>() < 1) return {0, std::nullopt};
+    const auto seed = j.find("seed");
+    if (seed == j.end() || !seed->is_string()) return {deal->get<std::int64_t>(), std::nullopt};
+    return {deal->get<std::int64_t>(), ReadSeedText(seed->get<std::string>())};
+}
+
+void ServicesServerClient::KeepDeal(int level, std::int64_t deal, std::optional<std::uint64_t> seed) {
+    nlohmann::json kept{{"deal", deal}};
+    // Text, as the server sends it: every reader takes the seed whole, never as a double.
+    if (seed) kept["seed"] = std::to_string(*seed);
+    m_store.SetString(DEAL_KEY_PREFIX + std::to_string(level), kept.dump());
+    m_store.Save();
+}
+
+std::optional<HeldDeal> ServicesServerClient::DealOf(int level) const {
+    const auto [deal, seed] = KeptDeal(level);
+    if (!seed) return std::nullopt;
+    return HeldDeal{deal, *seed};
+}
+
+std::optional<HeldDeal> ServicesServerClient::TakeDeal(int level) {
+    m_wanted.insert(level);
+    const auto held = DealOf(level);
+    if (!held) {
+        m_log.Line("Services: level " + std::to_string(level) + " has no dealt board; this play does not rank");
+        return std::nullopt;
+    }
+    // Gone from the store before the play begins, so that no crash lets it deal a second one.
+    KeepDeal(level, held->deal, std::nullopt);
+    m_inPlay = level;
+    m_log.Line("Services: level " + std::to_string(level) + " plays the board of deal " + std::to_string(held->deal));
+    return held;
+}
+
+void ServicesServerClient::AskDeal(int level) {
+    const std::int64_t after = KeptDeal(level).first;
+    m_busy = true;
+    HttpRequest request{.method = "POST",
+                        .url = m_config.baseUrl + "/v1/deals",
+                        .headers = Headers("application/json"),
+                        .body = nlohmann::json{{"level", level}, {"after", after}}.dump(),
+                        .timeoutSeconds = m_config.timeoutSeconds};
+    m_http.Send(std::move(request), [self = std::weak_ptr(m_self), level, after](const HttpResponse& r) {
+        if (auto alive = self.lock()) (*alive)->Dealt(level, after, r);
+    });
+}
+
+void ServicesServerClient::Dealt(int level, std::int64_t after, const HttpResponse& response) {
+    m_busy = false;
+    const std::string what = "asking a board for level " + std::to_string(level);
+    if (response.status / 100 == 2) {
+        ServerDeal deal;
+        std::string error;
+        if (!ReadDeal(response.body, deal, error)) {
+            Failed(what, "HTTP " + std::to_string(response.status) + " is not a deal (" + error + ")");
+        } else if (deal.level != level) {
+            Failed(what, "the deal is for level " + std::to_string(deal.level));
+        } else if (deal.deal <= after) {
+            // Not newer than the last one held: that board was played or given up already.
+            Failed(what, "deal " + std::to_string(deal.deal) + " is not newer than deal " + std::to_string(after));
+        } else {
+            KeepDeal(level, deal.deal, deal.seed);
+            m_retryDelay = 0;
+            m_log.Line("Services: level " + std::to_string(level) + " was dealt a board (deal " +
+                       std::to_string(deal.deal) + ", " + std::to_string(deal.attempts) + " attempts counted)");
+        }
+        return;
+    }
+    if (response.status == 401) {
+        ForgetToken();
+        Failed(what, ReasonOf(response));
+        return;
+    }
+    if (!Refused(response)) {
+        Failed(what, ReasonOf(response));
+        return;
+    }
+    m_refusedLevels.insert(level);
+    m_log.Warning("Services: the server deals no board for level " + std::to_string(level) +
+                  "; its plays do not rank in this run: " + ReasonOf(response));
 }
 
 void ServicesServerClient::SendNext() {
@@ -186,7 +307,8 @@ void ServicesServerClient::Submitted(const HttpResponse& response) {
         Failed("submitting a replay", ReasonOf(response));
         return;
     }
-    m_log.Warning("Services: the server refused a replay, which is dropped: " + ReasonOf(response));
+    m_log.Warning("Services: the server refused a replay, which is dropped: " + ReasonOf(response) +
+                  RefusalKind(response.status));
     m_queue.pop_front();
     SaveQueue();
 }

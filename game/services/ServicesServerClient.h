@@ -1,16 +1,23 @@
 #pragma once
-// The client of the game's services server: it registers the player on first use, submits the
-// replays of won levels in the background and reads the rankings and the achievements the server
-// has verified. It never blocks a frame and the game never waits for it; the host calls Update
+// The client of the game's services server: it registers the player on first use, holds the
+// boards the server deals (one unplayed seed a level at most), submits the plays on them, won
+// or lost, in the background and reads the rankings and the achievements the server has
+// verified. It never blocks a frame and the game never waits for it; the host calls Update
 // once per frame with the frame's real seconds, and answers are handled there.
 //
 //   ServicesServerClient server({.baseUrl = "https://orbita.example"}, http, store, log);
+//   if (auto deal = server.TakeDeal(3)) Play(deal->seed);   // taken once, never twice
 //   server.SubmitReplay(bytes);        // kept in the store until the server has answered
+//   server.EndPlay();                  // the dealt play is over: the level's next deal may come
 //   server.RefreshRanking("total");    // RankingOf("total") keeps the last one seen meanwhile
 //
 // What it keeps in the settings store: the device's token and its display name (once the server
-// has taken them), the replays waiting to be sent (across runs) and the last ranking of each
-// board, so that a game without a connection still shows one, marked offline.
+// has taken them), each level's deal (its number, and its seed until a level takes it), the
+// replays waiting to be sent (across runs) and the last ranking of each board, so that a game
+// without a connection still shows one, marked offline.
+//
+// Deals are asked one at a time once nothing waits to be sent, so a play is reported before its
+// level's next board is asked for (asking names the last deal held, which closes it).
 //
 // Every answer is read through ServicesAnswers: one of another shape is refused with a log line,
 // never read in part. A replay is dropped only on the server's verdict or on a 4xx refusal in
@@ -26,6 +33,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -49,6 +57,15 @@ struct ServicesServerConfig {
     // True for the replay of a won play; a full queue drops its oldest lost play first. Unset,
     // every replay counts as a win.
     std::function<bool(const std::string& replay)> isWin{};
+    // True for a level's number the game has (the server refuses others); unset, every number
+    // from 1 is one.
+    std::function<bool(int level)> isLevel{};
+};
+
+// A seed the server dealt for one level, as a level takes it.
+struct HeldDeal {
+    std::int64_t deal = 0;
+    std::uint64_t seed = 0;
 };
 
 class ServicesServerClient final : public engine::ReplaySubmitter {
@@ -63,6 +80,8 @@ public:
     static constexpr const char* NAME_KEY = "Services.Name";
     static constexpr const char* QUEUE_KEY = "Services.Queue";
     static constexpr const char* RANKING_KEY_PREFIX = "Services.Ranking.";
+    // + a level's number: {"deal": id, "seed": "decimal"} while unplayed, {"deal": id} once taken.
+    static constexpr const char* DEAL_KEY_PREFIX = "Services.Deal.";
 
     using Entry = RankingEntry;
     using Ranking = ServerRanking;
@@ -84,14 +103,25 @@ public:
     // Grows whenever a ranking or its state changes, so that a screen knows when to redraw.
     std::uint64_t Version() const { return m_version; }
 
+    // The level's held seed, removed from the store at once (committed) so that it deals one
+    // play only; none when none is held. Either way the level's next attempt is to have one, and
+    // a level played on a deal gets no new one until EndPlay.
+    std::optional<HeldDeal> TakeDeal(int level);
+    // The play on the taken deal is over: submitted, or left before its end (the next request
+    // names that deal, which gives its board up).
+    void EndPlay() { m_inPlay.reset(); }
+    // The level's unplayed deal, left in the store; none when none is held.
+    std::optional<HeldDeal> DealOf(int level) const;
+
     // Called with each achievement the server says is unlocked, after each verified replay.
     void SetAchievementSink(std::function<void(const std::string&)> sink) { m_achievementSink = std::move(sink); }
 
     std::size_t QueuedCount() const { return m_queue.size(); }
     // The wait before the next try, 0 when none is due.
     double RetryDelay() const { return m_retryDelay; }
-    // Nothing in flight and nothing waiting to be sent.
-    bool Idle() const { return !m_busy && m_queue.empty() && m_readsInFlight == 0; }
+    // Nothing in flight, nothing waiting to be sent and no deal to ask for now (one put off by a
+    // failure does not count).
+    bool Idle() const;
 
 private:
     void SendNext();
@@ -99,6 +129,13 @@ private:
     void Registered(const engine::HttpResponse& response);
     void Submitted(const engine::HttpResponse& response);
     void Verified(const ServerVerdict& verdict);
+    // The level whose deal is to be asked for now, if any.
+    std::optional<int> DealDue() const;
+    void AskDeal(int level);
+    void Dealt(int level, std::int64_t after, const engine::HttpResponse& response);
+    // The deal number kept for `level`, and its seed while unplayed.
+    std::pair<std::int64_t, std::optional<std::uint64_t>> KeptDeal(int level) const;
+    void KeepDeal(int level, std::int64_t deal, std::optional<std::uint64_t> seed);
     void AskAchievements();
     void AchievementsRead(const engine::HttpResponse& response);
     void RankingRead(const std::string& board, const engine::HttpResponse& response);
@@ -132,6 +169,12 @@ private:
     double m_retryDelay = 0;
     int m_namesTried = 0;
     std::map<std::string, bool> m_offline;
+    // Levels loaded without a deal, or played on one, whose next attempt is to have one.
+    std::set<int> m_wanted;
+    // Levels the server refused to deal in this run.
+    std::set<int> m_refusedLevels;
+    // The level being played on a taken deal.
+    std::optional<int> m_inPlay;
     std::uint64_t m_version = 0;
     std::function<void(const std::string&)> m_achievementSink;
     // Answers that come after the client has gone are dropped through this.

@@ -1,6 +1,7 @@
 // A hostile or broken services server against the game as players run it: through each bad
 // answer the runner and the desktop window (off screen) go on drawing "Clasificación", and the
-// won level that waited in the queue reaches the server once it answers as it should.
+// won level on a dealt board that waited in the queue reaches the server once it answers as it
+// should.
 
 #include <gtest/gtest.h>
 
@@ -8,6 +9,7 @@
 #include <cctype>
 #include <filesystem>
 #include <memory>
+#include <regex>
 
 #include "tests/engine/platform/ScopedEnv.h"
 #include "tests/support/LoopbackHttpServer.h"
@@ -66,6 +68,13 @@ LoopbackHttpServer::Handler Server(const Hostile& c, std::shared_ptr<std::atomic
             return LoopbackHttpServer::Answer(
                 200, R"({"level":1,"score":4200,"stars":2,"best":4200,"improved":true,"total":4200,"submission":1})");
         }
+        if (is("POST /v1/deals ")) {
+            // The level asked for, dealt a board.
+            std::smatch level;
+            std::regex_search(request, level, std::regex(R"("level":([0-9]+))"));
+            return LoopbackHttpServer::Answer(
+                200, R"({"level":)" + level[1].str() + R"(,"deal":8,"seed":"1","attempts":1})");
+        }
         if (is(ACHIEVEMENTS)) {
             return LoopbackHttpServer::Answer(200,
                                               R"({"total":4200,"achievements":[{"id":"achievement_beginner",
@@ -100,7 +109,8 @@ const char* WINDOW_SCRIPT = R"({"step":"click","object":"LeaderboardButton"}
 
 class HostileServicesTest : public testing::TestWithParam<Hostile> {
 protected:
-    // The bot's won level 1, played while no server answered: the win waits in the queue.
+    // The bot's won level 1 on the board the server dealt before (seed 3), played while no
+    // server answered: the win waits in the queue.
     static void SetUpTestSuite() {
         s_won = std::make_unique<TempDir>();
         std::string gone;
@@ -108,9 +118,13 @@ protected:
             LoopbackHttpServer closed(std::string{});
             gone = closed.Url();
         }
-        const auto bot = RunOrbita({"--headless", "--build-index", "1", "--seed", "3", "--data-dir",
-                                    s_won->Path().string(), "--autoplay", "--services", gone});
-        ASSERT_EQ(bot.exitCode, 0) << bot.err;
+        const auto bot =
+            RunOrbita({"--headless", "--seed", "3", "--data-dir", s_won->Path().string(), "--services", gone},
+                      R"({"step":"setString","key":"Services.Deal.1","value":"{\"deal\":7,\"seed\":\"3\"}"}
+{"step":"load","buildIndex":1}
+{"step":"autoplay"}
+)");
+        ASSERT_EQ(bot.exitCode, 0) << bot.out << bot.err;
         ASSERT_EQ(bot.lines.back()["report"]["won"], true) << bot.out;
     }
     static void TearDownTestSuite() { s_won.reset(); }

@@ -1,8 +1,9 @@
 // What a player's replays carry, from outside: after the game has registered with the real
-// services server and won, the device's token (its password there) is in no kept replay and in
-// no replay waiting to be sent, which is the body the client sends; twenty wins while the server
-// cannot be reached wait side by side, each a few kilobytes (a replay holds no queue, so none
-// holds the ones before it), and all are verified once the server is back.
+// services server and been dealt a board for each of the first levels, the device's token (its
+// password there) is in no kept replay and in no replay waiting to be sent, which is the body
+// the client sends; the plays of those boards while the server cannot be reached wait side by
+// side, each a few kilobytes (a replay holds no queue, so none holds the ones before it), and
+// all are verified once the server is back, won or lost.
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -20,7 +21,8 @@ using testing_support::TempDir;
 
 namespace {
 
-constexpr int WINS_OFFLINE = 20;
+// Levels played offline, each on the board the server dealt it before.
+constexpr int LEVELS = 5;
 constexpr std::size_t MOST_BYTES = 64 * 1024;
 // Nothing listens on the discard port of this machine's loopback.
 constexpr const char* UNREACHABLE = "http://127.0.0.1:9";
@@ -74,14 +76,17 @@ std::string ReadAll(const std::filesystem::path& file) {
     return text.str();
 }
 
-// The bot's play of level 1 in `data`, its best win put aside first so that a win is sent as a
-// better one; whether it won.
-bool WinLevel1(const std::filesystem::path& data, const std::string& services, int seed) {
-    std::filesystem::remove(data / "replays" / "Level 1.best.replay");
-    const auto r = RunOrbita({"--headless", "--data-dir", data.string(), "--services", services, "--build-index", "1",
-                              "--seed", std::to_string(seed), "--bot", "greedy", "--autoplay"});
-    EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
-    return !r.lines.empty() && r.lines.back()["report"]["won"] == true;
+// A script of `body` once for each of the first levels, `n` standing for the level's number.
+std::string EachLevel(const std::string& body) {
+    std::string script;
+    for (int level = 1; level <= LEVELS; ++level) {
+        std::string step = body;
+        for (auto at = step.find('n'); at != std::string::npos; at = step.find('n', at + 1)) {
+            if (step.compare(at, 2, "n}") == 0) step.replace(at, 1, std::to_string(level));
+        }
+        script += step;
+    }
+    return script;
 }
 
 // Sends what waits and answers the log of it.
@@ -100,35 +105,41 @@ std::size_t Count(const std::string& text, const std::string& what) {
 
 }  // namespace
 
-TEST(ReplayPrivacyRunnerTest, NoReplayCarriesTheTokenAndOfflineWinsWaitSmallUntilTheServerVerifiesThem) {
+TEST(ReplayPrivacyRunnerTest, NoReplayCarriesTheTokenAndOfflinePlaysOnDealtBoardsWaitSmallUntilVerified) {
     TempDir dir;
-    // Many submissions from one player in a minute: more than the default limits allow.
+    // Many requests from one player in a minute: more than the default limits allow.
     testing_support::ServicesProcess server(dir.Path(), {"--token-limit", "1000", "--address-limit", "1000"});
     ASSERT_FALSE(server.Url().empty()) << "the services server did not start";
     const auto data = dir.Path() / "data";
 
-    // Registered by the first win sent.
-    int seed = 1;
-    while (seed < 10 && !WinLevel1(data, server.Url(), seed)) ++seed;
-    ASSERT_NE(SendWaiting(data, server.Url()).find("the server verified a replay"), std::string::npos);
+    // Registered, and each level opened once (on a local seed, which does not rank) wants a board.
+    const auto dealt =
+        RunOrbita({"--headless", "--data-dir", data.string(), "--services", server.Url()},
+                  "{\"step\":\"awaitServer\",\"timeout\":120}\n" +
+                      EachLevel("{\"step\":\"load\",\"buildIndex\":n}\n{\"step\":\"frames\",\"n\":2}\n") +
+                      "{\"step\":\"load\",\"scene\":\"Main\"}\n{\"step\":\"awaitServer\",\"timeout\":120}\n");
+    ASSERT_EQ(dealt.exitCode, 0) << dealt.out << dealt.err;
     const std::string token = StoredText(data, "Services.Token");
     ASSERT_GE(token.size(), 32u) << "the device did not register";
-
-    int wins = 0;
-    for (++seed; wins < WINS_OFFLINE && seed < 100; ++seed) {
-        if (!WinLevel1(data, UNREACHABLE, seed)) continue;
-        ++wins;
-        for (const char* kept : {"Level 1.last.replay", "Level 1.best.replay"}) {
-            const std::string text = ReadAll(data / "replays" / kept);
-            ASSERT_FALSE(text.empty()) << kept;
-            EXPECT_EQ(text.find(token), std::string::npos) << kept << " holds the token";
-            EXPECT_EQ(text.find("Services."), std::string::npos) << kept << " holds a services key";
-        }
+    for (int level = 1; level <= LEVELS; ++level) {
+        const std::string deal = StoredText(data, ("Services.Deal." + std::to_string(level)).c_str());
+        EXPECT_NE(deal.find("\"seed\""), std::string::npos) << "level " << level << ": " << deal;
     }
-    ASSERT_EQ(wins, WINS_OFFLINE);
+
+    // Each board played to its end with the server out of reach, then left.
+    const auto offline = RunOrbita({"--headless", "--data-dir", data.string(), "--services", UNREACHABLE},
+                                   EachLevel("{\"step\":\"load\",\"buildIndex\":n}\n{\"step\":\"autoplay\"}\n"
+                                             "{\"step\":\"load\",\"scene\":\"Main\"}\n"));
+    ASSERT_EQ(offline.exitCode, 0) << offline.out << offline.err;
+    for (int level = 1; level <= LEVELS; ++level) {
+        const std::string text = ReadAll(data / "replays" / ("Level " + std::to_string(level) + ".last.replay"));
+        ASSERT_FALSE(text.empty()) << level;
+        EXPECT_EQ(text.find(token), std::string::npos) << level << " holds the token";
+        EXPECT_EQ(text.find("Services."), std::string::npos) << level << " holds a services key";
+    }
     // What waits is what the client sends, each as its whole body.
     const auto waiting = Queued(data);
-    EXPECT_EQ(waiting.size(), static_cast<std::size_t>(WINS_OFFLINE));
+    EXPECT_EQ(waiting.size(), static_cast<std::size_t>(LEVELS));
     for (const std::string& body : waiting) {
         EXPECT_TRUE(body.starts_with("{\"orbitaReplay\":1,")) << body.substr(0, 80);
         EXPECT_LT(body.size(), MOST_BYTES);
@@ -137,7 +148,7 @@ TEST(ReplayPrivacyRunnerTest, NoReplayCarriesTheTokenAndOfflineWinsWaitSmallUnti
     }
 
     const std::string log = SendWaiting(data, server.Url());
-    EXPECT_EQ(Count(log, "the server verified a replay"), static_cast<std::size_t>(WINS_OFFLINE)) << log;
+    EXPECT_EQ(Count(log, "the server verified a replay"), static_cast<std::size_t>(LEVELS)) << log;
     EXPECT_EQ(Count(log, "refused"), 0u) << log;
     EXPECT_TRUE(Queued(data).empty());
 }

@@ -1,6 +1,7 @@
-// The game's services client against the real services server: the bot's recorded win of
-// level 1 is replayed by the server and comes back in "Clasificación" with the player's drawn
-// name and the score; an edited copy sent by another player is refused and never ranked.
+// The game's services client against the real services server: the game asks for the board the
+// server deals for level 1, plays it with the bot, and its win comes back in the level's ranking
+// with the player's drawn name and the score; the bot's own recording on a seed it chose, and an
+// edited copy of the ranked play, sent by another player, are refused and never ranked.
 
 #include <gtest/gtest.h>
 
@@ -20,6 +21,13 @@ using testing_support::RunOrbita;
 using testing_support::ServicesProcess;
 using testing_support::TempDir;
 
+std::string ReadAll(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
 std::string EditScore(const std::string& replay) {
     std::vector<std::string> lines;
     std::stringstream in(replay);
@@ -32,58 +40,85 @@ std::string EditScore(const std::string& replay) {
     return text;
 }
 
+// The board dealt for level 1 is asked for, played by the bot, reported and ranked.
+const char* PLAY_THE_DEALT_BOARD = R"({"step":"awaitServer","timeout":120}
+{"step":"load","buildIndex":1}
+{"step":"autoplay"}
+{"step":"frames","n":2}
+{"step":"awaitServer","timeout":120}
+{"step":"ranking","board":"1","timeout":120}
+{"step":"dump","what":"log"}
+)";
+
 const char* SUBMIT_AND_RANK = R"({"step":"submitReplay","file":"%s"}
 {"step":"awaitServer","timeout":120}
 {"step":"ranking","board":"1","timeout":120}
 {"step":"dump","what":"log"}
 )";
 
-std::string Script(const std::string& file) {
+std::string Submit(const std::string& file) {
     std::string script = SUBMIT_AND_RANK;
     script.replace(script.find("%s"), 2, file);
     return script;
 }
 
+bool Has(const json& line, const std::string& text) { return line.dump().find(text) != std::string::npos; }
+
 }  // namespace
 
-TEST(ServicesEndToEndTest, TheServerRanksTheBotsWinAndRefusesAnEditedCopy) {
+TEST(ServicesEndToEndTest, TheDealtBoardsWinRanksAndABoardTheServerNeverDealtIsRefused) {
     TempDir dir;
     ServicesProcess server(dir.Path());
     ASSERT_FALSE(server.Url().empty()) << "the services server did not start";
+    const auto ana = dir.Path() / "ana";
 
-    const std::string replay = (dir.Path() / "level1.replay").string();
-    const auto bot = RunOrbita({"--headless", "--build-index", "1", "--seed", "3", "--data-dir",
-                                (dir.Path() / "bot").string(), "--autoplay", "--record", replay});
-    ASSERT_EQ(bot.exitCode, 0) << bot.err;
-    const json report = bot.lines.back()["report"];
-    ASSERT_EQ(report["won"], true);
-
-    const auto first = RunOrbita(
-        {"--headless", "--data-dir", (dir.Path() / "ana").string(), "--services", server.Url()}, Script(replay));
-    ASSERT_EQ(first.exitCode, 0) << first.out << first.err;
-    ASSERT_EQ(first.lines.size(), 2u) << first.out;
-    const json ranking = first.lines[0]["ranking"];
+    // A loss on a dealt board is reported too; the next board is dealt after it.
+    json report = json::object();
+    json ranking;
+    for (int attempt = 0; attempt < 4 && report.value("won", false) != true; ++attempt) {
+        const auto played =
+            RunOrbita({"--headless", "--data-dir", ana.string(), "--services", server.Url()}, PLAY_THE_DEALT_BOARD);
+        ASSERT_EQ(played.exitCode, 0) << played.out << played.err;
+        ASSERT_EQ(played.lines.size(), 3u) << played.out;
+        report = played.lines[0]["report"];
+        ranking = played.lines[1]["ranking"];
+        const json& log = played.lines[2]["log"];
+        EXPECT_TRUE(Has(log, "level 1 plays the board of deal")) << log;
+        EXPECT_TRUE(Has(log, "the server verified a replay: score " + std::to_string(report["score"].get<int>())))
+            << log;
+    }
+    ASSERT_EQ(report["won"], true) << "the bot lost every board it was dealt";
     ASSERT_TRUE(ranking["me"].is_object()) << ranking;
     const std::string name = ranking["me"]["name"];
     EXPECT_TRUE(std::regex_match(name, std::regex("Piloto [1-9][0-9]{3}"))) << name;
     EXPECT_EQ(ranking["me"]["rank"], 1);
     EXPECT_EQ(ranking["me"]["score"], report["score"]);
+    EXPECT_EQ(ranking["me"]["dealt"], true) << ranking;
+    EXPECT_GE(ranking["me"]["attempts"].get<int>(), 1) << ranking;
     EXPECT_EQ(ranking["offline"], false);
 
-    std::ifstream in(replay, std::ios::binary);
-    std::stringstream original;
-    original << in.rdbuf();
+    // The bot's recording on a seed it chose, handed over by another player.
+    const std::string chosen = (dir.Path() / "level1.replay").string();
+    const auto bot = RunOrbita({"--headless", "--build-index", "1", "--seed", "3", "--data-dir",
+                                (dir.Path() / "bot").string(), "--autoplay", "--record", chosen});
+    ASSERT_EQ(bot.exitCode, 0) << bot.err;
+    ASSERT_EQ(bot.lines.back()["report"]["won"], true);
     const std::string edited = (dir.Path() / "edited.replay").string();
-    std::ofstream(edited, std::ios::binary) << EditScore(original.str());
-    const auto second = RunOrbita(
-        {"--headless", "--data-dir", (dir.Path() / "eva").string(), "--services", server.Url()}, Script(edited));
-    ASSERT_EQ(second.exitCode, 0) << second.out << second.err;
-    ASSERT_EQ(second.lines.size(), 2u) << second.out;
-    EXPECT_NE(second.lines[1]["log"].dump().find("the server refused a replay, which is dropped: HTTP 422"),
-              std::string::npos)
-        << second.lines[1];
-    const json after = second.lines[0]["ranking"];
-    ASSERT_EQ(after["entries"].size(), 1u) << after;
-    EXPECT_EQ(after["entries"][0]["name"], name);
-    EXPECT_TRUE(after["me"].is_null()) << after;
+    std::ofstream(edited, std::ios::binary) << EditScore(ReadAll(ana / "replays" / "Level 1.best.replay"));
+    struct Case {
+        std::string file;
+        const char* refused;
+    };
+    for (const Case& c : {Case{chosen, "which is dropped: HTTP 403"}, Case{edited, "which is dropped: HTTP "}}) {
+        SCOPED_TRACE(c.file);
+        const auto sent = RunOrbita(
+            {"--headless", "--data-dir", (dir.Path() / "eva").string(), "--services", server.Url()}, Submit(c.file));
+        ASSERT_EQ(sent.exitCode, 0) << sent.out << sent.err;
+        ASSERT_EQ(sent.lines.size(), 2u) << sent.out;
+        EXPECT_TRUE(Has(sent.lines[1]["log"], c.refused)) << sent.lines[1];
+        const json after = sent.lines[0]["ranking"];
+        ASSERT_EQ(after["entries"].size(), 1u) << after;
+        EXPECT_EQ(after["entries"][0]["name"], name);
+        EXPECT_TRUE(after["me"].is_null()) << after;
+    }
 }

@@ -1,6 +1,7 @@
 // The runner with a services server: the replay it is handed reaches the server, the ranking
 // comes back, the server's achievements reach the game's services, and a run without the server
-// shows the last ranking seen.
+// shows the last ranking seen. A level played on the board the server dealt is reported, won or
+// lost, and the achievements come from the server's total, never from the local one.
 
 #include <gtest/gtest.h>
 
@@ -36,6 +37,31 @@ std::string Route(const std::string& request) {
         return LoopbackHttpServer::Answer(200, R"({"achievements":[{"id":"achievement_beginner","unlocked":true}]})");
     }
     if (is("GET /v1/leaderboard/total ")) return LoopbackHttpServer::Answer(200, RANKING);
+    if (is("POST /v1/deals ")) {
+        return LoopbackHttpServer::Answer(200, R"({"level":1,"deal":1,"seed":"3","attempts":0})");
+    }
+    return LoopbackHttpServer::Answer(404, R"({"error":"no such path"})");
+}
+
+// A server that deals level 1's board 3 (the bot wins it), verifies any play at 2520 points and
+// unlocks nothing below its ladder's first rung.
+std::string VerifiedTotal(const std::string& request) {
+    auto is = [&](const char* line) { return request.starts_with(line); };
+    if (is("POST /v1/players ")) return LoopbackHttpServer::Answer(201, R"({"token":"abc","name":"Piloto 1"})");
+    if (is("POST /v1/deals ")) {
+        const bool first = request.find(R"("after":0)") != std::string::npos;
+        return LoopbackHttpServer::Answer(200, first ? R"({"level":1,"deal":1,"seed":"3","attempts":0})"
+                                                     : R"({"level":1,"deal":2,"seed":"4","attempts":1})");
+    }
+    if (is("POST /v1/replays ")) {
+        return LoopbackHttpServer::Answer(
+            200, R"({"level":1,"score":2520,"stars":1,"best":2520,"improved":true,"total":2520,"submission":1,
+                     "attempts":1,"dealt":true})");
+    }
+    if (is("GET /v1/achievements ")) {
+        return LoopbackHttpServer::Answer(
+            200, R"({"total":2520,"achievements":[{"id":"achievement_beginner","threshold":15000,"unlocked":false}]})");
+    }
     return LoopbackHttpServer::Answer(404, R"({"error":"no such path"})");
 }
 
@@ -68,7 +94,11 @@ TEST(ServicesServerRunnerTest, AReplayIsVerifiedAndTheRankingStaysForARunWithout
         EXPECT_EQ(r.lines[1]["services"].back(),
                   nlohmann::json({{"call", "reportAchievement"}, {"id", "achievement_beginner"}, {"progress", 100.0}}));
         EXPECT_NE(r.lines[2]["log"].dump().find("the server verified a replay: score 4200"), std::string::npos);
-        ASSERT_EQ(server.Requests().size(), 4u) << "register, submit, achievements, ranking";
+        // The player's next level is dealt its board too, once nothing waits to be sent.
+        std::vector<std::string> lines;
+        for (const std::string& request : server.Requests()) lines.push_back(request.substr(0, request.find(' ', 5)));
+        EXPECT_EQ(lines, (std::vector<std::string>{"POST /v1/players", "POST /v1/replays", "GET /v1/achievements",
+                                                   "POST /v1/deals", "GET /v1/leaderboard/total"}));
         // A name the server's rule takes: a pilot's call sign of four digits.
         const std::string registering = server.Requests()[0];
         EXPECT_TRUE(std::regex_search(registering, std::regex(R"(\r\n\r\n\{"name":"Piloto [1-9][0-9]{3}"\}$)")))
@@ -104,4 +134,53 @@ TEST(ServicesServerRunnerTest, WithoutAServerTheStepsSaySoAndABadAddressIsRefuse
     const auto bad = RunOrbita({"--headless", "--services", "http://127.0.0.1:8787/v1"});
     EXPECT_EQ(bad.exitCode, 2);
     EXPECT_NE(bad.err.find("--services needs an http or https address with no path"), std::string::npos) << bad.err;
+}
+
+TEST(ServicesServerRunnerTest, ALevelPlaysTheDealtBoardAndTheAchievementsComeFromTheServersTotal) {
+    // 20000 written into the local total, which reaches "Principiante" (15000) without a server.
+    const std::string play = R"({"step":"setInt","key":"HighScore","value":20000}
+{"step":"load","buildIndex":1}
+{"step":"autoplay"}
+{"step":"frames","n":2}
+)";
+    const std::string await = R"({"step":"awaitServer","timeout":60}
+)";
+    const std::string dumps = R"({"step":"dump","what":"services"}
+{"step":"dump","what":"log"}
+)";
+    struct Case {
+        const char* name;
+        bool server;
+        bool beginner;
+    };
+    for (const Case& c : {Case{"with a server", true, false}, Case{"without one", false, true}}) {
+        SCOPED_TRACE(c.name);
+        TempDir data;
+        LoopbackHttpServer server(VerifiedTotal);
+        std::vector<std::string> args = {"--headless", "--seed", "1", "--data-dir", data.Path().string()};
+        if (c.server) args.insert(args.end(), {"--services", server.Url()});
+        const auto r = RunOrbita(args, c.server ? await + play + await + dumps : play + dumps);
+        ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
+        ASSERT_EQ(r.lines.size(), 3u) << r.out;
+        EXPECT_EQ(r.lines[0]["report"]["won"], true) << r.lines[0];
+        bool beginner = false;
+        for (const auto& call : r.lines[1]["services"]) {
+            beginner = beginner || (call["call"] == "reportAchievement" && call["id"] == "achievement_beginner");
+        }
+        EXPECT_EQ(beginner, c.beginner) << r.lines[1];
+        if (!c.server) continue;
+        const std::string log = r.lines[2]["log"].dump();
+        EXPECT_NE(log.find("level 1 plays the board of deal 1"), std::string::npos) << log;
+        EXPECT_NE(log.find("the server verified a replay: score 2520"), std::string::npos) << log;
+        // The board played was the dealt one, not the run's seed 1.
+        std::vector<std::string> asked;
+        for (const std::string& request : server.Requests()) {
+            if (request.starts_with("POST /v1/replays ")) asked.push_back(request);
+        }
+        ASSERT_EQ(asked.size(), 1u);
+        EXPECT_NE(asked[0].find(R"("seed":3,)"), std::string::npos) << asked[0].substr(0, 400);
+        const auto next = std::find_if(server.Requests().begin(), server.Requests().end(),
+                                       [](const std::string& r) { return r.ends_with(R"({"after":1,"level":1})"); });
+        EXPECT_NE(next, server.Requests().end()) << "the next board asked after the one played";
+    }
 }

@@ -55,6 +55,7 @@ void Veteran(engine::SettingsStore& store) {
     store.SetString("Services.Token", "secret-device-token");
     store.SetString("Services.Name", "Piloto 1234");
     store.SetString("Services.Queue", R"(["{\"orbitaReplay\":1}\n"])");
+    store.SetString("Services.Deal.2", R"({"deal":7,"seed":"18446744073709551615"})");
     store.SetString("notifications_pending", "[]");
 }
 
@@ -139,6 +140,7 @@ TEST(LevelReadsTest, TheListIsTheLevelsOwnAndNeverTheServices) {
         {"Services.Token", "Level 3", false},
         {"Services.Queue", "Level 3", false},
         {"Services.Name", "Level 3", false},
+        {"Services.Deal.3", "Level 3", false},
         {"pointNavigationScrollBar", "Level 3", false},
     };
     for (const Row& r : rows) EXPECT_EQ(keys::ReadByLevel(r.key, r.level), r.read) << r.key << " in " << r.level;

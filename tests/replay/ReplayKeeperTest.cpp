@@ -51,7 +51,8 @@ std::int64_t ScoreIn(const std::optional<std::string>& text) {
 
 }  // namespace
 
-TEST(ReplayKeeper, KeepsTheLastPlayAndSubmitsOnlyFirstAndBetterWins) {
+// What reaches the server is the host's affair (tests/replay/DealtPlayTest): the keeper submits none.
+TEST(ReplayKeeper, KeepsTheLastPlayAndTheBestWinAndSubmitsNone) {
     engine::Engine engine({.echoLog = false});
     Submitted submitted;
     engine.SetService<engine::ReplaySubmitter>(&submitted);
@@ -61,24 +62,22 @@ TEST(ReplayKeeper, KeepsTheLastPlayAndSubmitsOnlyFirstAndBetterWins) {
         bool won;
         std::int64_t score;
         std::int64_t best;  // -1: none kept
-        std::size_t submittedSoFar;
     };
     const Step steps[] = {
-        {false, 500, -1, 0},  // a loss is only the last play
-        {true, 100, 100, 1},  // the first win
-        {true, 90, 100, 1},   // a lower win leaves the best
-        {true, 100, 100, 1},  // the same score is no better
-        {true, 120, 120, 2},  // a better win
-        {false, 900, 120, 2},
+        {false, 500, -1},  // a loss is only the last play
+        {true, 100, 100},  // the first win
+        {true, 90, 100},   // a lower win leaves the best
+        {true, 100, 100},  // the same score is no better
+        {true, 120, 120},  // a better win
+        {false, 900, 120},
     };
     for (const Step& s : steps) {
         keeper.Keep(Play(s.won, s.score));
         EXPECT_EQ(ScoreIn(keeper.LastPlay("Level 4")), s.score);
         EXPECT_EQ(ScoreIn(keeper.BestWin("Level 4")), s.best);
-        EXPECT_EQ(submitted.replays.size(), s.submittedSoFar);
     }
     EXPECT_EQ(kept.size(), 2u);
-    EXPECT_EQ(ScoreIn(submitted.replays.back()), 120);
+    EXPECT_TRUE(submitted.replays.empty());
 }
 
 TEST(ReplayKeeper, ADamagedBestCountsAsNone) {

@@ -1,8 +1,9 @@
 // A run as a player makes it: the start screen, the map, a level won, the map again and the next
 // level, three times over on one engine. Every level after a run's first is dealt a seed mixed
 // from the run's, from the whole of 64 bits; with the run's seed 1 the second and third levels'
-// seeds lie at or above 2^63. Each kept win plays back alike in the runner (`--replay`) and is
-// verified by the real services server.
+// seeds lie at or above 2^63. Each kept win plays back alike in the runner (`--replay`) and in
+// the replay library the services server checks plays with; the real server, which ranks only
+// boards it dealt, refuses them handed over by hand: the run chose its seeds.
 
 #include <gtest/gtest.h>
 
@@ -40,7 +41,7 @@ bool Steps(orbita::app::ScriptRunner& runner, const std::string& text) {
 
 }  // namespace
 
-TEST(RunOfLevelsTest, ThreeLevelsWonFromTheMapInOneRunPlayBackAndAreVerifiedByTheServer) {
+TEST(RunOfLevelsTest, ThreeLevelsWonFromTheMapInOneRunPlayBackAndTheServerRanksNoneOfThem) {
     testing_support::TempDir dir;
     const auto data = dir.Path() / "data";
     std::vector<std::filesystem::path> kept;
@@ -107,9 +108,11 @@ TEST(RunOfLevelsTest, ThreeLevelsWonFromTheMapInOneRunPlayBackAndAreVerifiedByTh
     ASSERT_EQ(sent.exitCode, 0) << sent.out << sent.err;
     ASSERT_EQ(sent.lines.size(), 1u) << sent.out;
     const std::string log = sent.lines[0]["log"].dump();
-    for (const long score : scores) {
-        EXPECT_NE(log.find("the server verified a replay: score " + std::to_string(score)), std::string::npos)
-            << score << " in " << log;
+    std::size_t refused = 0;
+    for (auto at = log.find("which is dropped: HTTP 403"); at != std::string::npos;
+         at = log.find("which is dropped: HTTP 403", at + 1)) {
+        ++refused;
     }
-    EXPECT_EQ(log.find("refused"), std::string::npos) << log;
+    EXPECT_EQ(refused, kept.size()) << log;
+    EXPECT_EQ(log.find("the server verified a replay"), std::string::npos) << log;
 }

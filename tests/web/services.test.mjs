@@ -2,8 +2,9 @@
 // only the page's origin. Its first ranking answer is a broken refusal, whose "error" is an
 // object: the page goes on with "Sin conexión". Then "Clasificación" shows the stand-in's
 // ranking, read through the browser's fetch; with the stand-in gone it shows the same ranking
-// with "Sin conexión". Without
-// ?services= the page asks nothing of anyone (the phone test covers the rest of today's page).
+// with "Sin conexión". As the desktop does, the page registers and is dealt the board of the
+// player's next level through fetch, and holds it. Without ?services= the page asks nothing of
+// anyone (the phone test covers the rest of today's page).
 //
 //   node tests/web/services.test.mjs [PAGE_DIR]     (scripts/test runs it after the phone test)
 import { execFileSync } from "node:child_process";
@@ -38,12 +39,32 @@ function Fail(text) {
   throw new Error(text);
 }
 
-// Answers the ranking as the server does, to the one origin it allows, after one broken refusal.
-function StandIn(origin, asked) {
+// Answers as the server does, to the one origin it allows: a registration, a deal, and the
+// ranking after one broken refusal.
+function StandIn(origin, asked, deals) {
   let broken = true;
-  return createServer((req, res) => {
+  return createServer(async (req, res) => {
     asked.push(`${req.method} ${req.url} ${req.headers.origin ?? ""}`);
     const cors = req.headers.origin === origin ? { "Access-Control-Allow-Origin": origin } : {};
+    let body = "";
+    for await (const chunk of req) body += chunk;
+    const json = (status, value) => {
+      res.writeHead(status, { "Content-Type": "application/json", ...cors });
+      res.end(JSON.stringify(value));
+    };
+    if (req.method === "OPTIONS") {
+      res.writeHead(204, { ...cors, "Access-Control-Allow-Methods": "GET, POST",
+                           "Access-Control-Allow-Headers": "Authorization, Content-Type" });
+      res.end();
+      return;
+    }
+    if (req.url === "/v1/players" && req.method === "POST") return json(201, { token: "page-token", name: "Piloto 1" });
+    if (req.url === "/v1/deals" && req.method === "POST") {
+      deals.push({ body, authorization: req.headers.authorization });
+      const { level, after } = JSON.parse(body);
+      // A seed past 2^53, which the page never reads as a number.
+      return json(200, { level, deal: after + 1, seed: "18446744073709551557", attempts: 0 });
+    }
     if (req.url === "/v1/leaderboard/total" && req.method === "GET" && broken) {
       broken = false;
       res.writeHead(502, { "Content-Type": "application/json", ...cors });
@@ -66,7 +87,8 @@ async function Main() {
   const pages = await Serve(pageDir);
   const origin = `http://127.0.0.1:${pages.address().port}`;
   const asked = [];
-  const standIn = StandIn(origin, asked);
+  const deals = [];
+  const standIn = StandIn(origin, asked, deals);
   await new Promise((r) => standIn.listen(0, "127.0.0.1", r));
   const services = `http://127.0.0.1:${standIn.address().port}`;
 
@@ -116,6 +138,14 @@ async function Main() {
       await tap(button);
       await page.waitForFunction((s) => orbita.query({ dump: "scene" }).scene?.name === s, scene, { timeout: 10000 });
     }
+    // Registered and dealt the player's next level, through fetch, never shown in a log line.
+    await until("no board dealt", async () =>
+      page.evaluate(() => orbita.log.some((l) => l.includes("level 1 was dealt a board (deal 1"))));
+    if (deals.length !== 1 || deals[0].body !== '{"after":0,"level":1}' || deals[0].authorization !== "Bearer page-token")
+      Fail("the deals asked: " + JSON.stringify(deals));
+    if (await page.evaluate(() => orbita.log.some((l) => l.includes("page-token")))) Fail("the token is in the log");
+    const held = (await query({ dump: "settings" })).settings["Services.Deal.1"]?.string;
+    if (held !== '{"deal":1,"seed":"18446744073709551557"}') Fail("the board held reads " + held);
     // The broken refusal: a logged refusal of that answer, and the page's frames go on.
     await tap("LeaderboardButton");
     await until('no "Sin conexión" after a broken refusal', async () => (await text("StatusNote")).active === true);

@@ -4,11 +4,11 @@
 
 #include "engine/platform/LocalGameServices.h"
 #include "engine/platform/RecordingHttpClient.h"
-#include "game/services/ServicesServerClient.h"
 #include "engine/ui/Text.h"
 #include "game/services/AchievementsWindow.h"
 #include "game/services/GooglePlayGamesManager.h"
 #include "game/services/LeaderboardWindow.h"
+#include "game/services/ServicesServerClient.h"
 #include "tests/support/GameFixture.h"
 
 using orbita::AchievementsWindow;
@@ -101,7 +101,9 @@ TEST_F(ServicesScreensTest, TheLeaderboardListsTheBestScoresOrSaysThereAreNone) 
 TEST_F(ServicesScreensTest, WithAServerTheLeaderboardShowsItsRankingAndOfflineTheLastOneSeen) {
     engine::RecordingHttpClient http;
     Run();
-    orbita::ServicesServerClient server({.baseUrl = "http://127.0.0.1:8787"}, http, *store, storeLog);
+    // No level to deal: the screen's own requests only.
+    orbita::ServicesServerClient server({.baseUrl = "http://127.0.0.1:8787", .isLevel = [](int) { return false; }},
+                                        http, *store, storeLog);
     engine->SetService<orbita::ServicesServerClient>(&server);
     engine->AddEndOfFrameHook([&server] { server.Update(STEP); });
 

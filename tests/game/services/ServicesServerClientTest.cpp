@@ -24,6 +24,8 @@ std::string Verdict(int score = 4200) {
            R"(,"stars":3,"best":4200,"improved":true,"total":4200,"submission":17})";
 }
 
+bool NoLevel(int) { return false; }
+
 std::string HeaderOf(const HttpRequest& r, const std::string& name) {
     for (const auto& [n, v] : r.headers) {
         if (n == name) return v;
@@ -35,10 +37,12 @@ class ServicesServerClientTest : public testing::Test {
 protected:
     void SetUp() override { log.SetEcho(false); }
 
+    // Deals are asked only for the levels a case names; the other cases are about the queue.
     std::unique_ptr<ServicesServerClient> Client() {
         auto client = std::make_unique<ServicesServerClient>(
             orbita::ServicesServerConfig{.baseUrl = BASE,
-                                         .drawName = [this] { return "Piloto " + std::to_string(++names); }},
+                                         .drawName = [this] { return "Piloto " + std::to_string(++names); },
+                                         .isLevel = [this](int) { return levels; }},
             http, *store, log);
         return client;
     }
@@ -64,6 +68,7 @@ protected:
     std::unique_ptr<engine::SettingsStore> store = engine::SettingsStore::OpenInMemory(log);
     engine::RecordingHttpClient http;
     int names = 0;
+    bool levels = false;
 };
 
 TEST_F(ServicesServerClientTest, RegistersOnceAndSendsEveryReplayWithTheKeptToken) {
@@ -146,21 +151,35 @@ TEST_F(ServicesServerClientTest, ARefusalDropsTheReplayAndAnUnreachableServerKee
     struct Case {
         int status;
         bool kept;
+        const char* reason = "the replay does not reach its score";
+        // What the log adds to the server's reason.
+        const char* said = "";
     };
-    const Case cases[] = {{0, true},    {500, true},  {503, true},  {408, true},  {429, true},
-                          {400, false}, {403, false}, {409, false}, {413, false}, {422, false}};
+    const Case cases[] = {
+        {0, true},
+        {500, true},
+        {503, true},
+        {408, true},
+        {429, true},
+        {400, false},
+        {413, false},
+        {422, false},
+        {403, false, "the board was not dealt to this player", " (a board not dealt to this player: it never ranks)"},
+        {409, false, "the board was given up for a later one", " (its deal is closed: it never ranks)"},
+        {409, false, "the board's play was already reported", " (its deal is closed: it never ranks)"},
+    };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.status);
+        SCOPED_TRACE(std::to_string(c.status) + " " + c.reason);
         store = engine::SettingsStore::OpenInMemory(log);
         log.Clear();
         auto client = Client();
         client->SubmitReplay(REPLAY);
         Register(*client);
         client->Update(STEP);
-        Answer(*client, c.status, R"({"error":"the replay does not reach its score"})");
+        Answer(*client, c.status, nlohmann::json{{"error", c.reason}}.dump());
         EXPECT_EQ(client->QueuedCount(), c.kept ? 1u : 0u);
-        EXPECT_EQ(log.Contains("refused a replay, which is dropped: HTTP " + std::to_string(c.status) +
-                               " \"the replay does not reach its score\""),
+        EXPECT_EQ(log.Contains("refused a replay, which is dropped: HTTP " + std::to_string(c.status) + " \"" +
+                               c.reason + "\"" + c.said),
                   !c.kept);
         Run(*client, ServicesServerClient::MAX_RETRY_SECONDS);
         EXPECT_EQ(http.Waiting().size(), c.kept ? 1u : 0u) << "a refused replay is never sent again";
@@ -203,7 +222,7 @@ TEST_F(ServicesServerClientTest, ATakenNameIsRedrawn) {
 }
 
 TEST_F(ServicesServerClientTest, TheLastRankingSeenStaysOnHandOfflineAndAcrossRuns) {
-    const std::string answer = R"({"entries":[{"rank":1,"name":"Lucía","score":9000},
+    const std::string answer = R"({"entries":[{"rank":1,"name":"Lucía","score":9000,"attempts":3,"dealt":true},
                                               {"rank":2,"name":"Piloto 1","score":4200}],
                                    "me":{"rank":2,"name":"Piloto 1","score":4200}})";
     auto client = Client();
@@ -214,7 +233,8 @@ TEST_F(ServicesServerClientTest, TheLastRankingSeenStaysOnHandOfflineAndAcrossRu
     ASSERT_TRUE(ranking.known);
     EXPECT_FALSE(ranking.offline);
     ASSERT_EQ(ranking.entries.size(), 2u);
-    EXPECT_EQ(ranking.entries[0], (ServicesServerClient::Entry{1, "Lucía", 9000}));
+    EXPECT_EQ(ranking.entries[0], (ServicesServerClient::Entry{1, "Lucía", 9000, 3, true}));
+    EXPECT_EQ(ranking.entries[1], (ServicesServerClient::Entry{2, "Piloto 1", 4200})) << "an older server's line";
     EXPECT_EQ(ranking.me, (ServicesServerClient::Entry{2, "Piloto 1", 4200}));
 
     const std::uint64_t version = client->Version();
@@ -312,6 +332,10 @@ const Hostile HOSTILE[] = {
      "rank: 0 is outside 1 to"},
     {"ranking score below 0", "/v1/leaderboard/total", 200, R"({"entries":[{"rank":1,"name":"X","score":-1}]})",
      "score: -1 is outside 0 to"},
+    {"ranking attempts below 0", "/v1/leaderboard/total", 200,
+     R"({"entries":[{"rank":1,"name":"X","score":1,"attempts":-1}]})", "attempts: -1 is outside 0 to"},
+    {"ranking dealt a text", "/v1/leaderboard/total", 200,
+     R"({"entries":[{"rank":1,"name":"X","score":1,"dealt":"yes"}]})", "dealt: expected true or false"},
     {"refusal error an object", "/v1/replays", 422, R"({"error":{"code":502}})",
      "submitting a replay failed (HTTP 422"},
     {"refusal error a number", "/v1/replays", 400, R"({"error":7})", "submitting a replay failed (HTTP 400"},
@@ -434,7 +458,7 @@ TEST_F(ServicesServerClientTest, AFullQueueDropsTheOldestLostPlayFirstAndSaysSoO
             store = engine::SettingsStore::OpenInMemory(log);
             log.Clear();
             if (fromStore) store->SetString(ServicesServerClient::QUEUE_KEY, stored.dump());
-            ServicesServerClient client({.baseUrl = BASE, .isWin = isWin}, http, *store, log);
+            ServicesServerClient client({.baseUrl = BASE, .isWin = isWin, .isLevel = NoLevel}, http, *store, log);
             if (!fromStore) {
                 for (const std::string& r : replays) client.SubmitReplay(r);
             }
@@ -445,7 +469,7 @@ TEST_F(ServicesServerClientTest, AFullQueueDropsTheOldestLostPlayFirstAndSaysSoO
             EXPECT_TRUE(log.Contains(said));
             // What is left goes out oldest first, the dropped one never.
             store->SetString(ServicesServerClient::TOKEN_KEY, "t");
-            ServicesServerClient next({.baseUrl = BASE, .isWin = isWin}, http, *store, log);
+            ServicesServerClient next({.baseUrl = BASE, .isWin = isWin, .isLevel = NoLevel}, http, *store, log);
             for (std::size_t i = 0; i < replays.size(); ++i) {
                 if (i == c.dropped) continue;
                 next.Update(STEP);
@@ -470,6 +494,109 @@ TEST_F(ServicesServerClientTest, TheReplayOnItsWayIsNeverTheOneAFullQueueDrops) 
         EXPECT_EQ(Answer(*client, 200, Verdict()).body, "r" + std::to_string(i)) << "r0 went, and REPLAY was sent";
     }
     EXPECT_EQ(client->QueuedCount(), 0u);
+}
+
+// A deal as the server answers it (docs/services.md).
+std::string Deal(int level, long deal, const std::string& seed) {
+    return nlohmann::json{{"level", level}, {"deal", deal}, {"seed", seed}, {"attempts", 2}}.dump();
+}
+std::string DealAsked(int level, long after) { return nlohmann::json{{"level", level}, {"after", after}}.dump(); }
+
+TEST_F(ServicesServerClientTest, ADealIsAskedOnceRegisteredHeldPerLevelTakenOnceAndItsPlayReportedFirst) {
+    testing_support::TempDir dir;
+    store = engine::SettingsStore::Open(dir.Path(), log);
+    levels = true;
+    store->SetInt("LevelIndex", 2);
+    auto client = Client();
+    // The player's next level wants a board: the client registers for it.
+    Register(*client);
+    client->Update(STEP);
+    const HttpRequest asked = Answer(*client, 200, Deal(2, 7, "18446744073709551615"));
+    EXPECT_EQ(asked.url, std::string(BASE) + "/v1/deals");
+    EXPECT_EQ(asked.body, DealAsked(2, 0));
+    EXPECT_EQ(HeaderOf(asked, "Authorization"), "Bearer secret-token");
+    EXPECT_EQ(store->GetString("Services.Deal.2"), R"({"deal":7,"seed":"18446744073709551615"})");
+    Run(*client, 1);
+    EXPECT_TRUE(http.Waiting().empty()) << "one board a level";
+    EXPECT_TRUE(client->Idle());
+
+    const auto taken = client->TakeDeal(2);
+    ASSERT_TRUE(taken);
+    EXPECT_EQ(taken->deal, 7);
+    EXPECT_EQ(taken->seed, 18446744073709551615ULL);
+    EXPECT_FALSE(client->TakeDeal(2)) << "a board deals one play";
+    // Committed as it was taken: a game killed now finds no seed to play again.
+    auto reopened = engine::SettingsStore::Open(dir.Path(), log);
+    EXPECT_EQ(reopened->GetString("Services.Deal.2"), R"({"deal":7})");
+    reopened.reset();
+
+    // A level loaded without a board asks one for its next attempt; the level in play on its
+    // board waits for its play to be reported.
+    EXPECT_FALSE(client->TakeDeal(5));
+    EXPECT_TRUE(log.Contains("level 5 has no dealt board; this play does not rank"));
+    client->Update(STEP);
+    EXPECT_EQ(Answer(*client, 200, Deal(5, 1, "3")).body, DealAsked(5, 0));
+    Run(*client, 1);
+    EXPECT_TRUE(http.Waiting().empty()) << "no board for level 2 while its play goes on";
+
+    client->SubmitReplay("the loss on deal 7");
+    client->EndPlay();
+    client->Update(STEP);
+    EXPECT_EQ(Answer(*client, 200, Verdict()).body, "the loss on deal 7") << "the play is reported first";
+    client->Update(STEP);
+    EXPECT_EQ(Answer(*client, 200, Deal(2, 8, "11")).body, DealAsked(2, 7)) << "then the next board, after it";
+    EXPECT_EQ(client->DealOf(2)->seed, 11u);
+}
+
+TEST_F(ServicesServerClientTest, ADealAnswerThatIsNoNewBoardIsNotHeld) {
+    struct Case {
+        const char* name;
+        int status;
+        std::string body;
+        const char* said;
+        // What the next request is, once the delay has passed: none, the same deal, a registration.
+        const char* next;
+    };
+    const Case cases[] = {
+        {"no answer", 0, "", "asking a board for level 1 failed", "/v1/deals"},
+        {"a server error", 503, R"({"error":"busy"})", "failed (HTTP 503", "/v1/deals"},
+        {"the deal already held", 200, Deal(1, 4, "9"), "deal 4 is not newer than deal 4", "/v1/deals"},
+        {"another level", 200, Deal(2, 5, "9"), "the deal is for level 2", "/v1/deals"},
+        {"a negative seed", 200, Deal(1, 5, "-1"), "seed: \"-1\" is not the decimal text", "/v1/deals"},
+        {"a seed past 64 bits", 200, Deal(1, 5, "18446744073709551616"), "is not the decimal text", "/v1/deals"},
+        {"a seed as a number", 200, R"({"level":1,"deal":5,"seed":9,"attempts":0})", "seed: ", "/v1/deals"},
+        {"no attempts", 200, R"({"level":1,"deal":5,"seed":"9"})", "attempts: missing", "/v1/deals"},
+        {"an unknown token", 401, R"({"error":"unknown token"})", "registers again", "/v1/players"},
+        {"a refusal", 400, R"({"error":"no such level"})", "deals no board for level 1", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        store = engine::SettingsStore::OpenInMemory(log);
+        log.Clear();
+        levels = true;
+        store->SetString(ServicesServerClient::TOKEN_KEY, "secret-token");
+        store->SetString("Services.Deal.1", R"({"deal":4})");
+        auto client = Client();
+        client->Update(STEP);
+        EXPECT_EQ(Answer(*client, c.status, c.body).body, DealAsked(1, 4));
+        EXPECT_TRUE(log.Contains(c.said)) << log.Entries().back().text;
+        EXPECT_FALSE(client->DealOf(1));
+        Run(*client, ServicesServerClient::FIRST_RETRY_SECONDS + STEP);
+        if (!c.next) {
+            EXPECT_TRUE(http.Waiting().empty()) << "a level refused is not asked again";
+            continue;
+        }
+        ASSERT_EQ(http.Waiting().size(), 1u);
+        // A retry names the same deal: the server answers its latest board again.
+        const HttpRequest again = http.Waiting().at(0);
+        EXPECT_TRUE(again.url.ends_with(c.next)) << again.url;
+        if (again.url.ends_with("/v1/deals")) {
+            EXPECT_EQ(again.body, DealAsked(1, 4));
+            Answer(*client, 200, Deal(1, 5, "9"));
+            EXPECT_EQ(client->DealOf(1)->deal, 5);
+        }
+        while (http.Answer(0)) client->Update(STEP);
+    }
 }
 
 TEST(ServicesServerAddressTest, OnlyAnHttpAddressOfAHostIsTaken) {
