@@ -136,12 +136,13 @@ bool ScriptRunner::Load(const nlohmann::json& step, std::string& error) {
         std::string scene;
         if (!ReadText(step, "scene", "a scene name", scene, error)) return false;
         what = "scene \"" + scene + "\"";
-        loaded = engine.LoadSceneNow(scene);
+        // Through the host, so that a level loaded here is recorded from its first frame on.
+        loaded = m_host.StartScene(scene, std::nullopt);
     } else {
         std::int64_t index = 0;
         if (!ReadInteger(step, "buildIndex", "a whole number from 0", {0, INT32_MAX}, index, error)) return false;
         what = "build index " + std::to_string(index);
-        loaded = engine.LoadSceneNow(static_cast<int>(index));
+        loaded = m_host.StartScene(std::nullopt, static_cast<int>(index));
     }
     if (!loaded) error = what + " not loaded: " + engine.GetLog().Entries().back().text;
     return loaded;

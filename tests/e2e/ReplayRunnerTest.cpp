@@ -125,3 +125,15 @@ TEST(ReplayKeeping, AScriptedPlayThatClicksItsButtonsKeepsAReplayThatMatches) {
     EXPECT_EQ(played.lines.at(0)["report"]["matches"], true);
     EXPECT_EQ(played.lines.at(0)["report"]["won"], false);
 }
+
+TEST(ReplayKeeping, ALevelLoadedByAScriptIsRecordedFromItsFirstFrame) {
+    // The level's first frame draws too: a recording begun a frame late plays back elsewhere.
+    TempDir dir;
+    const auto data = dir.Path() / "data";
+    const RunResult r = RunOrbita({"--headless", "--data-dir", data.string(), "--seed", "4"},
+                                  "{\"step\":\"load\",\"buildIndex\":1}\n{\"step\":\"autoplay\"}\n");
+    ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
+    const RunResult played = RunOrbita({"--headless", "--replay", (data / "replays" / "Level 1.last.replay").string()});
+    ASSERT_EQ(played.exitCode, 0) << played.out << played.err;
+    EXPECT_EQ(played.lines.at(0)["report"]["matches"], true);
+}
