@@ -128,6 +128,7 @@ void GameHost::PlugInServicesServer(const HostConfig& config) {
         ServicesServerConfig{.baseUrl = *address, .drawName = drawName, .isWin = isWin, .isLevel = isLevel}, *m_http,
         *m_store, m_engine->GetLog());
     m_dealtPlay = std::make_unique<DealtPlay>(*m_server);
+    m_server->SetAttemptOver([dealt = m_dealtPlay.get()] { dealt->Over(); });
     // What the server has verified unlocks the same achievements on the game's own screens.
     m_server->SetAchievementSink(
         [services = m_services.get()](const std::string& id) { services->ReportProgress(id, 100.0, nullptr); });

@@ -188,6 +188,7 @@ engine::Routine GameManager::EndGameRoutine() {
     while (!m_isReadyToReload) co_await engine::NextFrame{};
     engine::Engine& e = GetEngine();
     const std::string scene = e.ActiveScene().Name();
+    co_await WaitForDealtBoardRoutine(m_isWinner ? e.ActiveScene().BuildIndex() + 1 : e.ActiveScene().BuildIndex());
     if (m_isWinner) {
         SaveManager* save = SaveManager::Instance();
         save->SaveLevelOld(scene);
@@ -197,6 +198,20 @@ engine::Routine GameManager::EndGameRoutine() {
         // Playing again ends this attempt: its life is taken now.
         LivesManager::Instance()->ForfeitStake();
         e.LoadScene(scene);
+    }
+}
+
+engine::Routine GameManager::WaitForDealtBoardRoutine(int buildIndex) {
+    ServicesServerClient* server = GetEngine().GetService<ServicesServerClient>();
+    if (!server) co_return;
+    // The attempt just shown is reported now, and the level about to load is dealt its board
+    // meanwhile: a play started at once on a board of its own would never rank. The wait is
+    // bounded by the client's own timeout, and ends at once when the server fails or is away.
+    server->AttemptOver();
+    double waited = 0;
+    while (server->BoardComing(buildIndex) && waited < BOARD_WAIT_SECONDS) {
+        co_await engine::NextFrame{};
+        waited += GetEngine().GetTime().UnscaledDeltaSeconds();
     }
 }
 

@@ -58,6 +58,10 @@ private:
     bool IsTimedLevel() const;
     engine::Routine PollGoalRoutine();
     MessageWindow* WindowMovedOn();
+    // Before the end window loads the next play: its level's board from the services server, if
+    // one is on its way (real seconds at most, as long as a request may take).
+    engine::Routine WaitForDealtBoardRoutine(int buildIndex);
+    static constexpr double BOARD_WAIT_SECONDS = 10;
     void StoreWin();
 
     engine::Ref<Board> m_board;

@@ -128,6 +128,13 @@ bool ServicesServerClient::Idle() const {
     return !m_busy && m_queue.empty() && m_readsInFlight == 0 && !(DealDue() && m_now >= m_nextTry);
 }
 
+bool ServicesServerClient::BoardComing(int level) const {
+    if (m_retryDelay > 0 || m_refusedLevels.contains(level) || m_inPlay == level || DealOf(level)) return false;
+    if (m_config.isLevel && !m_config.isLevel(level)) return false;
+    // Plays go first, then the boards, one level after another: it comes once it is due.
+    return m_wanted.contains(level) || std::max(1, m_store.GetInt(keys::LEVEL_INDEX.name)) == level;
+}
+
 std::optional<int> ServicesServerClient::DealDue() const {
     // The player's next level, and each level loaded or played meanwhile.
     std::set<int> levels = m_wanted;

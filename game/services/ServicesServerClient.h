@@ -112,6 +112,16 @@ public:
     void EndPlay() { m_inPlay.reset(); }
     // The level's unplayed deal, left in the store; none when none is held.
     std::optional<HeldDeal> DealOf(int level) const;
+    // The level's end tells the client that its attempt is over (the player plays again or goes
+    // on to the next level) before the scene changes: the host hands the play on then, so that
+    // the next board can be asked for at once.
+    void SetAttemptOver(std::function<void()> over) { m_attemptOver = std::move(over); }
+    void AttemptOver() {
+        if (m_attemptOver) m_attemptOver();
+    }
+    // A board for `level` is on its way: none is held, one is to be asked for or is being asked
+    // for, and the server has not been failing. A level about to load waits for it a moment.
+    bool BoardComing(int level) const;
 
     // Called with each achievement the server says is unlocked, after each verified replay.
     void SetAchievementSink(std::function<void(const std::string&)> sink) { m_achievementSink = std::move(sink); }
@@ -177,6 +187,7 @@ private:
     std::optional<int> m_inPlay;
     std::uint64_t m_version = 0;
     std::function<void(const std::string&)> m_achievementSink;
+    std::function<void()> m_attemptOver;
     // Answers that come after the client has gone are dropped through this.
     std::shared_ptr<ServicesServerClient*> m_self;
 };

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <regex>
@@ -121,4 +123,52 @@ TEST(ServicesEndToEndTest, TheDealtBoardsWinRanksAndABoardTheServerNeverDealtIsR
         EXPECT_EQ(after["entries"][0]["name"], name);
         EXPECT_TRUE(after["me"].is_null()) << after;
     }
+}
+
+TEST(ServicesEndToEndTest, PlayingAgainAtOnceAndGoingOnToTheNextLevelPlayDealtBoards) {
+    // The end window's button waits for the next play's board: neither the attempt after a loss
+    // nor the next level starts on a board of its own, which would never rank.
+    TempDir dir;
+    ServicesProcess server(dir.Path());
+    ASSERT_FALSE(server.Url().empty()) << "the services server did not start";
+    // Level 14 counts moves, and the bot loses it about half the time; level 1 it wins.
+    const char* script = R"({"step":"setInt","key":"LevelIndex","value":14}
+{"step":"awaitServer","timeout":120}
+{"step":"load","buildIndex":14}
+{"step":"autoplay"}
+{"step":"seconds","s":1.5}
+{"step":"click","object":"MessageButton"}
+{"step":"awaitServer","timeout":120}
+{"step":"frames","n":2}
+{"step":"dump","what":"scene"}
+{"step":"dump","what":"log"}
+)";
+    bool lost = false;
+    for (int run = 0; run < 12 && !lost; ++run) {
+        const auto played =
+            RunOrbita({"--headless", "--data-dir", (dir.Path() / ("p" + std::to_string(run))).string(), "--services",
+                       server.Url()},
+                      script);
+        ASSERT_EQ(played.exitCode, 0) << played.out << played.err;
+        ASSERT_EQ(played.lines.size(), 3u) << played.out;
+        const json& log = played.lines[2]["log"];
+        const auto boardsOf = [&](const std::string& level) {
+            return std::count_if(log.begin(), log.end(), [&](const json& line) {
+                return line.get<std::string>().find("level " + level + " plays the board of deal") != std::string::npos;
+            });
+        };
+        ASSERT_EQ(boardsOf("14"), 1 + (played.lines[0]["report"]["won"] == true ? 0 : 1)) << log;
+        if (played.lines[0]["report"]["won"] == true) {
+            // The next level: its board was asked for once the win was reported.
+            EXPECT_EQ(played.lines[1]["scene"]["buildIndex"], 15);
+            EXPECT_EQ(boardsOf("15"), 1) << log;
+            continue;
+        }
+        // Played again at once: the loss was reported first, and the new attempt has its board.
+        lost = true;
+        EXPECT_EQ(played.lines[1]["scene"]["buildIndex"], 14);
+        EXPECT_TRUE(Has(log, "the server verified a replay")) << log;
+        EXPECT_FALSE(Has(log, "this play does not rank")) << log;
+    }
+    EXPECT_TRUE(lost) << "the bot won every board of level 14 it was dealt";
 }
