@@ -195,7 +195,9 @@ TEST_P(HostileServicesTest, TheRunnerGoesOnAndDeliversTheWinOnceTheServerTurnsGo
     const auto& first = lines[0]["ranking"];
     const bool ranking = std::string_view(GetParam().request) == RANKING;
     EXPECT_EQ(first["offline"], ranking) << first;
-    if (ranking) EXPECT_EQ(first["entries"], nlohmann::json::array()) << first;
+    if (ranking) {
+        EXPECT_EQ(first["entries"], nlohmann::json::array()) << first;
+    }
 }
 
 TEST_P(HostileServicesDesktopTest, TheWindowGoesOnAndDeliversTheWinOnceTheServerTurnsGood) {

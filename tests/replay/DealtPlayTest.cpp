@@ -66,8 +66,11 @@ TEST_P(DealtPlayTest, OnlyTheFinalEndOfAPlayOnADealtBoardIsSubmitted) {
     // Taken as the level began, and committed: no second play can be dealt it.
     EXPECT_EQ(host.Store().GetString(deal), c.seed ? R"({"deal":7})" : "");
     const std::uint64_t played = host.Recorder().Current().seed;
-    if (c.seed) EXPECT_EQ(played, std::stoull(c.seed));
-    if (!c.seed) EXPECT_EQ(played, RUN_SEED) << "a local seed, as without a server";
+    if (c.seed) {
+        EXPECT_EQ(played, std::stoull(c.seed));
+    } else {
+        EXPECT_EQ(played, RUN_SEED) << "a local seed, as without a server";
+    }
 
     std::ostringstream out;
     orbita::app::ScriptRunner runner(host, out);
