@@ -12,6 +12,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "game/board/BoardHint.h"
+#include "game/board/GamePiece.h"
 #include "replay/ReplayFile.h"
 
 namespace orbita::app {
@@ -159,9 +160,15 @@ nlohmann::ordered_json Objects(engine::Engine& engine) {
     return {{"objects", objects}};
 }
 
+nlohmann::ordered_json SelectedCell(const BoardHint& hint) {
+    const GamePiece* piece = hint.SelectedPiece();
+    if (!piece) return nullptr;
+    return nlohmann::ordered_json::array({piece->xIndex, piece->yIndex});
+}
+
 // The hint as the player sees it: the two cells of the swap that pulses (from the drag's first
-// cell), or null while none does, how much they are grown now, and how long the board has
-// waited for a press.
+// cell), or null while none does, how much they are grown now, how long the board has waited
+// for a press, and the cell of the piece a first tap selected (null while none is).
 std::optional<nlohmann::ordered_json> Hint(engine::Engine& engine, std::string& error) {
     const BoardHint* hint = engine.FindObjectOfType<BoardHint>();
     if (!hint) {
@@ -175,7 +182,8 @@ std::optional<nlohmann::ordered_json> Hint(engine::Engine& engine, std::string& 
     return nlohmann::ordered_json{{"hint",
                                    {{"cells", cells},
                                     {"scale", Tidy(hint->PulseFactor())},
-                                    {"idleSeconds", std::round(hint->IdleSeconds() * 1000) / 1000}}}};
+                                    {"idleSeconds", std::round(hint->IdleSeconds() * 1000) / 1000},
+                                    {"selected", SelectedCell(*hint)}}}};
 }
 
 }  // namespace
