@@ -9,7 +9,10 @@
 #include "app/KeptReplayViewer.h"
 #include "engine/audio/AudioSystem.h"
 #include "game/services/ServicesServerClient.h"
+#include "engine/data/AssetLibrary.h"
+#include "engine/render/FontMetrics.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/TextAlignNames.h"
 #include "engine/ui/Text.h"
 #include "game/board/BoardHint.h"
 #include "game/board/GamePiece.h"
@@ -140,6 +143,21 @@ int DepthOf(const engine::GameObject& o) {
     return depth;
 }
 
+// The fonts the backends draw with, read once per run.
+const engine::FontMetrics& FontFor(engine::Engine& engine, bool bold) {
+    static const std::filesystem::path root = engine.Assets().Root();
+    static const engine::FontMetrics regular = engine::FontMetrics::Load(engine::FindFontFile(root, "DejaVuSans.ttf"));
+    static const engine::FontMetrics heavy = engine::FontMetrics::Load(engine::FindFontFile(root, "DejaVuSans-Bold.ttf"));
+    return bold && heavy.IsLoaded() ? heavy : regular;
+}
+
+// A text's widest line as the backends draw it, in screen pixels.
+double TextWidthOf(engine::Engine& engine, const engine::Text& text) {
+    const auto* rect = text.GetGameObject().GetComponent<engine::RectTransform>();
+    const float size = text.fontSize * (rect ? std::abs(rect->ScreenScale().y) : 1.0f);
+    return Tidy(FontFor(engine, text.bold).TextWidth(text.text, size));
+}
+
 // Every active object, parents before their children, the active scene's before the kept ones.
 nlohmann::ordered_json Objects(engine::Engine& engine) {
     nlohmann::ordered_json objects = nlohmann::ordered_json::array();
@@ -155,6 +173,10 @@ nlohmann::ordered_json Objects(engine::Engine& engine) {
                                {"position", PositionOf(o)},
                                {"rect", ScreenRectOf(o)},
                                {"components", ComponentNames(o)}});
+            if (const auto* text = o.GetComponent<engine::Text>()) {
+                objects.back()["textWidth"] = TextWidthOf(engine, *text);
+                objects.back()["textAlign"] = std::string(engine::EnumNames(text->alignment)[static_cast<std::size_t>(text->alignment)]);
+            }
         });
     }
     return {{"objects", objects}};

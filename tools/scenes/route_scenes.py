@@ -344,7 +344,8 @@ def map_scene(world, first, last, playable_last, seed):
                   size=(340, 30)),
         ])
         extras = [top, banner]
-        bottom = [obj("PortalWorld1", [rt((0, 0), (SCREEN_W / 2 + 170, 60), (96, 96)), image("planet", "#FFB06A"),
+        # High enough that its label stays on the map above the content's foot.
+        bottom = [obj("PortalWorld1", [rt((0, 0), (SCREEN_W / 2 + 170, 96), (96, 96)), image("planet", "#FFB06A"),
                                        button(call("Header", "LoadLevel", "World1"))],
                       [label("PortalWorld1Text", "Mundo 1", 20, True, pos=(0, -62), size=(160, 30))])]
 
