@@ -137,6 +137,19 @@ def back_button(name, calls, pos):
     return button_obj
 
 
+def switch_row(name, caption, y, on_calls, off_calls):
+    """A settings row: its caption, and a switch that reads "Sí" while on and "No" while off (the
+    sound manager shows the "No" button over the "Sí" one while the sound is off)."""
+    def toggle(button_name, sprite, word, calls, active=None):
+        return obj(button_name, [rt((0.5, 0.5), (100, 0), (120, 68)), image(sprite), button(*calls)],
+                   [label(button_name + "Text", word, 26, True)], active=active)
+    return obj(name + "Row", [rt((0.5, 1), (0, y), (340, 70))], [
+        label(name + "RowLabel", caption, 28, True, align="Left", anchor=(0.5, 0.5), pos=(-60, 0), size=(200, 44)),
+        toggle(name + "RowOn", "toggle_on", "Sí", on_calls),
+        toggle(name + "OffButton", "toggle_off", "No", off_calls, active=False),
+    ])
+
+
 def start_link(button_obj):
     button_obj["components"].append({"type": "SceneLink", "sceneName": "Start"})
     return button_obj
@@ -439,10 +452,13 @@ def main_scene():
     settings = obj("SettingsPanel", [stretch(), image("screen_dim")], [
         obj("SettingsWindow", [rt((0.5, 0.5), (0, 0), (420, 420)), image("window_panel")], [
             label("SettingsTitle", "Ajustes", 40, True, "#FFE27A", anchor=(0.5, 1), pos=(0, -56), size=(380, 50)),
-            pill_button("MusicButton", "Música: sí / no", [call("SoundManager", "SoundManager", "MuteMusic")],
-                        (0, -150), (320, 70), font=26),
-            pill_button("SoundButton", "Sonidos: sí / no", [call("SoundManager", "SoundManager", "MuteSound")],
-                        (0, -236), (320, 70), font=26),
+            # Each switch shows its state: "Sí" while on, "No" while off (the shop's switches).
+            switch_row("Music", "Música", -150, [call("SoundManager", "SoundManager", "MuteMusic"),
+                                                 call("SoundManager", "SoundManager", "ShowMusicOn")],
+                       [call("SoundManager", "SoundManager", "MuteMusic"),
+                        call("SoundManager", "SoundManager", "HideMusicOff")]),
+            switch_row("Effects", "Sonidos", -236, [call("SoundManager", "SoundManager", "MuteEffects")],
+                       [call("SoundManager", "SoundManager", "MuteEffects")]),
             closes_on_back(pill_button("CloseSettingsButton", "Cerrar", [call("SettingsButton", "PanelSwitch", "Hide")],
                                        (0, -330), (220, 66), sprite="window_button", font=26)),
         ])], active=False)
@@ -456,7 +472,9 @@ def main_scene():
               size=(300, 28)),
         label("HighScoreText", "0", 28, True, "#FFFFFF", anchor=(0.5, 1), pos=(0, -204), size=(300, 34)),
     ] + buttons + [privacy, settings])
-    return {"objects": [camera(), sound_manager(), services_manager(),
+    sound = sound_manager()
+    sound["components"][0].update({"buttonMusicOff": "MusicOffButton", "buttonEffectsOff": "EffectsOffButton"})
+    return {"objects": [camera(), sound, services_manager(),
                         obj("Menu", [{"type": "LoadLevel", "HighScore": "HighScoreText"}]), canvas]}
 
 
