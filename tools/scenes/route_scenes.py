@@ -223,6 +223,14 @@ def rocket_template():
     return obj("MapRocket", [rt((0, 0), (0, 0), (44, 70))], parts)
 
 
+def rocket_trace_template():
+    """The copy the rocket leaves at the stop it flies from: faint, so that it reads as the trace
+    of where the rocket was and not as a second rocket."""
+    trace = rocket_template()
+    trace["components"].append({"type": "CanvasGroup", "alpha": 0.3, "blocksRaycasts": False})
+    return trace
+
+
 # ---------------------------------------------------------------------------------------------
 # Level maps
 
@@ -577,7 +585,7 @@ def leaderboard_template():
 
 
 def main():
-    write(ASSETS / "templates/MapRocket.json", rocket_template())
+    write(ASSETS / "templates/MapRocket.json", rocket_trace_template())
     write(ASSETS / "templates/AchievementsScreen.json", achievements_template())
     write(ASSETS / "templates/LeaderboardScreen.json", leaderboard_template())
     write(ASSETS / "scenes/Start.json", start_scene())
