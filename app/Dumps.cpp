@@ -9,9 +9,13 @@
 #include "app/KeptReplayViewer.h"
 #include "engine/audio/AudioSystem.h"
 #include "game/services/ServicesServerClient.h"
+#include "engine/data/AssetLibrary.h"
+#include "engine/render/FontMetrics.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/TextAlignNames.h"
 #include "engine/ui/Text.h"
 #include "game/board/BoardHint.h"
+#include "game/board/GamePiece.h"
 #include "replay/ReplayFile.h"
 
 namespace orbita::app {
@@ -139,6 +143,21 @@ int DepthOf(const engine::GameObject& o) {
     return depth;
 }
 
+// The fonts the backends draw with, read once per run.
+const engine::FontMetrics& FontFor(engine::Engine& engine, bool bold) {
+    static const std::filesystem::path root = engine.Assets().Root();
+    static const engine::FontMetrics regular = engine::FontMetrics::Load(engine::FindFontFile(root, "DejaVuSans.ttf"));
+    static const engine::FontMetrics heavy = engine::FontMetrics::Load(engine::FindFontFile(root, "DejaVuSans-Bold.ttf"));
+    return bold && heavy.IsLoaded() ? heavy : regular;
+}
+
+// A text's widest line as the backends draw it, in screen pixels.
+double TextWidthOf(engine::Engine& engine, const engine::Text& text) {
+    const auto* rect = text.GetGameObject().GetComponent<engine::RectTransform>();
+    const float size = text.fontSize * (rect ? std::abs(rect->ScreenScale().y) : 1.0f);
+    return Tidy(FontFor(engine, text.bold).TextWidth(text.text, size));
+}
+
 // Every active object, parents before their children, the active scene's before the kept ones.
 nlohmann::ordered_json Objects(engine::Engine& engine) {
     nlohmann::ordered_json objects = nlohmann::ordered_json::array();
@@ -154,14 +173,24 @@ nlohmann::ordered_json Objects(engine::Engine& engine) {
                                {"position", PositionOf(o)},
                                {"rect", ScreenRectOf(o)},
                                {"components", ComponentNames(o)}});
+            if (const auto* text = o.GetComponent<engine::Text>()) {
+                objects.back()["textWidth"] = TextWidthOf(engine, *text);
+                objects.back()["textAlign"] = std::string(engine::EnumNames(text->alignment)[static_cast<std::size_t>(text->alignment)]);
+            }
         });
     }
     return {{"objects", objects}};
 }
 
+nlohmann::ordered_json SelectedCell(const BoardHint& hint) {
+    const GamePiece* piece = hint.SelectedPiece();
+    if (!piece) return nullptr;
+    return nlohmann::ordered_json::array({piece->xIndex, piece->yIndex});
+}
+
 // The hint as the player sees it: the two cells of the swap that pulses (from the drag's first
-// cell), or null while none does, how much they are grown now, and how long the board has
-// waited for a press.
+// cell), or null while none does, how much they are grown now, how long the board has waited
+// for a press, and the cell of the piece a first tap selected (null while none is).
 std::optional<nlohmann::ordered_json> Hint(engine::Engine& engine, std::string& error) {
     const BoardHint* hint = engine.FindObjectOfType<BoardHint>();
     if (!hint) {
@@ -175,7 +204,8 @@ std::optional<nlohmann::ordered_json> Hint(engine::Engine& engine, std::string& 
     return nlohmann::ordered_json{{"hint",
                                    {{"cells", cells},
                                     {"scale", Tidy(hint->PulseFactor())},
-                                    {"idleSeconds", std::round(hint->IdleSeconds() * 1000) / 1000}}}};
+                                    {"idleSeconds", std::round(hint->IdleSeconds() * 1000) / 1000},
+                                    {"selected", SelectedCell(*hint)}}}};
 }
 
 }  // namespace

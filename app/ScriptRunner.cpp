@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <fstream>
 #include <istream>
+#include <optional>
 #include <ostream>
 #include <sstream>
 #include <thread>
@@ -86,6 +87,7 @@ bool ScriptRunner::RunStep(const nlohmann::json& step, std::string& error) {
     if (kind == "clock" || kind == "clockAdvance" || kind == "zone") return SetClock(kind, step, error);
     if (kind == "dump") return Dump(step, error);
     if (kind == "swap") return Swap(step, error);
+    if (kind == "tap") return Tap(step, error);
     if (kind == "until") return Until(step, error);
     if (kind == "awaitServer") {
         double timeout = 0;
@@ -311,51 +313,76 @@ bool ScriptRunner::Swap(const nlohmann::json& step, std::string& error) {
     return SwapCells(fromX, fromY, toX, toY, error);
 }
 
-bool ScriptRunner::SwapCells(int fromX, int fromY, int toX, int toY, std::string& error) {
-    engine::Engine& engine = m_host.GetEngine();
+namespace {
+
+// Where a finger would touch the tile of cell (x, y), checked against what the engine's pointer
+// finds there, so that a covered or missing tile is an error rather than a touch that never was.
+// A press (`pressed`) must not land on UI either.
+std::optional<engine::Vec2> TilePoint(engine::Engine& engine, int x, int y, bool pressed, std::string& error) {
     const Board* board = engine.FindObjectOfType<Board>();
     if (!board) {
         error = "no active Board";
-        return false;
+        return std::nullopt;
     }
     const engine::Camera* camera = engine.MainCamera();
     if (!camera) {
         error = "no active camera to press through";
-        return false;
+        return std::nullopt;
     }
-    // Where a finger would touch each tile, checked against what the engine's pointer finds
-    // there, so that a covered or missing tile is an error rather than a swap that never was.
-    engine::Vec2 screens[2];
-    const int cells[2][2] = {{fromX, fromY}, {toX, toY}};
-    for (int i = 0; i < 2; ++i) {
-        const auto [x, y] = cells[i];
-        const Tile* tile = board->TileAt(x, y);
-        if (!tile) {
-            const bool inside = x >= 0 && x < board->width && y >= 0 && y < board->height;
-            error = inside ? "no tile at " + CellText(x, y) + ": the board is not set up yet"
-                           : CellText(x, y) + " is outside the " + std::to_string(board->width) + " x " +
-                                 std::to_string(board->height) + " board";
-            return false;
-        }
-        const engine::Vec3 world = tile->GetGameObject().GetTransform().Position();
-        screens[i] = camera->WorldToScreen(world);
-        if (i == 0) {
-            if (const engine::GameObject* ui = engine.Pointer().UiHit(screens[i])) {
-                error = "a press on " + CellText(x, y) + " lands on the UI object \"" + ui->Name() + "\"";
-                return false;
-            }
-        }
-        if (engine.Pointer().OverlapPoint(camera->ScreenToWorld(screens[i])) != &tile->GetGameObject()) {
-            error = "the tile at " + CellText(x, y) + " does not answer the pointer";
-            return false;
+    const Tile* tile = board->TileAt(x, y);
+    if (!tile) {
+        const bool inside = x >= 0 && x < board->width && y >= 0 && y < board->height;
+        error = inside ? "no tile at " + CellText(x, y) + ": the board is not set up yet"
+                       : CellText(x, y) + " is outside the " + std::to_string(board->width) + " x " +
+                             std::to_string(board->height) + " board";
+        return std::nullopt;
+    }
+    const engine::Vec2 screen = camera->WorldToScreen(tile->GetGameObject().GetTransform().Position());
+    if (pressed) {
+        if (const engine::GameObject* ui = engine.Pointer().UiHit(screen)) {
+            error = "a press on " + CellText(x, y) + " lands on the UI object \"" + ui->Name() + "\"";
+            return std::nullopt;
         }
     }
+    if (engine.Pointer().OverlapPoint(camera->ScreenToWorld(screen)) != &tile->GetGameObject()) {
+        error = "the tile at " + CellText(x, y) + " does not answer the pointer";
+        return std::nullopt;
+    }
+    return screen;
+}
+
+}  // namespace
+
+bool ScriptRunner::SwapCells(int fromX, int fromY, int toX, int toY, std::string& error) {
+    engine::Engine& engine = m_host.GetEngine();
+    const std::optional<engine::Vec2> from = TilePoint(engine, fromX, fromY, true, error);
+    if (!from) return false;
+    const std::optional<engine::Vec2> to = TilePoint(engine, toX, toY, false, error);
+    if (!to) return false;
     engine::Input& input = engine.GetInput();
-    input.Queue(PointerAt(engine::PointerEvent::Type::Down, screens[0]));
+    input.Queue(PointerAt(engine::PointerEvent::Type::Down, *from));
     Frames(1);
-    input.Queue(PointerAt(engine::PointerEvent::Type::Move, screens[1]));
+    input.Queue(PointerAt(engine::PointerEvent::Type::Move, *to));
     Frames(1);
-    input.Queue(PointerAt(engine::PointerEvent::Type::Up, screens[1]));
+    input.Queue(PointerAt(engine::PointerEvent::Type::Up, *to));
+    Frames(1);
+    return true;
+}
+
+bool ScriptRunner::Tap(const nlohmann::json& step, std::string& error) {
+    int x = 0;
+    int y = 0;
+    if (!ReadCell(step, "cell", x, y, error)) return false;
+    return TapCell(x, y, error);
+}
+
+bool ScriptRunner::TapCell(int x, int y, std::string& error) {
+    engine::Engine& engine = m_host.GetEngine();
+    const std::optional<engine::Vec2> at = TilePoint(engine, x, y, true, error);
+    if (!at) return false;
+    engine::Input& input = engine.GetInput();
+    input.Queue(PointerAt(engine::PointerEvent::Type::Down, *at));
+    input.Queue(PointerAt(engine::PointerEvent::Type::Up, *at));
     Frames(1);
     return true;
 }

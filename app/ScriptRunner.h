@@ -27,6 +27,9 @@ public:
     // Presses on the tile at `from`, enters the tile at `to` and releases, one frame each, as a
     // finger would; false with `error` when there is no board or tile there, or UI covers it.
     bool SwapCells(int fromX, int fromY, int toX, int toY, std::string& error);
+    // Presses and releases on the tile at (x, y) in the input step of one frame, as a quick tap
+    // would; false with `error` as SwapCells gives it.
+    bool TapCell(int x, int y, std::string& error);
     // Presses on the UI object `name`, moves in two steps to `to` (a screen point) and releases
     // there, one frame each, as a finger would; false with `error` when the press would not
     // reach the object.
@@ -53,6 +56,7 @@ private:
     bool SetClock(const std::string& kind, const nlohmann::json& step, std::string& error);
     bool Dump(const nlohmann::json& step, std::string& error);
     bool Swap(const nlohmann::json& step, std::string& error);
+    bool Tap(const nlohmann::json& step, std::string& error);
     bool Until(const nlohmann::json& step, std::string& error);
     bool Drag(const nlohmann::json& step, std::string& error);
     // The bot plays the level on from where it stands to its end window.

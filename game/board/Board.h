@@ -157,10 +157,16 @@ public:
     int ScoreMultiplier() const { return m_scoreMultiplier; }
 
     // The swap turn. Tiles report presses, entries and releases at all times; the turn decides
-    // whether it may run.
+    // whether it may run. A press released on its own tile is a tap: a first tap selects the
+    // tile, a tap on a neighbour of the selection swaps the two through the same turn, a tap on
+    // the selection clears it and a tap elsewhere moves it there. Taps while the board moves
+    // or after the level ended are ignored.
     void ClickTile(Tile* tile);
     void DragToTile(Tile* tile);
     void ReleaseTile();
+    void TapTile(Tile* tile);
+    // The tile picked by a first tap, empty while none is.
+    Tile* SelectedTile() const { return m_selectedTile.Get(); }
     static bool IsNextTo(const Tile* start, const Tile* end);
     engine::Routine SwitchTilesRoutine(engine::Ref<Tile> clickedTile, engine::Ref<Tile> targetTile);
     Tile* ClickedTile() const { return m_clickedTile.Get(); }
@@ -231,6 +237,9 @@ private:
     engine::Ref<engine::GameObject> m_targetTileBomb;
     engine::Ref<Tile> m_clickedTile;
     engine::Ref<Tile> m_targetTile;
+    engine::Ref<Tile> m_selectedTile;
+    // The press left its tile: its release is a drag's end, not a tap.
+    bool m_pressLeftTile = false;
     bool m_playerInputEnabled = true;
     int m_scoreMultiplier = 0;
     engine::Ref<BoardDeadlock> m_boardDeadlock;

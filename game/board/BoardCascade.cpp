@@ -38,6 +38,8 @@ engine::Routine Board::ClearAndRefillBoardRoutine(PieceList gamePieces) {
     ++m_runningCascades;
     m_playerInputEnabled = false;
     isRefilling = true;
+    // A booster's cascade moves the picked piece away from under the selection.
+    m_selectedTile.Reset();
 
     // A piece still gliding to the cell the grid gave it (the shuffle's glides) records that
     // cell on arrival; wait for those arrivals so that nothing is cleared by a stale cell. One

@@ -66,7 +66,9 @@ void RegisterBoardComponents(engine::ComponentRegistry& registry) {
         .Field("board", &BoardHint::board)
         .Field("delay", &BoardHint::delay)
         .Field("pulseScale", &BoardHint::pulseScale)
-        .Field("pulsePeriod", &BoardHint::pulsePeriod);
+        .Field("pulsePeriod", &BoardHint::pulsePeriod)
+        .Field("selectedScale", &BoardHint::selectedScale)
+        .Field("selectedPeriod", &BoardHint::selectedPeriod);
 }
 
 }  // namespace orbita

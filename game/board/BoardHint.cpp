@@ -8,6 +8,7 @@
 #include "game/board/Board.h"
 #include "game/board/BoardInvariants.h"
 #include "game/board/GamePiece.h"
+#include "game/board/Tile.h"
 #include "game/level/GameManager.h"
 
 namespace orbita {
@@ -23,11 +24,22 @@ bool AnyPieceMoving(const Board& board) {
     return false;
 }
 
+// 0 at the start of each pulse, 1 halfway: a soft swell without a jump when it begins.
+float Swell(float time, float period) {
+    const float p = period > 0 ? period : 1;
+    return 0.5f * (1 - std::cos(2 * std::numbers::pi_v<float> * time / p));
+}
+
+void ScaleBy(GamePiece& piece, engine::Vec3 base, float factor) {
+    piece.GetGameObject().GetTransform().SetLocalScale({base.x * factor, base.y * factor, base.z});
+}
+
 }  // namespace
 
 void BoardHint::Start() { m_gameManager = GetEngine().FindObjectOfType<GameManager>(); }
 
 void BoardHint::Update() {
+    if (const Board* b = board.Get()) MarkSelection(*b);
     if (!IsWaiting()) {
         m_idle = 0;
         Hide();
@@ -44,7 +56,7 @@ bool BoardHint::IsWaiting() const {
     const GameManager* game = m_gameManager.Get();
     if (!b || !game) return false;
     if (game->CurrentPhase() != GameManager::Phase::Play || game->IsGameOver()) return false;
-    return IsBoardStill(*b) && !b->ClickedTile() && !AnyPieceMoving(*b);
+    return IsBoardStill(*b) && !b->ClickedTile() && !b->SelectedTile() && !AnyPieceMoving(*b);
 }
 
 void BoardHint::Show(const Board& b) {
@@ -62,16 +74,10 @@ void BoardHint::Show(const Board& b) {
 
 void BoardHint::Pulse() {
     m_pulseTime += GetEngine().GetTime().DeltaTime();
-    const float period = pulsePeriod > 0 ? pulsePeriod : 1;
-    // 0 at the start of each pulse, 1 halfway: a soft swell without a jump when it begins.
-    const float swell = 0.5f * (1 - std::cos(2 * std::numbers::pi_v<float> * m_pulseTime / period));
-    const float factor = 1 + pulseScale * swell;
+    const float factor = 1 + pulseScale * Swell(m_pulseTime, pulsePeriod);
     m_factor = factor;
     for (int i = 0; i < 2; ++i) {
-        if (GamePiece* piece = m_pieces[i].Get()) {
-            const engine::Vec3 base = m_baseScales[i];
-            piece->GetGameObject().GetTransform().SetLocalScale({base.x * factor, base.y * factor, base.z});
-        }
+        if (GamePiece* piece = m_pieces[i].Get()) ScaleBy(*piece, m_baseScales[i], factor);
     }
 }
 
@@ -82,6 +88,28 @@ void BoardHint::Hide() {
         m_pieces[i].Reset();
     }
     m_shown.reset();
+}
+
+void BoardHint::MarkSelection(const Board& b) {
+    const Tile* tile = b.SelectedTile();
+    GamePiece* piece = tile ? b.PieceAt(tile->xIndex, tile->yIndex) : nullptr;
+    if (piece != m_selected.Get()) {
+        Unmark();
+        if (!piece) return;
+        // The hint's pulse lets go first, so the scale kept here is the piece's own.
+        Hide();
+        m_selected = piece;
+        m_selectedBase = piece->GetGameObject().GetTransform().LocalScale();
+        m_selectedTime = 0;
+    }
+    if (!piece) return;
+    m_selectedTime += GetEngine().GetTime().DeltaTime();
+    ScaleBy(*piece, m_selectedBase, 1 + selectedScale * Swell(m_selectedTime, selectedPeriod));
+}
+
+void BoardHint::Unmark() {
+    if (GamePiece* piece = m_selected.Get()) piece->GetGameObject().GetTransform().SetLocalScale(m_selectedBase);
+    m_selected.Reset();
 }
 
 }  // namespace orbita

@@ -8,6 +8,9 @@
 //
 // The swap shown is the first MoveFinder lists, so the hint takes no draw from the game's random
 // source and a run with a hint in its scene replays as one without.
+//
+// The same pulse, quicker and larger, marks the piece a first tap selected (Board::TapTile);
+// while one is selected no hint shows.
 
 #include <optional>
 
@@ -31,6 +34,9 @@ public:
     float pulseScale = 0.12f;
     // Seconds of one pulse, grow and shrink.
     float pulsePeriod = 1.2f;
+    // The pulse of a selected piece: how much it grows (0.1 is a tenth) and its seconds.
+    float selectedScale = 0.2f;
+    float selectedPeriod = 0.6f;
 
     void Start() override;
     void Update() override;
@@ -41,6 +47,8 @@ public:
     float PulseFactor() const { return m_shown ? m_factor : 1; }
     // Seconds the board has waited for a press, as the hint counts them.
     double IdleSeconds() const { return m_idle; }
+    // The piece marked as selected, null while none is.
+    const GamePiece* SelectedPiece() const { return m_selected.Get(); }
 
 private:
     // A still board in play that nobody is touching.
@@ -48,6 +56,9 @@ private:
     void Show(const Board& board);
     void Pulse();
     void Hide();
+    // Follows the board's selection: the piece on the selected tile pulses, alone.
+    void MarkSelection(const Board& board);
+    void Unmark();
 
     engine::Ref<GameManager> m_gameManager;
     MoveFinder m_finder;
@@ -58,6 +69,9 @@ private:
     std::optional<SwapMove> m_shown;
     engine::Ref<GamePiece> m_pieces[2];
     engine::Vec3 m_baseScales[2];
+    engine::Ref<GamePiece> m_selected;
+    engine::Vec3 m_selectedBase;
+    float m_selectedTime = 0;
 };
 
 }  // namespace orbita

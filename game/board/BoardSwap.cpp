@@ -1,10 +1,12 @@
-// Board: the swap turn. A press, a drag onto a neighbour and a release swap two pieces; a swap
-// that matches nothing glides back and costs no move.
+// Board: the swap turn. A press, a drag onto a neighbour and a release swap two pieces, and so
+// do a tap on a piece and a tap on its neighbour; a swap that matches nothing glides back and
+// costs no move.
 
 #include <cstdlib>
 
 #include "engine/runtime/Engine.h"
 #include "game/board/Board.h"
+#include "game/board/BoardInvariants.h"
 #include "game/board/GamePiece.h"
 #include "game/board/Tile.h"
 #include "game/level/GameManager.h"
@@ -12,18 +14,40 @@
 namespace orbita {
 
 void Board::ClickTile(Tile* tile) {
-    if (!m_clickedTile) m_clickedTile = tile;
+    if (m_clickedTile) return;
+    m_clickedTile = tile;
+    m_pressLeftTile = false;
 }
 
 void Board::DragToTile(Tile* tile) {
+    if (m_clickedTile && tile != m_clickedTile.Get()) m_pressLeftTile = true;
     if (m_clickedTile && IsNextTo(tile, m_clickedTile.Get())) m_targetTile = tile;
 }
 
 void Board::ReleaseTile() {
-    if (m_clickedTile && m_targetTile)
+    if (m_clickedTile && m_targetTile) {
+        m_selectedTile.Reset();
         StartRoutine(SwitchTilesRoutine(m_clickedTile, m_targetTile), "SwitchTilesRoutine");
+    } else if (m_clickedTile && !m_pressLeftTile) {
+        TapTile(m_clickedTile.Get());
+    }
     m_clickedTile.Reset();
     m_targetTile.Reset();
+}
+
+void Board::TapTile(Tile* tile) {
+    const GameManager* game = GameManager::Instance();
+    if (!tile || !IsBoardStill(*this) || (game && game->IsGameOver())) return;
+    Tile* selected = m_selectedTile.Get();
+    if (selected == tile) {
+        m_selectedTile.Reset();
+    } else if (selected && IsNextTo(selected, tile)) {
+        m_selectedTile.Reset();
+        StartRoutine(SwitchTilesRoutine(selected, tile), "SwitchTilesRoutine");
+    } else {
+        // An obstacle cell holds no piece to pick.
+        m_selectedTile = PieceAt(tile->xIndex, tile->yIndex) ? tile : nullptr;
+    }
 }
 
 bool Board::IsNextTo(const Tile* start, const Tile* end) {

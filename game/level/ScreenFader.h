@@ -1,6 +1,9 @@
 #pragma once
 // The full-screen fader behind the message window: fades its graphic's opacity on and off in
-// real time, after a delay of game time.
+// real time, after a delay of game time. With `catchesPresses` it takes the presses while it is
+// solid or fading on (from the scene's start when it starts solid, and from a fade on to the
+// next fade off), so nothing under the message window reacts; what must stay reachable (the
+// level's "‹") is drawn above it.
 
 #include "engine/core/Component.h"
 #include "engine/ui/Graphic.h"
@@ -17,6 +20,7 @@ public:
     float clearAlpha = 0;
     float delay = 0;
     float timeToFade = 1;
+    bool catchesPresses = false;
 
     void Start() override;
     void FadeOn();

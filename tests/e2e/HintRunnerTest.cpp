@@ -72,7 +72,8 @@ TEST(HintRunnerTest, PulsesAfterFifteenStillSecondsAndStopsAtTheNextTouch) {
 }
 
 TEST(HintRunnerTest, APressThatSwapsNothingAlsoPutsTheHintAway) {
-    // A press and release on one tile: no swap, but the player touched the board.
+    // A press and release on one tile: no swap, but the player touched the board (and, a tap,
+    // selected its piece, which keeps the hint away while it stays selected).
     RunResult r =
         RunScript(Step(R"({"step":"load","scene":"Level 1"})") + Step(R"({"step":"seconds","s":1})") +
                   Step(R"({"step":"click","object":"MessageButton"})") + Step(R"({"step":"seconds","s":1})") +
@@ -83,6 +84,7 @@ TEST(HintRunnerTest, APressThatSwapsNothingAlsoPutsTheHintAway) {
     ASSERT_EQ(r.lines.size(), 3u) << r.out;
     EXPECT_TRUE(r.lines[0]["hint"]["cells"].is_array()) << r.out;
     EXPECT_TRUE(r.lines[1]["hint"]["cells"].is_null()) << r.out;
+    EXPECT_EQ(r.lines[1]["hint"]["selected"], nlohmann::json::parse("[0,0]")) << r.out;
     EXPECT_TRUE(r.lines[2]["hint"]["cells"].is_null()) << "the wait starts again after the touch: " << r.out;
 }
 

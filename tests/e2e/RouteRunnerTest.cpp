@@ -40,6 +40,17 @@ bool Has(const nlohmann::json& dump, const std::string& name) {
     return false;
 }
 
+// Whether the object drawn under `name` is faded by a canvas group of its own.
+bool IsFaded(const nlohmann::json& dump, const std::string& name) {
+    for (const auto& o : dump["objects"]) {
+        if (o["name"] != name) continue;
+        for (const auto& c : o["components"]) {
+            if (c == "CanvasGroup") return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 TEST(RouteRunnerTest, StartToMapToAWonLevelAndBackToTheMapWhereTheRocketFliesOn) {
@@ -85,6 +96,9 @@ TEST(RouteRunnerTest, StartToMapToAWonLevelAndBackToTheMapWhereTheRocketFliesOn)
     const double later = Distance(Centre(r.lines[6], "Rocket"), Centre(r.lines[6], "WayPoint2"));
     EXPECT_LT(later, early * 0.5) << "the rocket closes in on level 2";
     EXPECT_GT(Distance(copyStop, Centre(back, "WayPoint2")), 100.0);
+    // The copy is faint, a trace of where the rocket was, so one rocket reads as the rocket.
+    EXPECT_TRUE(IsFaded(back, "MapRocket")) << "the copy left at level 1";
+    EXPECT_FALSE(IsFaded(back, "Rocket")) << "the map's own rocket";
 
     const auto& settings = r.lines[7]["settings"];
     EXPECT_EQ(settings["LevelIndex"]["int"], 2);

@@ -66,8 +66,6 @@ TEST(ShopRunnerTest, TheLevelsPauseButtonAsksBeforeLeavingAndLeavingCostsALife) 
     const auto r = RunOrbita({"--headless", "--data-dir", data.Path().string(), "--seed", "3"},
                              R"({"step":"load","scene":"Level 1"}
 {"step":"seconds","s":1}
-{"step":"click","object":"PauseButton"}
-{"step":"dump","what":"object","object":"BackgroundExit"}
 {"step":"click","object":"MessageButton"}
 {"step":"seconds","s":1}
 {"step":"until","what":"still","timeout":5}
@@ -87,12 +85,13 @@ TEST(ShopRunnerTest, TheLevelsPauseButtonAsksBeforeLeavingAndLeavingCostsALife) 
 {"step":"dump","what":"settings"}
 )");
     ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
-    ASSERT_EQ(r.lines.size(), 5u) << r.out;
-    EXPECT_EQ(r.lines[0]["object"]["active"], false) << "no confirmation over the goal window";
-    EXPECT_EQ(r.lines[1]["text"]["value"], "¡Perdirá una vida al salir!");
-    EXPECT_EQ(r.lines[2]["text"]["value"], "Rendirse");
-    EXPECT_EQ(r.lines[3]["scene"]["name"], "World1") << "a player who gives up is back on the map";
-    EXPECT_EQ(r.lines[4]["settings"]["lm_current_lives"]["int"], 4) << "leaving cost one life";
+    // Over the goal window the level's fader takes the presses, so no confirmation opens there
+    // (WindowCoverTest).
+    ASSERT_EQ(r.lines.size(), 4u) << r.out;
+    EXPECT_EQ(r.lines[0]["text"]["value"], "¡Perdirá una vida al salir!");
+    EXPECT_EQ(r.lines[1]["text"]["value"], "Rendirse");
+    EXPECT_EQ(r.lines[2]["scene"]["name"], "World1") << "a player who gives up is back on the map";
+    EXPECT_EQ(r.lines[3]["settings"]["lm_current_lives"]["int"], 4) << "leaving cost one life";
 }
 
 TEST(ShopRunnerTest, ABoosterPackShowsInThePanelItWasBoughtIn) {

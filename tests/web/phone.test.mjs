@@ -158,6 +158,11 @@ async function Main() {
     await frame();
   };
   const hud = async () => (await query({ dump: "hud" })).hud ?? {};
+  // The backend's first line names the painter it draws with.
+  const painterLogged = async (name) => {
+    const line = await page.evaluate(() => orbita.log.find((l) => l.includes("Web backend:")) ?? "");
+    if (!line.includes("Web backend: " + name + ",")) Fail(`the log says "${line}", not ${name}`);
+  };
   const ready = async () => {
     await page.waitForFunction(() => window.orbita && window.orbita.ready, null, { timeout: 15000 });
     return page.evaluate(() => orbita.readyMs);
@@ -286,6 +291,7 @@ async function Main() {
       state.painter = await page.evaluate(() => Module.orbitaPaint.kind);
       state.drawCallsMost = await page.evaluate(() => window.drawCallsMost);
       if (state.painter !== "webgl2") Fail("the page draws with " + state.painter + ", not WebGL 2");
+      await painterLogged("WebGL 2");
       if (state.drawCallsMost > 20) Fail(`a frame of the cascade took ${state.drawCallsMost} draw calls`);
     }],
     ["a still board is not drawn again", async () => {
@@ -417,6 +423,7 @@ async function Main() {
       await page.waitForTimeout(300);
       const kind = await page.evaluate(() => Module.orbitaPaint.kind);
       if (kind !== "canvas2d") Fail("?canvas=2d draws with " + kind);
+      await painterLogged("Canvas 2D");
       const shown = await page.evaluate(() => document.getElementById("canvas").toDataURL().length);
       if (shown < 10000) Fail("the Canvas 2D picture is blank");
     }],

@@ -137,6 +137,19 @@ def back_button(name, calls, pos):
     return button_obj
 
 
+def switch_row(name, caption, y, on_calls, off_calls):
+    """A settings row: its caption, and a switch that reads "Sí" while on and "No" while off (the
+    sound manager shows the "No" button over the "Sí" one while the sound is off)."""
+    def toggle(button_name, sprite, word, calls, active=None):
+        return obj(button_name, [rt((0.5, 0.5), (100, 0), (120, 68)), image(sprite), button(*calls)],
+                   [label(button_name + "Text", word, 26, True)], active=active)
+    return obj(name + "Row", [rt((0.5, 1), (0, y), (340, 70))], [
+        label(name + "RowLabel", caption, 28, True, align="Left", anchor=(0.5, 0.5), pos=(-60, 0), size=(200, 44)),
+        toggle(name + "RowOn", "toggle_on", "Sí", on_calls),
+        toggle(name + "OffButton", "toggle_off", "No", off_calls, active=False),
+    ])
+
+
 def start_link(button_obj):
     button_obj["components"].append({"type": "SceneLink", "sceneName": "Start"})
     return button_obj
@@ -208,6 +221,14 @@ def rocket_template():
         obj("Window", [rt((0.5, 0.5), (0, 2), (14, 14)), image("rocket_window", raycast=False)]),
     ]
     return obj("MapRocket", [rt((0, 0), (0, 0), (44, 70))], parts)
+
+
+def rocket_trace_template():
+    """The copy the rocket leaves at the stop it flies from: faint, so that it reads as the trace
+    of where the rocket was and not as a second rocket."""
+    trace = rocket_template()
+    trace["components"].append({"type": "CanvasGroup", "alpha": 0.3, "blocksRaycasts": False})
+    return trace
 
 
 # ---------------------------------------------------------------------------------------------
@@ -344,7 +365,8 @@ def map_scene(world, first, last, playable_last, seed):
                   size=(340, 30)),
         ])
         extras = [top, banner]
-        bottom = [obj("PortalWorld1", [rt((0, 0), (SCREEN_W / 2 + 170, 60), (96, 96)), image("planet", "#FFB06A"),
+        # High enough that its label stays on the map above the content's foot.
+        bottom = [obj("PortalWorld1", [rt((0, 0), (SCREEN_W / 2 + 170, 96), (96, 96)), image("planet", "#FFB06A"),
                                        button(call("Header", "LoadLevel", "World1"))],
                       [label("PortalWorld1Text", "Mundo 1", 20, True, pos=(0, -62), size=(160, 30))])]
 
@@ -438,10 +460,13 @@ def main_scene():
     settings = obj("SettingsPanel", [stretch(), image("screen_dim")], [
         obj("SettingsWindow", [rt((0.5, 0.5), (0, 0), (420, 420)), image("window_panel")], [
             label("SettingsTitle", "Ajustes", 40, True, "#FFE27A", anchor=(0.5, 1), pos=(0, -56), size=(380, 50)),
-            pill_button("MusicButton", "Música: sí / no", [call("SoundManager", "SoundManager", "MuteMusic")],
-                        (0, -150), (320, 70), font=26),
-            pill_button("SoundButton", "Sonidos: sí / no", [call("SoundManager", "SoundManager", "MuteSound")],
-                        (0, -236), (320, 70), font=26),
+            # Each switch shows its state: "Sí" while on, "No" while off (the shop's switches).
+            switch_row("Music", "Música", -150, [call("SoundManager", "SoundManager", "MuteMusic"),
+                                                 call("SoundManager", "SoundManager", "ShowMusicOn")],
+                       [call("SoundManager", "SoundManager", "MuteMusic"),
+                        call("SoundManager", "SoundManager", "HideMusicOff")]),
+            switch_row("Effects", "Sonidos", -236, [call("SoundManager", "SoundManager", "MuteEffects")],
+                       [call("SoundManager", "SoundManager", "MuteEffects")]),
             closes_on_back(pill_button("CloseSettingsButton", "Cerrar", [call("SettingsButton", "PanelSwitch", "Hide")],
                                        (0, -330), (220, 66), sprite="window_button", font=26)),
         ])], active=False)
@@ -455,7 +480,9 @@ def main_scene():
               size=(300, 28)),
         label("HighScoreText", "0", 28, True, "#FFFFFF", anchor=(0.5, 1), pos=(0, -204), size=(300, 34)),
     ] + buttons + [privacy, settings])
-    return {"objects": [camera(), sound_manager(), services_manager(),
+    sound = sound_manager()
+    sound["components"][0].update({"buttonMusicOff": "MusicOffButton", "buttonEffectsOff": "EffectsOffButton"})
+    return {"objects": [camera(), sound, services_manager(),
                         obj("Menu", [{"type": "LoadLevel", "HighScore": "HighScoreText"}]), canvas]}
 
 
@@ -558,7 +585,7 @@ def leaderboard_template():
 
 
 def main():
-    write(ASSETS / "templates/MapRocket.json", rocket_template())
+    write(ASSETS / "templates/MapRocket.json", rocket_trace_template())
     write(ASSETS / "templates/AchievementsScreen.json", achievements_template())
     write(ASSETS / "templates/LeaderboardScreen.json", leaderboard_template())
     write(ASSETS / "scenes/Start.json", start_scene())

@@ -16,9 +16,13 @@ namespace engine {
 
 namespace {
 
-// The page's side of the drawing: a Canvas 2D context, the sprites as small canvases (with
-// tinted copies made on demand) and the shipped font. Coordinates are logical pixels.
 // clang-format off
+// Which painter orbita_paint_init chose, for the log.
+EM_JS(int, orbita_paint_is_webgl2, (), { return Module.orbitaPaint && Module.orbitaPaint.kind === "webgl2" ? 1 : 0; });
+
+// The page's side of the drawing: WebGL 2 (gl_painter.js) or else a Canvas 2D context, the
+// sprites as small canvases (with tinted copies made on demand) and the shipped font.
+// Coordinates are logical pixels.
 EM_JS(void, orbita_paint_init, (), {
     const canvas = document.getElementById("canvas");
     // The part of the window the player sees (a phone's toolbars come and go) and the insets its
@@ -280,7 +284,7 @@ WebBackend::WebBackend(const AssetLibrary& assets, Log& log) : m_assets(assets),
     emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, true, OnBlur);
     emscripten_set_visibilitychange_callback(this, true, OnHidden);
     Fit();
-    m_log.Line("Web backend: Canvas 2D, " + std::to_string(static_cast<int>(m_view.width)) + "x" +
+    m_log.Line(std::string("Web backend: ") + (orbita_paint_is_webgl2() ? "WebGL 2" : "Canvas 2D") + ", " + std::to_string(static_cast<int>(m_view.width)) + "x" +
                std::to_string(static_cast<int>(m_view.height)) + " CSS pixels at " + std::to_string(m_box.ratio) +
                " pixels each");
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The browser backend (Emscripten): the page's canvas shows the 540 × 960 logical screen
-// letterboxed in whatever the window is (a phone held upright fills it), drawn with Canvas 2D
-// at the screen's own pixel density; touch and mouse are the one pointer, the arrows, space,
+// letterboxed in whatever the window is (a phone held upright fills it), drawn with WebGL 2
+// (Canvas 2D where the browser lacks it) at the screen's own pixel density; touch and mouse are the one pointer, the arrows, space,
 // Enter and Escape the keys, the page's history the way back (WebPageEvents); sound goes through
 // WebAudioOutput. The page's script (app/web/index.html) owns the canvas element "#canvas".
 //
