@@ -47,10 +47,11 @@ void LeaderboardWindow::ShowLocal() {
         }
     }
     FillRows(lines, NO_ROW);
-    if (engine::GameObject* note = emptyNote.Get()) note->SetActive(lines.empty());
+    const int highScore = Prefs::Get(Prefs::Of(*this), keys::HIGH_SCORE);
+    // "None yet" under a total of thousands reads as a fault: it says so only when both are empty.
+    if (engine::GameObject* note = emptyNote.Get()) note->SetActive(lines.empty() && highScore <= 0);
     if (engine::Text* total = totalText.Get()) {
-        total->SetText("Tu puntuación total: " +
-                       AchievementsWindow::Grouped(Prefs::Get(Prefs::Of(*this), keys::HIGH_SCORE)));
+        total->SetText("Tu puntuación total: " + AchievementsWindow::Grouped(highScore));
     }
 }
 

@@ -86,10 +86,15 @@ TEST_F(ServicesScreensTest, AFirstWinOf25000IsUnlockedOnTheScreenOfTheNextRun) {
 
 TEST_F(ServicesScreensTest, TheLeaderboardListsTheBestScoresOrSaysThereAreNone) {
     Run();
+    Open("LeaderboardScreen");
+    EXPECT_NE(engine->Find("Empty"), nullptr) << "no score and no total";
+    EXPECT_EQ(engine->Find("B0"), nullptr);
+    Frames(1);
+    engine->Destroy(engine->Find("LeaderboardScreen"));
+    Frames(1);
     store->SetInt("HighScore", 1234567);
     Open("LeaderboardScreen");
-    EXPECT_NE(engine->Find("Empty"), nullptr);
-    EXPECT_EQ(engine->Find("B0"), nullptr);
+    EXPECT_EQ(engine->Find("Empty"), nullptr) << "\"none yet\" never stands under a total";
     EXPECT_EQ(TextOf("Total"), "Tu puntuación total: 1.234.567");
 
     orbita::GooglePlayGamesManager::Instance()->AddScoreToLeaderboard("total", 900);
