@@ -12,7 +12,7 @@
 #include "server/DeviceToken.h"
 #include "server/GameReplayVerifier.h"
 #include "server/ServicesApi.h"
-#include "tests/server/TestStores.h"
+#include "tests/server/ApiFixture.h"
 #include "tests/support/RunOrbita.h"
 #include "tests/support/TempAssets.h"
 
@@ -70,30 +70,13 @@ std::string WithStoreEntry(const std::string& replay, const json& entry) {
         [&](json& header) { header["store"].push_back(entry); });
 }
 
-class GameReplayVerifierTest : public ::testing::TestWithParam<std::string> {
+class GameReplayVerifierTest : public ApiFixture {
 protected:
-    void SetUp() override {
-        std::string why;
-        m_test = TestStore::Make(GetParam(), m_clock, why);
-        if (!m_test) {
-            if (std::getenv("ORBITA_REQUIRE_POSTGRES")) FAIL() << why;
-            GTEST_SKIP() << why;
-        }
-        m_test->Store().Migrate();
-        m_api = std::make_unique<server::ServicesApi>(m_test->Store(), m_verifier, m_clock);
-    }
-
-    std::string Register(const std::string& name) {
-        const server::Answer registered = m_api->Register(json{{"name", name}}.dump());
-        EXPECT_EQ(registered.status, 201);
-        return "Bearer " + registered.body.value("token", std::string());
-    }
+    void SetUp() override { OpenApi(m_clock, m_verifier); }
 
     testing_support::TempDir m_dir;
     engine::FakeClock m_clock;
-    std::unique_ptr<TestStore> m_test;
     server::GameReplayVerifier m_verifier{ORBITA_ASSETS_DIR};
-    std::unique_ptr<server::ServicesApi> m_api;
 };
 
 TEST_P(GameReplayVerifierTest, RanksTheBotsWinOnADealtBoardAndRefusesEverythingElse) {

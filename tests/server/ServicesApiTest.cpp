@@ -6,32 +6,17 @@
 #include <nlohmann/json.hpp>
 
 #include "server/ServicesApi.h"
+#include "tests/server/ApiFixture.h"
 #include "tests/server/FakeVerifier.h"
-#include "tests/server/TestStores.h"
 
 namespace server_test {
 namespace {
 
 using nlohmann::json;
 
-class ServicesApiTest : public ::testing::TestWithParam<std::string> {
+class ServicesApiTest : public ApiFixture {
 protected:
-    void SetUp() override {
-        std::string why;
-        m_test = TestStore::Make(GetParam(), m_clock, why);
-        if (!m_test) {
-            if (std::getenv("ORBITA_REQUIRE_POSTGRES")) FAIL() << why;
-            GTEST_SKIP() << why;
-        }
-        m_test->Store().Migrate();
-        m_api = std::make_unique<server::ServicesApi>(m_test->Store(), m_verifier, m_clock);
-    }
-
-    std::string Register(const std::string& name) {
-        const server::Answer answer = m_api->Register(json{{"name", name}}.dump());
-        EXPECT_EQ(answer.status, 201) << answer.body;
-        return "Bearer " + answer.body.value("token", std::string());
-    }
+    void SetUp() override { OpenApi(m_clock, m_verifier); }
 
     json Deal(const std::string& bearer, int level, std::int64_t after) {
         const server::Answer answer = m_api->Deal(bearer, json{{"level", level}, {"after", after}}.dump());
@@ -47,9 +32,7 @@ protected:
     json Board(const std::string& bearer) { return m_api->Leaderboard(std::string_view("1"), bearer).body; }
 
     engine::FakeClock m_clock{engine::Clock::UNIX_EPOCH_TICKS + 1'800'000'000LL * engine::Clock::TICKS_PER_SECOND};
-    std::unique_ptr<TestStore> m_test;
     FakeVerifier m_verifier;
-    std::unique_ptr<server::ServicesApi> m_api;
 };
 
 TEST_P(ServicesApiTest, RanksAPlayOnADealtBoardAndCountsEveryAttempt) {
