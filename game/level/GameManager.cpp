@@ -207,7 +207,7 @@ engine::Routine GameManager::WaitForDealtBoardRoutine(int buildIndex) {
     // The attempt just shown is reported now, and the level about to load is dealt its board
     // meanwhile: a play started at once on a board of its own would never rank. The wait is
     // bounded by the client's own timeout, and ends at once when the server fails or is away.
-    server->AttemptOver();
+    server->AttemptOver(buildIndex);
     double waited = 0;
     while (server->BoardComing(buildIndex) && waited < BOARD_WAIT_SECONDS) {
         co_await engine::NextFrame{};

@@ -112,11 +112,12 @@ public:
     void EndPlay() { m_inPlay.reset(); }
     // The level's unplayed deal, left in the store; none when none is held.
     std::optional<HeldDeal> DealOf(int level) const;
-    // The level's end tells the client that its attempt is over (the player plays again or goes
-    // on to the next level) before the scene changes: the host hands the play on then, so that
-    // the next board can be asked for at once.
+    // The level's end tells the client that its attempt is over and `nextLevel` is played next
+    // (the same level again, or the one after it), before the scene changes: the host hands the
+    // play on then, and the next level's board is asked for at once.
     void SetAttemptOver(std::function<void()> over) { m_attemptOver = std::move(over); }
-    void AttemptOver() {
+    void AttemptOver(int nextLevel) {
+        m_wanted.insert(nextLevel);
         if (m_attemptOver) m_attemptOver();
     }
     // A board for `level` is on its way: none is held, one is to be asked for or is being asked

@@ -146,8 +146,8 @@ TEST(ServicesEndToEndTest, PlayingAgainAtOnceAndGoingOnToTheNextLevelPlayDealtBo
     bool lost = false;
     for (int run = 0; run < 12 && !lost; ++run) {
         const auto played =
-            RunOrbita({"--headless", "--data-dir", (dir.Path() / ("p" + std::to_string(run))).string(), "--services",
-                       server.Url()},
+            // One player throughout: registrations from one address are rate limited.
+            RunOrbita({"--headless", "--data-dir", (dir.Path() / "player").string(), "--services", server.Url()},
                       script);
         ASSERT_EQ(played.exitCode, 0) << played.out << played.err;
         ASSERT_EQ(played.lines.size(), 3u) << played.out;
