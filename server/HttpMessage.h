@@ -3,6 +3,7 @@
 // that carried them: the listener fills a request, the router writes the response.
 
 #include <algorithm>
+#include <cctype>
 #include <cstddef>
 #include <functional>
 #include <map>

@@ -1,36 +1,18 @@
 #pragma once
-// The services' HTTP side: routes under /v1 to the API, caps bodies, limits the rate per address
-// and per token, and answers CORS only for the page's own origin. TLS is a reverse proxy's job in
-// front; this listens on loopback.
+// The services on a socket: carries each request to the router and its answer back. TLS is a
+// reverse proxy's job in front; this listens on loopback.
 
 #include <functional>
 #include <memory>
 #include <string>
 
-#include "server/RateLimiter.h"
+#include "server/ServicesRouter.h"
 
 namespace httplib {
 class Server;
-struct Request;
-struct Response;
 }  // namespace httplib
 
 namespace server {
-
-class ServicesApi;
-
-struct HttpSettings {
-    // The page's origin ("https://orbita.example"); empty sends no CORS header at all.
-    std::string allowOrigin;
-    // Behind a reverse proxy every peer is the proxy: the client's address is its X-Real-IP.
-    bool behindProxy = false;
-    int threads = 8;
-    // Requests per address and per token: a burst, then so many a second.
-    double addressBurst = 120, addressPerSecond = 2;
-    double tokenBurst = 60, tokenPerSecond = 1;
-    // Registrations per address: a burst, then so many a second.
-    double registrationBurst = 10, registrationPerSecond = 10.0 / 3600;
-};
 
 class HttpServer {
 public:
@@ -47,19 +29,7 @@ public:
     void Stop();
 
 private:
-    void Route();
-    // The client's address as the rate limits key it.
-    std::string ClientAddress(const httplib::Request& request) const;
-    // False, with the answer filled, when the request must wait.
-    bool WithinRate(const httplib::Request& request, httplib::Response& response);
-    void AddCors(const httplib::Request& request, httplib::Response& response) const;
-
-    ServicesApi& m_api;
-    HttpSettings m_settings;
-    std::function<double()> m_now;
-    RateLimiter m_byAddress;
-    RateLimiter m_byToken;
-    RateLimiter m_registrations;
+    ServicesRouter m_router;
     std::unique_ptr<httplib::Server> m_server;
 };
 

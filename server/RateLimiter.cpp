@@ -4,7 +4,7 @@
 
 namespace server {
 
-bool RateLimiter::Allow(const std::string& key, double now) {
+bool RateLimiter::Spend(const std::string& key, double cost, double now) {
     std::lock_guard lock(m_mutex);
     if (m_buckets.size() >= MAX_KEYS) Prune(now);
     auto [it, added] = m_buckets.try_emplace(key, Bucket{m_burst, now});
@@ -13,8 +13,8 @@ bool RateLimiter::Allow(const std::string& key, double now) {
         bucket.tokens = std::min(m_burst, bucket.tokens + std::max(0.0, now - bucket.at) * m_perSecond);
         bucket.at = now;
     }
-    if (bucket.tokens < 1.0) return false;
-    bucket.tokens -= 1.0;
+    if (bucket.tokens < cost) return false;
+    bucket.tokens -= cost;
     return true;
 }
 

@@ -7,14 +7,18 @@
 #include <string>
 #include <unordered_map>
 
+#include "server/RateLimit.h"
+
 namespace server {
 
-class RateLimiter {
+// In this process only.
+class RateLimiter : public RateLimit {
 public:
     RateLimiter(double burst, double perSecond) : m_burst(burst), m_perSecond(perSecond) {}
 
-    // Spends one request of `key` at `now` (seconds on any steady clock); false when none is left.
-    bool Allow(const std::string& key, double now);
+    bool Spend(const std::string& key, double cost, double now) override;
+    // Spends one request.
+    bool Allow(const std::string& key, double now) { return Spend(key, 1.0, now); }
 
 private:
     struct Bucket {
