@@ -8,6 +8,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -141,7 +142,8 @@ bool HttpListener::Run() {
     for (;;) {
         double now = Now();
         if (m_stopAsked && !m_draining) BeginDrain(now);
-        if (m_draining && (m_connections.empty() || now >= m_drainDeadline)) break;
+        // Once every answer is out, a client still to close its side is not waited for.
+        if (m_draining && (AllLingering() || now >= m_drainDeadline)) break;
         const int wait = static_cast<int>(std::max(0.0, nextSweep - now) * 1000) + 1;
         const int count = epoll_wait(m_epollFd, events.data(), static_cast<int>(events.size()), wait);
         if (count < 0 && errno != EINTR) break;
@@ -213,6 +215,12 @@ void HttpListener::Refuse(int fd) {
     const HttpResponse busy = HttpResponseText::Error(503, "too many connections");
     const std::string bytes = HttpResponseText::Encode(busy, false);
     [[maybe_unused]] const ssize_t sent = send(fd, bytes.data(), bytes.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+    shutdown(fd, SHUT_WR);
+    // Closing on unread bytes would reset the connection and lose the answer: what the client
+    // sent so far is dropped first, best effort.
+    char chunk[4096];
+    for (int i = 0; i < 16 && recv(fd, chunk, sizeof chunk, MSG_DONTWAIT) > 0; ++i) {
+    }
     close(fd);
 }
 
@@ -274,7 +282,7 @@ void HttpListener::Dispatch(HttpConnection& connection, ParsedRequest parsed) {
         } catch (...) {
             response = HttpResponseText::Error(500, "the server failed");
         }
-        Done done{id, HttpResponseText::Encode(response, keepAlive, headOnly), !keepAlive};
+        Done done{id, std::move(response), keepAlive, headOnly};
         {
             const std::lock_guard lock(m_doneMutex);
             m_done.push_back(std::move(done));
@@ -295,7 +303,9 @@ void HttpListener::TakeAnswers(double now) {
         const auto it = m_connections.find(answer.id);
         // Its client may have gone while the worker answered.
         if (it == m_connections.end() || it->second.phase != HttpConnection::Phase::Handling) continue;
-        Answer(it->second, std::move(answer.bytes), answer.close, now);
+        // A stop since the request came in closes its connection after this answer.
+        const bool keepAlive = answer.keepAlive && !m_draining;
+        Answer(it->second, HttpResponseText::Encode(answer.response, keepAlive, answer.headOnly), !keepAlive, now);
     }
 }
 
@@ -386,6 +396,11 @@ void HttpListener::BeginDrain(double now) {
         if (connection.phase == HttpConnection::Phase::Reading && connection.in.empty()) idle.push_back(id);
     }
     for (const std::uint64_t id : idle) Close(id);
+}
+
+bool HttpListener::AllLingering() const {
+    return std::all_of(m_connections.begin(), m_connections.end(),
+                       [](const auto& entry) { return entry.second.phase == HttpConnection::Phase::Lingering; });
 }
 
 void HttpListener::PauseAccepting(bool paused) {

@@ -40,8 +40,9 @@ public:
 private:
     struct Done {
         std::uint64_t id;
-        std::string bytes;
-        bool close;
+        HttpResponse response;
+        bool keepAlive;
+        bool headOnly;
     };
 
     void Accept(int listenFd, double now);
@@ -57,6 +58,7 @@ private:
     void TakeAnswers(double now);
     void Sweep(double now);
     void BeginDrain(double now);
+    bool AllLingering() const;
     void PauseAccepting(bool paused);
     void CloseListeners();
 
