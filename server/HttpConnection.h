@@ -27,6 +27,10 @@ struct HttpConnection {
     std::string in;
     std::string out;
     std::size_t sent = 0;
+    // How far `in` was searched for the end of a head, and the bytes the request needs once its
+    // head is read: a request that arrives a byte at a time is not parsed again for each byte.
+    std::size_t scanned = 0;
+    std::size_t needed = 0;
     double deadline = 0;
     bool closeAfterWrite = false;
     bool sentContinue = false;

@@ -247,8 +247,20 @@ void HttpListener::OnReadable(HttpConnection& connection, double now) {
     if (reading) TryParse(connection, now);
 }
 
+bool HttpListener::WorthParsing(HttpConnection& connection) const {
+    if (connection.needed > 0) return connection.in.size() >= connection.needed;
+    const std::size_t from = connection.scanned < 3 ? 0 : connection.scanned - 3;
+    connection.scanned = connection.in.size();
+    return connection.in.find("\r\n\r\n", from) != std::string::npos ||
+           connection.in.size() > m_settings.maxHeaderBytes;
+}
+
 void HttpListener::TryParse(HttpConnection& connection, double now) {
+    if (!WorthParsing(connection)) return;
     ParsedRequest parsed = m_parser.Parse(connection.in);
+    const bool waiting = parsed.state == ParsedRequest::State::Incomplete;
+    connection.needed = waiting ? parsed.consumed : 0;
+    connection.scanned = waiting ? connection.in.size() : 0;
     switch (parsed.state) {
         case ParsedRequest::State::Incomplete:
             if (parsed.expectsContinue && !connection.sentContinue) {

@@ -49,6 +49,7 @@ private:
     void Refuse(int fd);
     void OnEvent(HttpConnection& connection, std::uint32_t events, double now);
     void OnReadable(HttpConnection& connection, double now);
+    bool WorthParsing(HttpConnection& connection) const;
     void TryParse(HttpConnection& connection, double now);
     void Dispatch(HttpConnection& connection, ParsedRequest parsed);
     void Answer(HttpConnection& connection, std::string bytes, bool close, double now);

@@ -86,19 +86,20 @@ ParsedRequest HttpRequestParser::Parse(std::string_view input) const {
     while (input.substr(start, 2) == CRLF) start += 2;
     const std::string_view rest = input.substr(start);
     const std::size_t end = rest.find("\r\n\r\n");
-    if (end == std::string_view::npos || end + 4 > m_maxHeaderBytes) {
-        if (rest.size() > m_maxHeaderBytes) Refuse(parsed, 431, "the headers are too big");
+    // Empty lines count toward the limit too, or they could be sent without end.
+    if (end == std::string_view::npos || start + end + 4 > m_maxHeaderBytes) {
+        if (input.size() > m_maxHeaderBytes) Refuse(parsed, 431, "the headers are too big");
         return parsed;
     }
     if (!ReadHead(rest.substr(0, end + 2), parsed)) return parsed;
     std::size_t length = 0;
     if (!ReadFraming(parsed, length)) return parsed;
     const std::string_view body = rest.substr(end + 4);
+    parsed.consumed = start + end + 4 + length;
     if (body.size() < length) return parsed;
     parsed.state = ParsedRequest::State::Complete;
     parsed.expectsContinue = false;
     parsed.request.body.assign(body.substr(0, length));
-    parsed.consumed = start + end + 4 + length;
     return parsed;
 }
 

@@ -15,6 +15,7 @@ struct ParsedRequest {
     enum class State { Incomplete, Complete, Refused };
     State state = State::Incomplete;
     // Complete: how many bytes of the input the request took; what follows is the next one.
+    // Incomplete with its head read: how many it will take.
     std::size_t consumed = 0;
     HttpRequest request;
     bool keepAlive = true;

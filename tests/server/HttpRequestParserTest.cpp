@@ -14,6 +14,12 @@ using State = ParsedRequest::State;
 
 const HttpRequestParser PARSER(256, 1000);
 
+std::string EmptyLines(int count) {
+    std::string lines;
+    for (int i = 0; i < count; ++i) lines += "\r\n";
+    return lines;
+}
+
 TEST(HttpRequestParserTest, ReadsTheTargetHeadersAndBodyAndStopsWhereTheNextRequestBegins) {
     const std::string first =
         "POST /v1/a%20b?level=3&name=Ana+Mar%C3%ADa&level=9&flag HTTP/1.1\r\n"
@@ -34,9 +40,11 @@ TEST(HttpRequestParserTest, WaitsForTheWholeHeadAndBody) {
     for (const std::string input : {"", "GET / HTTP/1.1\r\nHost: x\r\n", "POST / HTTP/1.1\r\nContent-Length: 4\r\n\r\nabc"}) {
         EXPECT_EQ(PARSER.Parse(input).state, State::Incomplete) << input;
     }
-    const ParsedRequest waiting = PARSER.Parse("POST / HTTP/1.1\r\nContent-Length: 4\r\nExpect: 100-continue\r\n\r\n");
+    const std::string head = "POST / HTTP/1.1\r\nContent-Length: 4\r\nExpect: 100-continue\r\n\r\n";
+    const ParsedRequest waiting = PARSER.Parse(head);
     EXPECT_EQ(waiting.state, State::Incomplete);
     EXPECT_TRUE(waiting.expectsContinue);
+    EXPECT_EQ(waiting.consumed, head.size() + 4);
 }
 
 TEST(HttpRequestParserTest, KeepsAliveByVersionAndConnectionHeader) {
@@ -59,6 +67,7 @@ TEST(HttpRequestParserTest, RefusesWhatItWillNotReadBeforeItsBody) {
     const std::pair<std::string, int> cases[] = {
         {"GET / HTTP/1.1\r\n" + longHeader, 431},  // still no end of head in sight
         {"GET / HTTP/1.1\r\n" + longHeader + "\r\n\r\n", 431},
+        {EmptyLines(150), 431},
         {"POST / HTTP/1.1\r\nContent-Length: 1001\r\n\r\n", 413},
         {"POST / HTTP/1.1\r\nContent-Length: 99999999999999999999999\r\n\r\n", 413},
         {"POST / HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n", 411},
