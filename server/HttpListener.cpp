@@ -132,37 +132,13 @@ bool HttpListener::Run() {
     if (m_epollFd < 0) return false;
     epoll_event wake{EPOLLIN, {.u64 = WAKE_ID}};
     epoll_ctl(m_epollFd, EPOLL_CTL_ADD, m_wakeFd, &wake);
-    for (std::size_t i = 0; i < m_listenFds.size(); ++i) {
-        epoll_event event{EPOLLIN, {.u64 = i + 1}};
-        epoll_ctl(m_epollFd, EPOLL_CTL_ADD, m_listenFds[i], &event);
-    }
+    PauseAccepting(false);
     m_workers = std::make_unique<HttpWorkerPool>(m_settings.workers);
-    std::vector<epoll_event> events(256);
-    double nextSweep = Now() + TICK_SECONDS;
-    for (;;) {
-        double now = Now();
-        if (m_stopAsked && !m_draining) BeginDrain(now);
-        // Once every answer is out, a client still to close its side is not waited for.
-        if (m_draining && (AllLingering() || now >= m_drainDeadline)) break;
-        const int wait = static_cast<int>(std::max(0.0, nextSweep - now) * 1000) + 1;
-        const int count = epoll_wait(m_epollFd, events.data(), static_cast<int>(events.size()), wait);
-        if (count < 0 && errno != EINTR) break;
-        now = Now();
-        for (int i = 0; i < count; ++i) {
-            const std::uint64_t id = events[i].data.u64;
-            if (id == WAKE_ID) {
-                std::uint64_t value = 0;
-                [[maybe_unused]] const ssize_t got = read(m_wakeFd, &value, sizeof value);
-                TakeAnswers(now);
-            } else if (id < FIRST_CONNECTION) {
-                if (id - 1 < m_listenFds.size()) Accept(m_listenFds[id - 1], now);
-            } else if (const auto it = m_connections.find(id); it != m_connections.end()) {
-                OnEvent(it->second, events[i].events, now);
-            }
-        }
-        if (now >= nextSweep) {
-            Sweep(now);
-            nextSweep = now + TICK_SECONDS;
+    bool clean = true;
+    for (double nextSweep = Now() + TICK_SECONDS; !Finished(Now());) {
+        if (!Turn(nextSweep)) {
+            clean = false;
+            break;
         }
     }
     CloseListeners();
@@ -171,6 +147,37 @@ bool HttpListener::Run() {
     m_workers.reset();
     close(m_epollFd);
     m_epollFd = -1;
+    return clean;
+}
+
+bool HttpListener::Finished(double now) {
+    if (m_stopAsked && !m_draining) BeginDrain(now);
+    // Once every answer is out, a client still to close its side is not waited for.
+    return m_draining && (AllLingering() || now >= m_drainDeadline);
+}
+
+bool HttpListener::Turn(double& nextSweep) {
+    epoll_event events[256];
+    const int wait = static_cast<int>(std::max(0.0, nextSweep - Now()) * 1000) + 1;
+    const int count = epoll_wait(m_epollFd, events, 256, wait);
+    if (count < 0 && errno != EINTR) return false;
+    const double now = Now();
+    for (int i = 0; i < count; ++i) {
+        const std::uint64_t id = events[i].data.u64;
+        if (id == WAKE_ID) {
+            std::uint64_t value = 0;
+            [[maybe_unused]] const ssize_t got = read(m_wakeFd, &value, sizeof value);
+            TakeAnswers(now);
+        } else if (id < FIRST_CONNECTION) {
+            if (id - 1 < m_listenFds.size()) Accept(m_listenFds[id - 1], now);
+        } else if (const auto it = m_connections.find(id); it != m_connections.end()) {
+            OnEvent(it->second, events[i].events, now);
+        }
+    }
+    if (now >= nextSweep) {
+        Sweep(now);
+        nextSweep = now + TICK_SECONDS;
+    }
     return true;
 }
 
@@ -418,7 +425,9 @@ bool HttpListener::AllLingering() const {
 void HttpListener::PauseAccepting(bool paused) {
     for (std::size_t i = 0; i < m_listenFds.size(); ++i) {
         epoll_event event{paused ? 0u : static_cast<std::uint32_t>(EPOLLIN), {.u64 = i + 1}};
-        epoll_ctl(m_epollFd, EPOLL_CTL_MOD, m_listenFds[i], &event);
+        if (epoll_ctl(m_epollFd, EPOLL_CTL_MOD, m_listenFds[i], &event) != 0) {
+            epoll_ctl(m_epollFd, EPOLL_CTL_ADD, m_listenFds[i], &event);
+        }
     }
 }
 

@@ -45,6 +45,10 @@ private:
         bool headOnly;
     };
 
+    // Starts the drain when a stop was asked; true when the loop is done.
+    bool Finished(double now);
+    // One wait for events and what they call for; false when epoll fails.
+    bool Turn(double& nextSweep);
     void Accept(int listenFd, double now);
     void Refuse(int fd);
     void OnEvent(HttpConnection& connection, std::uint32_t events, double now);
@@ -60,6 +64,7 @@ private:
     void Sweep(double now);
     void BeginDrain(double now);
     bool AllLingering() const;
+    // Arms the listening sockets in epoll, or disarms them.
     void PauseAccepting(bool paused);
     void CloseListeners();
 
