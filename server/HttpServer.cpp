@@ -11,6 +11,8 @@ ListenerSettings ListenerFor(const HttpSettings& settings) {
     ListenerSettings listen;
     listen.workers = settings.threads;
     listen.maxBodyBytes = ServicesApi::MAX_REPLAY_BYTES;
+    // Behind a proxy every connection is the proxy's: a cap per address would cap them all.
+    if (settings.behindProxy) listen.maxConnectionsPerAddress = listen.maxConnections;
     return listen;
 }
 
