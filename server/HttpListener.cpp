@@ -50,7 +50,10 @@ std::string PeerAddress(const sockaddr_storage& address) {
 }
 
 // The socket listening on `host`:`port`, or -1 with `error` filled.
-int Listen(const std::string& host, int port, std::string& error) {
+int Listen(const std::string& named, int port, std::string& error) {
+    // "[::1]" as URLs write it is "::1".
+    const bool bracketed = named.size() > 2 && named.front() == '[' && named.back() == ']';
+    const std::string host = bracketed ? named.substr(1, named.size() - 2) : named;
     sockaddr_storage address{};
     socklen_t length = 0;
     auto& v4 = reinterpret_cast<sockaddr_in&>(address);

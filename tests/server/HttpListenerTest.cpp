@@ -291,7 +291,7 @@ TEST_F(HttpListenerTest, StopsTakingConnectionsButLetsARequestInFlightFinish) {
 TEST_F(HttpListenerTest, ListensOnIpv6LoopbackToo) {
     if (!HasIpv6Loopback()) GTEST_SKIP() << "no IPv6 loopback here";
     server::ListenerSettings settings = Settings();
-    settings.hosts = {"127.0.0.1", "::1"};
+    settings.hosts = {"127.0.0.1", "[::1]"};
     Start(settings);
     for (const std::string host : {"::1", "127.0.0.1"}) {
         RawSocket socket(host, m_port);
