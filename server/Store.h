@@ -94,6 +94,12 @@ struct ReportOutcome {
     std::string answer;
 };
 
+// How busy the store's connections are, for /metrics; zeros where a store keeps no pool.
+struct StoreStats {
+    int connectionsInUse = 0;
+    int connections = 0;
+};
+
 class Store {
 public:
     virtual ~Store() = default;
@@ -103,6 +109,7 @@ public:
     virtual int SchemaVersion() = 0;
     // True while the database answers.
     virtual bool Healthy() = 0;
+    virtual StoreStats Stats() { return {}; }
 
     // `selector` is the token's public part, unique; returns the new player's id, or nothing
     // when another player's name reads the same (PlayerName::Folded).
