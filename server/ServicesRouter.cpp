@@ -293,6 +293,8 @@ void ServicesRouter::AddCors(const HttpRequest& request, HttpResponse& response)
     response.SetHeader("Vary", "Origin");
     if (request.Header("Origin") != m_settings.allowOrigin) return;
     response.SetHeader("Access-Control-Allow-Origin", m_settings.allowOrigin);
+    // The page reads how long to wait after a 503, and the id to quote with a 500.
+    response.SetHeader("Access-Control-Expose-Headers", "Retry-After, X-Request-Id");
 }
 
 }  // namespace server

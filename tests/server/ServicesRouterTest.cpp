@@ -204,7 +204,9 @@ TEST_F(ServicesRouterTest, CountsRequestsByRouteInPrometheusTextUnlimitedAndWith
     settings.allowOrigin = "https://orbita.example";
     settings.addressBurst = 3;
     Make(settings);
-    Ask("GET", "/v1/health");
+    EXPECT_EQ(Ask("GET", "/v1/health", {}, {{"Origin", "https://orbita.example"}})
+                  .Header("Access-Control-Expose-Headers"),
+              "Retry-After, X-Request-Id");
     Ask("GET", "/v1/health");
     Ask("GET", "/v1/players/8f3a9c");  // an id in a path is no label
     Ask("GET", "/v1/health");          // the address's budget is spent
