@@ -42,7 +42,7 @@ std::string Joined(const std::vector<std::string>& items) {
 }
 
 template <typename T>
-std::function<std::string(const ServerOptions&)> Shows(T ServerOptions::* field) {
+std::function<std::string(const ServerOptions&)> Shows(T ServerOptions::*field) {
     return [field](const ServerOptions& o) { return std::to_string(o.*field); };
 }
 
@@ -95,7 +95,8 @@ const std::vector<Option>& Table() {
         {"drain-seconds", Kind::Number, "S", 0, 3600, "on SIGTERM, time the requests in flight get to finish",
          [](O& o, const Value& v) { o.listener.drainSeconds = static_cast<double>(v.number); },
          [](const O& o) { return std::to_string(static_cast<int>(o.listener.drainSeconds)); }},
-        {"address-limit", Kind::Number, "N", 1, 1'000'000, "requests a minute per address (as a burst, then earned back)",
+        {"address-limit", Kind::Number, "N", 1, 1'000'000,
+         "requests a minute per address (as a burst, then earned back)",
          [](O& o, const Value& v) { Budget(o.http.addressBurst, o.http.addressPerSecond, v.number, 60); },
          [](const O& o) { return std::to_string(static_cast<long long>(o.http.addressBurst)); }},
         {"token-limit", Kind::Number, "N", 1, 1'000'000, "requests a minute per player's token",
@@ -154,8 +155,7 @@ bool IsAddress(const std::string& text) {
 
 // The value `text` gives `option`, or false; `given` is how it was given ("--port 80x",
 // "ORBITA_SERVICES_PORT=80x"), for the error.
-bool Read(const Option& option, const std::string& given, const std::string& text, Value& value,
-          std::string& error) {
+bool Read(const Option& option, const std::string& given, const std::string& text, Value& value, std::string& error) {
     const auto refuse = [&](const std::string& why) {
         error = given + ": " + why + " (--" + option.name + " takes " + RangeOf(option) + ")";
         return false;

@@ -178,8 +178,7 @@ void ServicesRouter::Fault(const ServiceError& error, const std::string& id, con
     Bug(id, request, error.what(), response);
 }
 
-void ServicesRouter::Bug(const std::string& id, const HttpRequest& request, const char* what,
-                         HttpResponse& response) {
+void ServicesRouter::Bug(const std::string& id, const HttpRequest& request, const char* what, HttpResponse& response) {
     std::cerr << "services: request " << id << ' ' << request.method << ' ' << request.path << " failed: " << what
               << '\n';
     Send(response, {500, {{"error", "the server could not answer"}, {"request", id}}});

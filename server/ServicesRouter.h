@@ -85,8 +85,7 @@ private:
     static const Route* Find(const std::string& path);
 
     void Serve(const HttpRequest& request, const Route* route, const std::string& address, HttpResponse& response);
-    void Fault(const ServiceError& error, const std::string& id, const HttpRequest& request,
-               HttpResponse& response);
+    void Fault(const ServiceError& error, const std::string& id, const HttpRequest& request, HttpResponse& response);
     void Bug(const std::string& id, const HttpRequest& request, const char* what, HttpResponse& response);
     std::string NextRequestId();
 

@@ -1,9 +1,10 @@
 // orbita-services: the game-services server. Checks every submitted replay by playing it again
 // and ranks only what it reached itself (docs/services.md).
 
+#include <unistd.h>
+
 #include <chrono>
 #include <csignal>
-#include <unistd.h>
 #include <iostream>
 
 #include "engine/platform/SettingsStore.h"
@@ -73,8 +74,9 @@ int main(int argc, char** argv) {
         g_server = &server;
         std::signal(SIGINT, StopOnSignal);
         std::signal(SIGTERM, StopOnSignal);
-        std::cerr << "orbita-services: listening on http://" << (host.find(':') == std::string::npos ? host : "[" + host + "]")
-                  << ':' << port << " (schema " << store->SchemaVersion() << ")" << std::endl;
+        std::cerr << "orbita-services: listening on http://"
+                  << (host.find(':') == std::string::npos ? host : "[" + host + "]") << ':' << port << " (schema "
+                  << store->SchemaVersion() << ")" << std::endl;
         const bool served = server.Run();
         g_server = nullptr;
         return served ? 0 : 1;

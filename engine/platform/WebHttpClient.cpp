@@ -71,7 +71,7 @@ void WebHttpClient::DeliverPending() {
 }  // namespace engine
 
 extern "C" EMSCRIPTEN_KEEPALIVE void orbita_http_answered(int id, int status, char* body, char* error,
-                                                         char* retryAfter) {
+                                                          char* retryAfter) {
     engine::HttpResponse response{.status = status,
                                   .body = body ? body : "",
                                   .error = error ? error : "",

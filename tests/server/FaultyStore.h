@@ -36,8 +36,9 @@ public:
         fault();
         return m_inner.FindDeal(playerId, level, seed);
     }
-    server::ReportOutcome ReportPlay(const server::ScoreRecord& score,
-                                     const std::function<std::string(const server::RecordedScore&)>& answerOf) override {
+    server::ReportOutcome ReportPlay(
+        const server::ScoreRecord& score,
+        const std::function<std::string(const server::RecordedScore&)>& answerOf) override {
         fault();
         return m_inner.ReportPlay(score, answerOf);
     }

@@ -24,11 +24,31 @@ TEST(ServerOptionsTest, ReadsItsFlagsWithTheirMeaning) {
     EXPECT_EQ(defaults.http.trustedProxies, (std::vector<std::string>{"127.0.0.1", "::1"}));
     EXPECT_GE(defaults.verifications, 1);
 
-    const ServerOptions set = Parsed({"--port", "9000", "--database", "postgresql://o@127.0.0.1/o", "--allow-origin",
-                                      "https://orbita.example", "--behind-proxy", "--address-limit", "600",
-                                      "--listen", "127.0.0.1,::1", "--threads", "16", "--registration-limit", "36",
-                                      "--token-play-limit", "90", "--verifications", "3", "--statement-timeout",
-                                      "250", "--database-connections", "20", "--trusted-proxies", "10.0.0.2"});
+    const ServerOptions set = Parsed({"--port",
+                                      "9000",
+                                      "--database",
+                                      "postgresql://o@127.0.0.1/o",
+                                      "--allow-origin",
+                                      "https://orbita.example",
+                                      "--behind-proxy",
+                                      "--address-limit",
+                                      "600",
+                                      "--listen",
+                                      "127.0.0.1,::1",
+                                      "--threads",
+                                      "16",
+                                      "--registration-limit",
+                                      "36",
+                                      "--token-play-limit",
+                                      "90",
+                                      "--verifications",
+                                      "3",
+                                      "--statement-timeout",
+                                      "250",
+                                      "--database-connections",
+                                      "20",
+                                      "--trusted-proxies",
+                                      "10.0.0.2"});
     EXPECT_EQ(set.listener.port, 9000);
     EXPECT_EQ(set.database, "postgresql://o@127.0.0.1/o");
     EXPECT_EQ(set.http.allowOrigin, "https://orbita.example");
@@ -81,11 +101,28 @@ TEST(ServerOptionsTest, HelpListsEveryOptionAndIsNoError) {
     std::string error;
     EXPECT_EQ(ServerOptions::Parse({"--port", "9000", "--help"}, {}, options, error), Outcome::Help);
     const std::string help = ServerOptions::Help();
-    for (const char* flag : {"--port", "--listen", "--database", "--assets", "--allow-origin", "--behind-proxy",
-                             "--trusted-proxies", "--threads", "--max-connections", "--max-connections-per-address",
-                             "--request-seconds", "--idle-seconds", "--drain-seconds", "--address-limit",
-                             "--token-limit", "--registration-limit", "--address-play-limit", "--token-play-limit",
-                             "--verifications", "--database-connections", "--statement-timeout", "--access-log"}) {
+    for (const char* flag : {"--port",
+                             "--listen",
+                             "--database",
+                             "--assets",
+                             "--allow-origin",
+                             "--behind-proxy",
+                             "--trusted-proxies",
+                             "--threads",
+                             "--max-connections",
+                             "--max-connections-per-address",
+                             "--request-seconds",
+                             "--idle-seconds",
+                             "--drain-seconds",
+                             "--address-limit",
+                             "--token-limit",
+                             "--registration-limit",
+                             "--address-play-limit",
+                             "--token-play-limit",
+                             "--verifications",
+                             "--database-connections",
+                             "--statement-timeout",
+                             "--access-log"}) {
         EXPECT_NE(help.find(flag), std::string::npos) << flag;
     }
     EXPECT_NE(help.find("default 8787; 0 to 65535"), std::string::npos) << help;

@@ -110,8 +110,8 @@ protected:
 
     // A play of `minutes` on a newly dealt board of level 1.
     Got Submit(const std::string& token, double minutes) {
-        const Got deal = Ask("POST", "/v1/deals", R"({"level":1,"after":)" + std::to_string(m_lastDeal[token]) + "}",
-                             Bearer(token));
+        const Got deal =
+            Ask("POST", "/v1/deals", R"({"level":1,"after":)" + std::to_string(m_lastDeal[token]) + "}", Bearer(token));
         EXPECT_EQ(deal.status, 200) << deal.body;
         m_lastDeal[token] = deal.Json()["deal"];
         const json replay{{"level", 1},
@@ -204,9 +204,9 @@ TEST_F(ServicesRouterTest, CountsRequestsByRouteInPrometheusTextUnlimitedAndWith
     settings.allowOrigin = "https://orbita.example";
     settings.addressBurst = 3;
     Make(settings);
-    EXPECT_EQ(Ask("GET", "/v1/health", {}, {{"Origin", "https://orbita.example"}})
-                  .Header("Access-Control-Expose-Headers"),
-              "Retry-After, X-Request-Id");
+    EXPECT_EQ(
+        Ask("GET", "/v1/health", {}, {{"Origin", "https://orbita.example"}}).Header("Access-Control-Expose-Headers"),
+        "Retry-After, X-Request-Id");
     Ask("GET", "/v1/health");
     Ask("GET", "/v1/players/8f3a9c");  // an id in a path is no label
     Ask("GET", "/v1/health");          // the address's budget is spent
@@ -242,8 +242,8 @@ TEST_F(ServicesRouterTest, LogsOneJsonLineARequestWithoutTokenOrBody) {
     EXPECT_EQ(line["status"], 200);
     EXPECT_EQ(line["address"], "192.0.2.7");
     EXPECT_TRUE(line["ms"].is_number());
-    EXPECT_TRUE(std::regex_match(line["time"].get<std::string>(),
-                                 std::regex(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z)")))
+    EXPECT_TRUE(
+        std::regex_match(line["time"].get<std::string>(), std::regex(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z)")))
         << line["time"];
     EXPECT_EQ(text.find(token.substr(16)), std::string::npos);
     EXPECT_EQ(text.find(token.substr(0, 16)), std::string::npos);

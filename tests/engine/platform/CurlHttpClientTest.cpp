@@ -48,8 +48,10 @@ TEST(CurlHttpClientTest, ReadsTheSecondsOfRetryAfter) {
         const char* header;
         int seconds;
     };
-    const Case cases[] = {{"Retry-After: 5\r\n", 5}, {"retry-after:  120 \r\n", 120},
-                          {"Retry-After: Wed, 21 Oct 2026 07:28:00 GMT\r\n", 0}, {"", 0}};
+    const Case cases[] = {{"Retry-After: 5\r\n", 5},
+                          {"retry-after:  120 \r\n", 120},
+                          {"Retry-After: Wed, 21 Oct 2026 07:28:00 GMT\r\n", 0},
+                          {"", 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.header);
         LoopbackHttpServer server(std::string("HTTP/1.1 503 Service Unavailable\r\n") + c.header +
