@@ -6,6 +6,9 @@
 #include <chrono>
 #include <csignal>
 #include <iostream>
+#include <memory>
+#include <thread>
+#include <vector>
 
 #include "engine/platform/SettingsStore.h"
 #include "engine/platform/SystemClock.h"
@@ -13,6 +16,7 @@
 #include "server/BoundedVerifier.h"
 #include "server/GameReplayVerifier.h"
 #include "server/HttpServer.h"
+#include "server/RateLimiter.h"
 #include "server/ServerOptions.h"
 #include "server/ServiceMetrics.h"
 #include "server/ServicesApi.h"
@@ -20,10 +24,26 @@
 
 namespace {
 
-server::HttpServer* g_server = nullptr;
+// One server per address listened on, until the listener takes them all itself.
+std::vector<server::HttpServer*> g_servers;
 
 void StopOnSignal(int) {
-    if (g_server) g_server->Stop();
+    for (server::HttpServer* server : g_servers) server->Stop();
+}
+
+// The budgets every address's server spends alike, so that two addresses do not double them.
+server::RouterParts SharedParts(const server::HttpSettings& http) {
+    server::RouterParts parts;
+    parts.byAddress = std::make_shared<server::RateLimiter>(http.addressBurst, http.addressPerSecond);
+    parts.byToken = std::make_shared<server::RateLimiter>(http.tokenBurst, http.tokenPerSecond);
+    parts.registrations = std::make_shared<server::RateLimiter>(http.registrationBurst, http.registrationPerSecond);
+    parts.playByAddress = std::make_shared<server::RateLimiter>(http.addressPlayBurst, http.addressPlayPerSecond);
+    parts.playByToken = std::make_shared<server::RateLimiter>(http.tokenPlayBurst, http.tokenPlayPerSecond);
+    return parts;
+}
+
+std::string UrlOf(const std::string& host, int port) {
+    return "http://" + (host.find(':') == std::string::npos ? host : "[" + host + "]") + ":" + std::to_string(port);
 }
 
 double SteadySeconds() {
@@ -61,24 +81,36 @@ int main(int argc, char** argv) {
         server::BoundedVerifier verifier(game, options.verifications, *metrics);
         server::ServicesApi api(*store, verifier, clock);
         server::HttpSettings http = options.http;
+        http.parts = SharedParts(http);
         http.parts.metrics = metrics;
         http.parts.accessLog = options.accessLog.empty() ? std::make_shared<server::AccessLog>(std::cerr)
                                                          : std::make_shared<server::AccessLog>(options.accessLog);
-        server::HttpServer server(api, http, SteadySeconds);
-        const std::string& host = options.listener.hosts.front();
-        const int port = server.Bind(host, options.listener.port);
-        if (port < 0) {
-            std::cerr << "orbita-services: cannot listen on " << host << ':' << options.listener.port << '\n';
-            return 1;
+        std::vector<std::unique_ptr<server::HttpServer>> servers;
+        std::string urls;
+        int port = options.listener.port;
+        for (const std::string& host : options.listener.hosts) {
+            auto server = std::make_unique<server::HttpServer>(api, http, SteadySeconds);
+            const int bound = server->Bind(host, port);
+            if (bound < 0) {
+                std::cerr << "orbita-services: cannot listen on " << UrlOf(host, port) << '\n';
+                return 1;
+            }
+            // The other addresses take the port the first was given.
+            port = bound;
+            urls += (urls.empty() ? "" : " and ") + UrlOf(host, port);
+            servers.push_back(std::move(server));
         }
-        g_server = &server;
+        for (const auto& server : servers) g_servers.push_back(server.get());
         std::signal(SIGINT, StopOnSignal);
         std::signal(SIGTERM, StopOnSignal);
-        std::cerr << "orbita-services: listening on http://"
-                  << (host.find(':') == std::string::npos ? host : "[" + host + "]") << ':' << port << " (schema "
-                  << store->SchemaVersion() << ")" << std::endl;
-        const bool served = server.Run();
-        g_server = nullptr;
+        std::cerr << "orbita-services: listening on " << urls << " (schema " << store->SchemaVersion() << ")"
+                  << std::endl;
+        std::vector<std::thread> others;
+        for (std::size_t i = 1; i < servers.size(); ++i) others.emplace_back([&, i] { servers[i]->Run(); });
+        const bool served = servers.front()->Run();
+        for (std::size_t i = 1; i < servers.size(); ++i) servers[i]->Stop();
+        for (std::thread& other : others) other.join();
+        g_servers.clear();
         return served ? 0 : 1;
     } catch (const std::exception& e) {
         std::cerr << "orbita-services: " << e.what() << '\n';
