@@ -2,13 +2,30 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
 #include <map>
 #include <thread>
 
+#include "server/MigrationScript.h"
+#include "server/ServiceError.h"
 #include "tests/server/TestStores.h"
 
 namespace server_test {
 namespace {
+
+const int LATEST = server::MigrationScript::Embedded().back().version;
+
+// The fault a call failed with; nothing when it did not fail as a ServiceError.
+std::optional<server::ServiceFault> FaultOf(const std::function<void()>& call) {
+    try {
+        call();
+    } catch (const server::ServiceError& error) {
+        return error.Fault();
+    } catch (const std::exception&) {
+    }
+    return std::nullopt;
+}
 
 class StoreTest : public ::testing::TestWithParam<std::string> {
 protected:
@@ -69,9 +86,102 @@ protected:
 
 TEST_P(StoreTest, MigratesOnceAndRefusesASchemaNewerThanItself) {
     Store().Migrate();
-    EXPECT_EQ(Store().SchemaVersion(), 4);
-    m_test->Execute("INSERT INTO schema_migrations (version, applied_at) VALUES (99, 0)");
+    EXPECT_EQ(Store().SchemaVersion(), LATEST);
+    m_test->Execute("INSERT INTO schema_migrations (version, applied_at) VALUES (99, CURRENT_TIMESTAMP)");
     EXPECT_THROW(Store().Migrate(), std::runtime_error);
+}
+
+TEST_P(StoreTest, ReadsAStoreNoServerMigratedAsVersionZeroAndLeavesItEmpty) {
+    std::string why;
+    m_test = TestStore::Make(GetParam(), m_clock, why);
+    EXPECT_EQ(Store().SchemaVersion(), 0);
+    EXPECT_EQ(m_test->Tables(), 0);
+}
+
+// Rows as each older server wrote them: three players, two of them tied on level 1 a quarter of
+// a second apart, and from version 3 on a dealt board.
+TEST_P(StoreTest, MigratesAStoreOfEveryOlderVersionKeepingItsRowsAndTheirOrder) {
+    const bool postgres = GetParam() == "postgresql";
+    for (int from = 0; from < LATEST; ++from) {
+        SCOPED_TRACE("from version " + std::to_string(from));
+        m_test.reset();
+        std::string why;
+        m_test = TestStore::Make(GetParam(), m_clock, why);
+        dynamic_cast<server::SqlStore&>(Store()).MigrateTo(from);
+        ASSERT_EQ(Store().SchemaVersion(), from);
+        const auto at = [&](const char* seconds) {
+            return from >= 5 && postgres ? "to_timestamp(" + std::string(seconds) + ")" : std::string(seconds);
+        };
+        const bool deals = from >= 3;
+        if (from >= 1) {
+            m_test->Execute(std::string("INSERT INTO players (selector, token_hash, name, created_at") +
+                            (deals ? ", folded_name" : "") + ") VALUES ('s1', 'h', 'Luis', " + at("1") +
+                            (deals ? ", 'luis'" : "") + "), ('s2', 'h', 'Bea', " + at("2") +
+                            (deals ? ", 'bea'" : "") + "), ('s3', 'h', 'Ana', " + at("3") + (deals ? ", 'ana'" : "") +
+                            ")");
+            m_test->Execute("INSERT INTO submissions (player_id, level, level_hash, score, stars, replay_hash, "
+                            "received_at) VALUES (1, 1, 'h1', 900, 3, 'a', " + at("10") + "), (2, 1, 'h1', 500, 2, "
+                            "'b', " + at("10.5") + "), (3, 1, 'h1', 500, 2, 'c', " + at("10.25") + ")");
+            m_test->Execute("INSERT INTO best_scores (player_id, level, level_hash, score, stars, reached_at) VALUES "
+                            "(1, 1, 'h1', 900, 3, " + at("10") + "), (2, 1, 'h1', 500, 2, " + at("10.5") +
+                            "), (3, 1, 'h1', 500, 2, " + at("10.25") + ")");
+        }
+        if (deals) {
+            m_test->Execute("INSERT INTO deals (player_id, level, seed, state, issued_at, replay_hash, answer) "
+                            "VALUES (3, 1, '7', 2, " + at("9") + ", 'c', '{}')");
+            m_test->Execute("UPDATE submissions SET deal_id = 1 WHERE player_id = 3");
+            m_test->Execute("UPDATE best_scores SET dealt = 1 WHERE player_id = 3");
+        }
+        Store().Migrate();
+        EXPECT_EQ(Store().SchemaVersion(), LATEST);
+        if (from >= 1) {
+            const server::BoardView view = Store().Board(1, 3, 50, 5);
+            ASSERT_EQ(view.top.size(), 3u);
+            EXPECT_EQ(view.top[0].name, "Luis");
+            EXPECT_EQ(view.top[1].name, "Ana");
+            EXPECT_EQ(view.top[2].name, "Bea");
+            EXPECT_EQ(view.me->dealt, deals);
+            EXPECT_EQ(view.me->attempts, deals ? 1 : 0);
+            EXPECT_EQ(std::stod(m_test->Value(postgres ? "SELECT epoch_seconds(reached_at) FROM best_scores "
+                                                         "WHERE player_id = 3"
+                                                       : "SELECT reached_at FROM best_scores WHERE player_id = 3")),
+                      10.25);
+        }
+        m_players = 10;
+        m_lastDeal.clear();
+        EXPECT_EQ(Record(Player("Eva"), 1, 700).total, 700);
+    }
+}
+
+TEST_P(StoreTest, RefusesRowsNoPlayCouldLeaveAtTheDatabaseItself) {
+    Record(Player("Ana"), 1, 500);
+    for (const char* statement : {
+             "UPDATE best_scores SET score = -1", "UPDATE best_scores SET stars = 4", "UPDATE best_scores SET level = 0",
+             "UPDATE submissions SET score = -1", "UPDATE submissions SET stars = -1", "UPDATE submissions SET level = 0",
+             "UPDATE deals SET state = 3", "UPDATE deals SET level = 0",
+         }) {
+        EXPECT_FALSE(m_test->TryExecute(statement)) << statement;
+    }
+    EXPECT_TRUE(m_test->TryExecute("UPDATE best_scores SET stars = 3, score = 0"));
+}
+
+TEST_P(StoreTest, AnswersUnavailableWhileAnotherProgramHoldsTheTablesPastTheBound) {
+    std::string why;
+    m_test = TestStore::Make(GetParam(), m_clock, why, {.statementTimeoutMs = 200});
+    Store().Migrate();
+    const std::int64_t ana = Player("Ana");
+    {
+        const auto holder = m_test->HoldTables();
+        EXPECT_EQ(FaultOf([&] { Store().Total(ana); }), server::ServiceFault::Unavailable);
+    }
+    EXPECT_EQ(Store().Total(ana), 0);
+}
+
+TEST_P(StoreTest, NamesAReplayReportedOnTwoBoardsAConflict) {
+    const std::int64_t ana = Player("Ana");
+    ASSERT_TRUE(Report(ana, DealNext(ana, 1), 500, true, "same").recorded);
+    const server::Deal second = DealNext(ana, 2);
+    EXPECT_EQ(FaultOf([&] { Report(ana, second, 500, true, "same"); }), server::ServiceFault::Conflict);
 }
 
 TEST_P(StoreTest, FindsAPlayerByTheSelectorOnly) {
@@ -335,7 +445,7 @@ TEST_P(StoreTest, MigratesScoresFromBeforeDealsAsNotDealtAndTellsLikeNamesApart)
         m_test->Execute(statement);
     }
     Store().Migrate();
-    EXPECT_EQ(Store().SchemaVersion(), 4);
+    EXPECT_EQ(Store().SchemaVersion(), LATEST);
     EXPECT_EQ(Store().FindPlayer("s1")->name, "Ana María");
     EXPECT_EQ(Store().FindPlayer("s2")->name, "ana maria 2");
     EXPECT_EQ(Store().FindPlayer("s4")->name, "ANA MARIA 3");
