@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <sstream>
 #include <functional>
 #include <map>
 #include <thread>
@@ -475,6 +478,91 @@ TEST_P(PostgresStoreTest, CarriesOnWhenTheDatabaseDropsItsConnections) {
     m_test->DropConnections();
     EXPECT_TRUE(Store().Healthy());
     EXPECT_EQ(Record(ana, 2, 300).total, 800);
+}
+
+// A PostgreSQL server of the test's own, which it stops and starts again on the same port.
+class ScratchPostgres {
+public:
+    explicit ScratchPostgres(std::filesystem::path dir) : m_dir(std::move(dir)) {
+        std::string password;
+        std::istringstream lines(Run("start"));
+        for (std::string line; std::getline(lines, line);) {
+            const auto value = [&](std::string_view name) {
+                return line.rfind(name, 0) == 0 ? line.substr(name.size()) : std::string();
+            };
+            if (const std::string url = value("export ORBITA_TEST_POSTGRES="); !url.empty()) m_url = url;
+            if (const std::string word = value("export PGPASSWORD="); !word.empty()) password = word;
+        }
+        // This server's own password, over the shared one's PGPASSWORD; a throwaway one.
+        m_url += "?password=" + password;
+    }
+    ~ScratchPostgres() { Run("stop"); }
+    ScratchPostgres(const ScratchPostgres&) = delete;
+    ScratchPostgres& operator=(const ScratchPostgres&) = delete;
+
+    void Stop() { Run("stop"); }
+    void Start() { Run("start"); }
+    const std::string& Url() const { return m_url; }
+
+private:
+    std::string Run(const std::string& command) {
+        const std::string line = std::string(SCRATCH_POSTGRES) + " " + command + " '" + m_dir.string() + "'";
+        std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(line.c_str(), "r"), pclose);
+        std::string out;
+        char buffer[256];
+        while (pipe && std::fgets(buffer, sizeof buffer, pipe.get())) out += buffer;
+        return out;
+    }
+
+    std::filesystem::path m_dir;
+    std::string m_url;
+};
+
+TEST_P(PostgresStoreTest, FailsFastWhileTheDatabaseIsDownAndServesAgainOnceItIsBack) {
+    testing_support::TempDir dir;
+    ScratchPostgres database(dir.Path() / "pg");
+    server::PostgresStore store(database.Url(), m_clock, {.statementTimeoutMs = 2000});
+    store.Migrate();
+    const std::int64_t ana = store.AddPlayer("s1", "h", "Ana").value();
+    database.Stop();
+    const auto start = std::chrono::steady_clock::now();
+    // Once on the broken connections it held, once with none left.
+    EXPECT_EQ(FaultOf([&] { store.Total(ana); }), server::ServiceFault::Unavailable);
+    EXPECT_EQ(FaultOf([&] { store.FindPlayer("s1"); }), server::ServiceFault::Unavailable);
+    EXPECT_FALSE(store.Healthy());
+    // Refused at once; the bound is only that it does not wait out a hang.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+    database.Start();
+    EXPECT_TRUE(store.Healthy());
+    EXPECT_EQ(store.FindPlayer("s1")->id, ana);
+    EXPECT_EQ(store.ConnectionsInUse(), std::make_pair(0, 4));
+}
+
+// Two server processes on one database: what one spends, the other cannot.
+TEST_P(PostgresStoreTest, SharesOneRateLimitAmongTheProcessesOnTheDatabase) {
+    server::PostgresStore other(m_test->Url(), m_clock);
+    const auto here = Store().SharedLimit("registrations", 3, 0.001);
+    const auto there = other.SharedLimit("registrations", 3, 0.001);
+    EXPECT_TRUE(here->Spend("10.0.0.1", 2, 0));
+    EXPECT_TRUE(there->Spend("10.0.0.1", 1, 0));
+    EXPECT_FALSE(there->Spend("10.0.0.1", 1, 0));
+    EXPECT_FALSE(here->Spend("10.0.0.1", 1, 0));
+    EXPECT_TRUE(there->Spend("10.0.0.2", 3, 0));
+    EXPECT_FALSE(here->Spend("10.0.0.3", 4, 0));
+    EXPECT_TRUE(other.SharedLimit("tokens", 1, 0.001)->Spend("10.0.0.1", 1, 0));
+}
+
+// The buckets earn on the database's clock, which is real time.
+TEST_P(PostgresStoreTest, EarnsASharedBudgetBackAndForgetsIdleBuckets) {
+    const auto limit = Store().SharedLimit("requests", 1, 2);
+    EXPECT_TRUE(limit->Spend("idle", 1, 0));
+    EXPECT_TRUE(limit->Spend("busy", 1, 0));
+    EXPECT_FALSE(limit->Spend("busy", 1, 0));
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    // A minute later by the caller's clock this process prunes: "idle" is full again by now.
+    EXPECT_TRUE(limit->Spend("busy", 1, 60));
+    EXPECT_EQ(m_test->Value("SELECT COUNT(*) FROM rate_buckets WHERE key = 'idle'"), "0");
+    EXPECT_EQ(m_test->Value("SELECT COUNT(*) FROM rate_buckets WHERE key = 'busy'"), "1");
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, PostgresStoreTest, ::testing::Values("postgresql"),
