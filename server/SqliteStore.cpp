@@ -172,8 +172,11 @@ void SqliteStore::Transact(const std::function<void(SqlSession&)>& work, bool ch
             if (checkForeignKeys && !session.Run("PRAGMA foreign_key_check", {}).empty()) {
                 throw std::runtime_error("store: a migration left rows whose references are gone");
             }
+            // The bound is the statements'; the commit is never cut short for the work around them.
+            m_bound.deadline = std::chrono::steady_clock::time_point::max();
             Exec("COMMIT");
         } catch (...) {
+            m_bound.deadline = std::chrono::steady_clock::time_point::max();
             sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
             throw;
         }

@@ -180,6 +180,38 @@ TEST_P(StoreTest, AnswersUnavailableWhileAnotherProgramHoldsTheTablesPastTheBoun
     EXPECT_EQ(Store().Total(ana), 0);
 }
 
+// A store that runs any statement, as a slow query would come to it.
+template <class Kind>
+class StatementProbe : public Kind {
+public:
+    using Kind::Kind;
+    void Run(const std::string& statement) {
+        this->InTransaction([&](server::SqlSession& session) { session.Run(statement, {}); });
+    }
+};
+
+TEST_P(StoreTest, CutsAStatementShortPastTheBoundAsUnavailable) {
+    const server::StoreSettings bounded{.statementTimeoutMs = 200};
+    std::unique_ptr<server::Store> store;
+    std::function<void()> slow;
+    if (GetParam() == "sqlite") {
+        auto probe = std::make_unique<StatementProbe<server::SqliteStore>>(
+            std::filesystem::path(m_test->Url().substr(std::string("sqlite://").size())), m_clock, bounded);
+        // Counts without end: only the bound stops it.
+        slow = [p = probe.get()] {
+            p->Run("WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n) SELECT COUNT(*) FROM n");
+        };
+        store = std::move(probe);
+    } else {
+        auto probe = std::make_unique<StatementProbe<server::PostgresStore>>(m_test->Url(), m_clock, bounded);
+        slow = [p = probe.get()] { p->Run("SELECT pg_sleep(60)"); };
+        store = std::move(probe);
+    }
+    EXPECT_EQ(FaultOf(slow), server::ServiceFault::Unavailable);
+    const std::int64_t ana = store->AddPlayer("s1", "h", "Ana").value();
+    EXPECT_EQ(store->FindPlayer("s1")->id, ana);
+}
+
 TEST_P(StoreTest, NamesAReplayReportedOnTwoBoardsAConflict) {
     const std::int64_t ana = Player("Ana");
     ASSERT_TRUE(Report(ana, DealNext(ana, 1), 500, true, "same").recorded);
