@@ -26,7 +26,6 @@ std::vector<BoardEntry> Entries(const std::vector<SqlRow>& rows) {
     return entries;
 }
 
-
 // Seeds take all 64 bits without sign; the stores keep them as decimal text.
 std::string SeedText(std::uint64_t seed) { return std::to_string(seed); }
 
