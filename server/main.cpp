@@ -16,7 +16,6 @@
 #include "server/BoundedVerifier.h"
 #include "server/GameReplayVerifier.h"
 #include "server/HttpServer.h"
-#include "server/RateLimiter.h"
 #include "server/ServerOptions.h"
 #include "server/ServiceMetrics.h"
 #include "server/ServicesApi.h"
@@ -31,14 +30,15 @@ void StopOnSignal(int) {
     for (server::HttpServer* server : g_servers) server->Stop();
 }
 
-// The budgets every address's server spends alike, so that two addresses do not double them.
-server::RouterParts SharedParts(const server::HttpSettings& http) {
+// The budgets every address's server spends alike, kept where every process on the database
+// sees them, so that neither two addresses nor two processes double them.
+server::RouterParts SharedParts(const server::HttpSettings& http, server::Store& store) {
     server::RouterParts parts;
-    parts.byAddress = std::make_shared<server::RateLimiter>(http.addressBurst, http.addressPerSecond);
-    parts.byToken = std::make_shared<server::RateLimiter>(http.tokenBurst, http.tokenPerSecond);
-    parts.registrations = std::make_shared<server::RateLimiter>(http.registrationBurst, http.registrationPerSecond);
-    parts.playByAddress = std::make_shared<server::RateLimiter>(http.addressPlayBurst, http.addressPlayPerSecond);
-    parts.playByToken = std::make_shared<server::RateLimiter>(http.tokenPlayBurst, http.tokenPlayPerSecond);
+    parts.byAddress = store.SharedLimit("address", http.addressBurst, http.addressPerSecond);
+    parts.byToken = store.SharedLimit("token", http.tokenBurst, http.tokenPerSecond);
+    parts.registrations = store.SharedLimit("registration", http.registrationBurst, http.registrationPerSecond);
+    parts.playByAddress = store.SharedLimit("address-play", http.addressPlayBurst, http.addressPlayPerSecond);
+    parts.playByToken = store.SharedLimit("token-play", http.tokenPlayBurst, http.tokenPlayPerSecond);
     return parts;
 }
 
@@ -74,14 +74,15 @@ int main(int argc, char** argv) {
         const std::string database = options.database.empty()
                                          ? (engine::SettingsStore::DefaultDirectory() / "services.db").string()
                                          : options.database;
-        std::unique_ptr<server::Store> store = server::OpenStore(database, clock);
+        std::unique_ptr<server::Store> store = server::OpenStore(
+            database, clock, {.statementTimeoutMs = options.statementTimeoutMs, .connections = options.databaseConnections});
         store->Migrate();
         auto metrics = std::make_shared<server::ServiceMetrics>();
         server::GameReplayVerifier game(options.assetsDir.empty() ? ORBITA_ASSETS_DIR : options.assetsDir);
         server::BoundedVerifier verifier(game, options.verifications, *metrics);
         server::ServicesApi api(*store, verifier, clock);
         server::HttpSettings http = options.http;
-        http.parts = SharedParts(http);
+        http.parts = SharedParts(http, *store);
         http.parts.metrics = metrics;
         http.parts.accessLog = options.accessLog.empty() ? std::make_shared<server::AccessLog>(std::cerr)
                                                          : std::make_shared<server::AccessLog>(options.accessLog);

@@ -19,6 +19,9 @@ public:
     int SchemaVersion() override { return m_inner.SchemaVersion(); }
     bool Healthy() override { return healthy; }
     server::StoreStats Stats() override { return {3, 8}; }
+    std::unique_ptr<server::RateLimit> SharedLimit(const std::string& name, double burst, double perSecond) override {
+        return m_inner.SharedLimit(name, burst, perSecond);
+    }
     std::optional<std::int64_t> AddPlayer(const std::string& selector, const std::string& tokenHash,
                                           const std::string& name) override {
         fault();
