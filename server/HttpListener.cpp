@@ -276,7 +276,8 @@ void HttpListener::TryParse(HttpConnection& connection, double now) {
             if (parsed.expectsContinue && !connection.sentContinue) {
                 connection.sentContinue = true;
                 constexpr std::string_view go = "HTTP/1.1 100 Continue\r\n\r\n";
-                [[maybe_unused]] const ssize_t sent = send(connection.fd, go.data(), go.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+                [[maybe_unused]] const ssize_t sent =
+                    send(connection.fd, go.data(), go.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
             }
             return;
         case ParsedRequest::State::Refused: {

@@ -10,7 +10,8 @@ namespace {
 constexpr std::string_view CRLF = "\r\n";
 
 bool IsTokenChar(char c) {
-    return std::isalnum(static_cast<unsigned char>(c)) || std::string_view("!#$%&'*+-.^_`|~").find(c) != std::string_view::npos;
+    return std::isalnum(static_cast<unsigned char>(c)) ||
+           std::string_view("!#$%&'*+-.^_`|~").find(c) != std::string_view::npos;
 }
 
 bool IsToken(std::string_view text) { return !text.empty() && std::all_of(text.begin(), text.end(), IsTokenChar); }
@@ -186,8 +187,10 @@ bool HttpRequestParser::ReadFraming(ParsedRequest& parsed, std::size_t& length) 
     if (request.headers.count("Transfer-Encoding")) {
         // Chunked bodies are not read: the client can send the same body with its length.
         const bool chunked = Lower(request.Header("Transfer-Encoding")).find("chunked") != std::string::npos;
-        if (chunked) Refuse(parsed, 411, "send the body with a Content-Length, not chunked");
-        else Refuse(parsed, 501, "this transfer coding is not served");
+        if (chunked)
+            Refuse(parsed, 411, "send the body with a Content-Length, not chunked");
+        else
+            Refuse(parsed, 501, "this transfer coding is not served");
         return false;
     }
     // Inflating a body could turn a small request into a huge one: only identity is read.
@@ -198,7 +201,8 @@ bool HttpRequestParser::ReadFraming(ParsedRequest& parsed, std::size_t& length) 
     length = 0;
     if (request.headers.count("Content-Length")) {
         const std::string text = request.Header("Content-Length");
-        const bool digits = !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+        const bool digits =
+            !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
         if (!digits) return RefuseUnreadable(parsed);
         if (text.size() > 18 || std::stoull(text) > m_maxBodyBytes) {
             Refuse(parsed, 413, "the body is too big");

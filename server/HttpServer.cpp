@@ -21,8 +21,7 @@ ListenerSettings ListenerFor(const HttpSettings& settings) {
 HttpServer::HttpServer(ServicesApi& api, HttpSettings settings, std::function<double()> now)
     : HttpServer(api, settings, ListenerFor(settings), std::move(now)) {}
 
-HttpServer::HttpServer(ServicesApi& api, HttpSettings settings, ListenerSettings listen,
-                       std::function<double()> now)
+HttpServer::HttpServer(ServicesApi& api, HttpSettings settings, ListenerSettings listen, std::function<double()> now)
     : m_router(api, std::move(settings), std::move(now)), m_listen(std::move(listen)) {}
 
 HttpServer::~HttpServer() = default;

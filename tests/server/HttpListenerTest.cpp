@@ -62,11 +62,12 @@ protected:
                 return;
             }
             response.contentType = "application/json";
-            response.body = json{{"path", request.path},
-                                 {"query", request.query},
-                                 {"remote", request.remoteAddress},
-                                 {"body", request.body}}
-                                .dump();
+            response.body = json{
+                {"path", request.path},
+                {"query", request.query},
+                {"remote", request.remoteAddress},
+                {"body",
+                 request.body}}.dump();
         });
         std::string error;
         m_port = m_listener->Bind(error);
@@ -152,7 +153,7 @@ TEST_F(HttpListenerTest, AnswersAnHonestClientPromptlyWhileAThousandSendTheirHea
     done = true;
     trickle.join();
     for (const double wait : waits) EXPECT_LT(wait, 0.1);
-    EXPECT_EQ(m_handled, 5);  // none of the slow ones reached the handler
+    EXPECT_EQ(m_handled, 5);                     // none of the slow ones reached the handler
     EXPECT_FALSE(slow.front().ClosedWithin(0));  // and they are all still held
 }
 

@@ -29,7 +29,8 @@ TEST(HttpRequestParserTest, ReadsTheTargetHeadersAndBodyAndStopsWhereTheNextRequ
     EXPECT_EQ(parsed.consumed, first.size());
     EXPECT_EQ(parsed.request.method, "POST");
     EXPECT_EQ(parsed.request.path, "/v1/a b");
-    EXPECT_EQ(parsed.request.query, (std::map<std::string, std::string>{{"level", "3"}, {"name", "Ana María"}, {"flag", ""}}));
+    EXPECT_EQ(parsed.request.query,
+              (std::map<std::string, std::string>{{"level", "3"}, {"name", "Ana María"}, {"flag", ""}}));
     EXPECT_EQ(parsed.request.Header("Content-Length"), "5");
     EXPECT_EQ(parsed.request.Header("x-twice"), "a, b");
     EXPECT_EQ(parsed.request.body, "hello");
@@ -37,7 +38,8 @@ TEST(HttpRequestParserTest, ReadsTheTargetHeadersAndBodyAndStopsWhereTheNextRequ
 }
 
 TEST(HttpRequestParserTest, WaitsForTheWholeHeadAndBody) {
-    for (const std::string input : {"", "GET / HTTP/1.1\r\nHost: x\r\n", "POST / HTTP/1.1\r\nContent-Length: 4\r\n\r\nabc"}) {
+    for (const std::string input :
+         {"", "GET / HTTP/1.1\r\nHost: x\r\n", "POST / HTTP/1.1\r\nContent-Length: 4\r\n\r\nabc"}) {
         EXPECT_EQ(PARSER.Parse(input).state, State::Incomplete) << input;
     }
     const std::string head = "POST / HTTP/1.1\r\nContent-Length: 4\r\nExpect: 100-continue\r\n\r\n";

@@ -42,7 +42,8 @@ RawSocket::RawSocket(const std::string& host, int port, const std::string& sourc
     setsockopt(m_fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
     sockaddr_storage from;
     const socklen_t fromLength = source.empty() ? 0 : AddressOf(source, 0, from);
-    const bool bound = source.empty() || (fromLength > 0 && bind(m_fd, reinterpret_cast<sockaddr*>(&from), fromLength) == 0);
+    const bool bound =
+        source.empty() || (fromLength > 0 && bind(m_fd, reinterpret_cast<sockaddr*>(&from), fromLength) == 0);
     if (!bound || connect(m_fd, reinterpret_cast<sockaddr*>(&address), length) != 0) {
         close(m_fd);
         m_fd = -1;

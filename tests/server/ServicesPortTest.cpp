@@ -20,8 +20,8 @@ TEST(ServicesPortTest, ExitsWithOneNamingThePortWhenItIsInUse) {
     testing_support::TempDir dir;
     // Bounded: a server that did start beside the first would otherwise serve for ever.
     const auto run = testing_support::RunProgram(
-        "/usr/bin/timeout", {"20", SERVICES_BINARY, "--port", std::to_string(port), "--database",
-                             (dir.Path() / "services.db").string()});
+        "/usr/bin/timeout",
+        {"20", SERVICES_BINARY, "--port", std::to_string(port), "--database", (dir.Path() / "services.db").string()});
     EXPECT_EQ(run.exitCode, 1) << run.err;
     EXPECT_NE(run.err.find(":" + std::to_string(port)), std::string::npos) << run.err;
 }
