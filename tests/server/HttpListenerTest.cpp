@@ -184,13 +184,17 @@ TEST_F(HttpListenerTest, RefusesASocketPastThePerAddressAndTotalCapsAndTakesOneW
     EXPECT_EQ(status, 200);
 }
 
-TEST_F(HttpListenerTest, ClosesARequestPastItsDeadlineThoughItsBytesKeepComingAndAnIdleSocket) {
+TEST_F(HttpListenerTest, ClosesARequestPastItsDeadlineThoughItsBytesKeepComingAnIdleSocketAndOneThatDoesNotRead) {
     server::ListenerSettings settings = Settings();
     settings.requestSeconds = 0.4;
     settings.idleSeconds = 0.4;
+    settings.writeSeconds = 0.4;
     Start(settings);
     RawSocket slow("127.0.0.1", m_port);
     RawSocket idle("127.0.0.1", m_port);
+    RawSocket deaf("127.0.0.1", m_port);
+    // More than the sockets' buffers hold: the rest waits on a client that never reads.
+    ASSERT_TRUE(deaf.Send(Get("/big?bytes=30000000")));
     const auto start = Clock::now();
     std::optional<RawAnswer> answer;
     for (int i = 0; i < 100 && !answer; ++i) {
@@ -206,7 +210,10 @@ TEST_F(HttpListenerTest, ClosesARequestPastItsDeadlineThoughItsBytesKeepComingAn
 
     EXPECT_TRUE(idle.ClosedWithin(3));
     EXPECT_GE(SecondsSince(start), 0.35);
-    EXPECT_EQ(m_handled, 0);
+    EXPECT_EQ(m_handled, 1);  // the deaf one's
+
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_FALSE(deaf.Read());  // cut short: what the buffers held, then closed
 }
 
 TEST_F(HttpListenerTest, RefusesInTheRoutersJsonWhatItWillNotReadAndCloses) {
