@@ -76,7 +76,7 @@ TEST(LevelsTest, EachLevelLoadsByBuildIndexAndByNameAndTheClosingSceneFollows) {
     }
     EXPECT_EQ(r.lines[2 * LEVELS]["scene"]["buildIndex"], LEVELS + 1);
     EXPECT_EQ(r.lines[2 * LEVELS]["scene"]["name"], "Final");
-    EXPECT_EQ(r.lines[2 * LEVELS + 1]["text"]["value"], "¡Próximamente!");
+    EXPECT_EQ(r.lines[2 * LEVELS + 1]["text"]["value"], "¡Misión cumplida!");
     EXPECT_EQ(r.lines[2 * LEVELS + 2]["scene"]["name"], "World1") << "its button leads back to the map";
 }
 

@@ -85,7 +85,7 @@ TEST(WorldTwoRunnerTest, TheLastLevelWonFromTheMapLeadsToTheClosingSceneAndItsPl
     ASSERT_EQ(report["won"], true) << r.lines[2];
     EXPECT_EQ(r.lines[3]["scene"]["name"], "Final");
     EXPECT_EQ(r.lines[3]["scene"]["buildIndex"], LAST + 1);
-    EXPECT_EQ(r.lines[4]["text"]["value"], "¡Próximamente!");
+    EXPECT_EQ(r.lines[4]["text"]["value"], "¡Misión cumplida!");
     EXPECT_EQ(r.lines[5]["scene"]["name"], "World2") << "every level won: the last map";
 
     const auto played =
