@@ -4,6 +4,7 @@
 
 #include "engine/core/Camera.h"
 #include "engine/core/DrawPass.h"
+#include "engine/core/EngineCore.h"
 #include "engine/data/ComponentRegistry.h"
 #include "engine/core/DrawList.h"
 #include "engine/runtime/Engine.h"
@@ -48,7 +49,15 @@ Rect RectTransform::LayoutRect() const {
 
 Rect RectTransform::ComputeLayoutRect() const {
     const RectTransform* parent = ParentRect();
-    const Rect p = parent ? parent->LayoutRect() : Rect{0, 0, Screen::WIDTH, Screen::HEIGHT};
+    const Screen& screen = GetCore().GetInput().GetScreen();
+    const Rect whole{0, 0, Screen::WIDTH, screen.height};
+    Rect p = parent ? parent->LayoutRect() : whole;
+    // Against the whole screen, what stretches from its bottom to its top (a background) covers
+    // it all; anything pinned (a header at the top, a bar at the bottom, a window in the middle)
+    // keeps out of the bands a notch or a home bar covers.
+    if (p == whole && !(anchorMin.y == 0 && anchorMax.y == 1)) {
+        p = {0, screen.safeBottom, Screen::WIDTH, screen.height - screen.safeTop - screen.safeBottom};
+    }
     const Vec2 lo{p.x + anchorMin.x * p.w, p.y + anchorMin.y * p.h};
     const Vec2 hi{p.x + anchorMax.x * p.w, p.y + anchorMax.y * p.h};
     const Vec2 size{hi.x - lo.x + sizeDelta.x, hi.y - lo.y + sizeDelta.y};
@@ -89,7 +98,7 @@ Rect RectTransform::ComputeScreenRect() const {
     }
     const float left = std::min(a.x, b.x);
     const float top = std::max(a.y, b.y);
-    return {left, Screen::HEIGHT - top, std::abs(b.x - a.x), std::abs(b.y - a.y)};
+    return {left, GetCore().GetInput().GetScreen().height - top, std::abs(b.x - a.x), std::abs(b.y - a.y)};
 }
 
 Vec2 RectTransform::ScreenCentre() const {

@@ -89,7 +89,7 @@ bool IsModalDim(const engine::GameObject& o) {
         const engine::RectTransform* rt = g->GetRectTransform();
         if (!g->raycastTarget || !rt) return false;
         const engine::Rect r = rt->ScreenRect();
-        return r.x <= 0 && r.y <= 0 && r.x + r.w >= engine::Screen::WIDTH && r.y + r.h >= engine::Screen::HEIGHT;
+        return r.x <= 0 && r.y <= 0 && r.x + r.w >= engine::Screen::WIDTH && r.y + r.h >= engine::Screen::DESIGN_HEIGHT;
     });
 }
 
