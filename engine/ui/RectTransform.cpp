@@ -52,10 +52,12 @@ Rect RectTransform::ComputeLayoutRect() const {
     const Screen& screen = GetCore().GetInput().GetScreen();
     const Rect whole{0, 0, Screen::WIDTH, screen.height};
     Rect p = parent ? parent->LayoutRect() : whole;
-    // Against the whole screen, what stretches from its bottom to its top (a background) covers
-    // it all; anything pinned (a header at the top, a bar at the bottom, a window in the middle)
-    // keeps out of the bands a notch or a home bar covers.
-    if (p == whole && !(anchorMin.y == 0 && anchorMax.y == 1)) {
+    // Against the whole screen, what stretches from its bottom to its top with no margin (a
+    // background, a dim, a canvas) covers it all; everything else (a header pinned to the top, a
+    // bar to the bottom, a window in the middle, a scroll view below a header) keeps out of the
+    // bands a notch or a home bar covers.
+    const bool coversHeight = anchorMin.y == 0 && anchorMax.y == 1 && sizeDelta.y == 0 && anchoredPosition.y == 0;
+    if (p == whole && !coversHeight) {
         p = {0, screen.safeBottom, Screen::WIDTH, screen.height - screen.safeTop - screen.safeBottom};
     }
     const Vec2 lo{p.x + anchorMin.x * p.w, p.y + anchorMin.y * p.h};

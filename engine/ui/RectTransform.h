@@ -1,8 +1,8 @@
 #pragma once
 // RectTransform: where a UI element sits, laid out against its parent's rectangle (the nearest
 // ancestor's RectTransform, or the whole logical screen: 540 wide, 960 to 1260 tall). Against
-// the whole screen, a rectangle that does not stretch from its bottom to its top lays out within
-// the safe area instead (below a notch, above a home bar). Layout space has y up, from the
+// the whole screen, a rectangle that does not stretch from its bottom to its top with no margin
+// lays out within the safe area instead (below a notch, above a home bar). Layout space has y up, from the
 // bottom-left corner; ScreenRect() turns the result into screen space (y down).
 //
 //   rt->anchorMin = {0, 1}; rt->anchorMax = {1, 1};   // a bar along the parent's top edge

@@ -165,9 +165,9 @@ TEST(ReplayScreens, APlayPlaysBackOnTheScreenItWasRecordedOn) {
         SCOPED_TRACE(c.screen);
         TempDir dir;
         const auto file = dir.Path() / "level1.replay";
-        const RunResult recorded = RunOrbita({"--headless", "--data-dir", (dir.Path() / "data").string(), "--screen",
-                                              c.screen, "--build-index", "1", "--seed", "4", "--autoplay", "--record",
-                                              file.string()});
+        const RunResult recorded =
+            RunOrbita({"--headless", "--data-dir", (dir.Path() / "data").string(), "--screen", c.screen,
+                       "--build-index", "1", "--seed", "4", "--autoplay", "--record", file.string()});
         ASSERT_EQ(recorded.exitCode, 0) << recorded.out << recorded.err;
         const std::string text = ReadAll(file);
         EXPECT_NE(text.substr(0, text.find('\n')).find(c.header), std::string::npos) << text.substr(0, 600);
@@ -185,10 +185,11 @@ TEST(ReplayScreens, APlayPlaysBackOnTheScreenItWasRecordedOn) {
 TEST(ReplayScreens, AResizeInThePlayIsPlayedBackAtItsFrame) {
     TempDir dir;
     const auto data = dir.Path() / "data";
-    const RunResult r = RunOrbita({"--headless", "--data-dir", data.string(), "--seed", "4"},
-                                  "{\"step\":\"load\",\"buildIndex\":1}\n"
-                                  "{\"step\":\"screen\",\"width\":390,\"height\":844,\"safeTop\":47,\"safeBottom\":34}\n"
-                                  "{\"step\":\"autoplay\"}\n");
+    const RunResult r =
+        RunOrbita({"--headless", "--data-dir", data.string(), "--seed", "4"},
+                  "{\"step\":\"load\",\"buildIndex\":1}\n"
+                  "{\"step\":\"screen\",\"width\":390,\"height\":844,\"safeTop\":47,\"safeBottom\":34}\n"
+                  "{\"step\":\"autoplay\"}\n");
     ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
     EXPECT_NEAR(r.lines.at(0)["screen"]["height"].get<double>(), 540.0 * 844 / 390, 0.01);
     const std::string text = ReadAll(data / "replays" / "Level 1.last.replay");
