@@ -134,7 +134,12 @@ bool ScriptRunner::Resize(const nlohmann::json& step, std::string& error) {
     e.screen = engine::Screen::ForViewport(size[0], size[1], size[2], size[3]);
     m_host.GetEngine().GetInput().Queue(e);
     Frames(1);
-    Print({{"screen", {{"height", e.screen.height}, {"safeTop", e.screen.safeTop}, {"safeBottom", e.screen.safeBottom}}}});
+    // To a ten-thousandth of a pixel, not the float's widened digits.
+    const auto shown = [](float v) { return std::round(static_cast<double>(v) * 1e4) / 1e4; };
+    Print({{"screen",
+            {{"height", shown(e.screen.height)},
+             {"safeTop", shown(e.screen.safeTop)},
+             {"safeBottom", shown(e.screen.safeBottom)}}}});
     return true;
 }
 
