@@ -372,7 +372,8 @@ bool ReadEvent(const nlohmann::json& j, std::int64_t lastFrame, const engine::Sc
             // point onto the edge, so one beyond it was made by hand.
             if (!screen.Contains(e.screen)) {
                 error = "a pointer input at (" + std::to_string(e.screen.x) + ", " + std::to_string(e.screen.y) +
-                        ") lies off the screen, which is 0 to 540 by 0 to " + std::to_string(static_cast<int>(screen.height));
+                        ") lies off the screen, which is 0 to 540 by 0 to " +
+                        std::to_string(static_cast<int>(screen.height));
                 return false;
             }
             return true;

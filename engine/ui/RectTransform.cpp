@@ -3,10 +3,10 @@
 #include <algorithm>
 
 #include "engine/core/Camera.h"
+#include "engine/core/DrawList.h"
 #include "engine/core/DrawPass.h"
 #include "engine/core/EngineCore.h"
 #include "engine/data/ComponentRegistry.h"
-#include "engine/core/DrawList.h"
 #include "engine/runtime/Engine.h"
 
 namespace engine {

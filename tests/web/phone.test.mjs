@@ -28,10 +28,11 @@ const SEED = 7;
 // first swipe on, for the cascade's figures; the steps are the same.
 const CPU_SLOWDOWN = Number(process.env.ORBITA_CPU_SLOWDOWN ?? 1);
 const PHONE = { viewport: { width: 390, height: 844 }, deviceScaleFactor: 2, isMobile: true, hasTouch: true };
-// Phones from 9:16 to about 9:19.5, and a 3:4 tablet, which shows the 9:16 screen with bars at its
-// sides.
+// Phones from 9:16 to about 9:19.5, one with a notch and a home bar (Chromium's emulation of the
+// safe-area insets), and a 3:4 tablet, which shows the 9:16 screen with bars at its sides.
 const VIEWPORTS = [
   { width: 390, height: 844 },
+  { width: 390, height: 844, insets: { top: 47, bottom: 34 } },
   { width: 360, height: 640 },
   { width: 412, height: 915 },
   { width: 768, height: 1024, sideBars: true },
@@ -615,6 +616,7 @@ async function Main() {
       state.fills = {};
       for (const view of VIEWPORTS) {
         await page.setViewportSize({ width: view.width, height: view.height });
+        await touch.send("Emulation.setSafeAreaInsetsOverride", { insets: view.insets ?? {} });
         await page.waitForTimeout(300);
         for (const [name, scene, button] of SCREENS) {
           await query({ load: scene });
@@ -628,15 +630,20 @@ async function Main() {
           const most = view.sideBars ? Math.max(b.top, b.bottom) : Math.max(b.left, b.top, b.right, b.bottom);
           if (most > 2) Fail(`${at}: bars ${JSON.stringify(b)}`);
           if (view.sideBars && Math.abs(b.left - b.right) > 1) Fail(`${at}: the screen is off centre ${JSON.stringify(b)}`);
+          const notch = ((view.insets?.top ?? 0) * 540) / view.width;
+          if (Math.abs(b.screen.safeTop - notch) > 0.01) Fail(`${at}: the notch reads as ${b.screen.safeTop}, not ${notch}`);
           const found = faults((await query({ dump: "objects" })).objects, b.screen, b.cssPerLogical);
           if (found.length) Fail(`${at}: ${found.join("; ")}`);
-          state.fills[`${view.width}x${view.height}`] = { height: Math.round(b.screen.height * 10) / 10, sideBar: Math.round(b.left * 10) / 10 };
+          state.fills[`${view.width}x${view.height}${view.insets ? "-notch" : ""}`] = { height: Math.round(b.screen.height * 10) / 10, sideBar: Math.round(b.left * 10) / 10 };
           if (view.width === PHONE.viewport.width && view.height === PHONE.viewport.height) {
+            const suffix = view.insets ? "-notch" : "";
             mkdirSync(screenShots, { recursive: true });
-            await page.screenshot({ path: join(screenShots, `phone-${name}.png`) });
+            await page.screenshot({ path: join(screenShots, `phone-${name}${suffix}.png`) });
           }
         }
       }
+      // Each level left in play cost its life; the steps after play on full lives.
+      await page.evaluate(() => localStorage.setItem("orbita:lm_current_lives", "i:5"));
     }],
     ["a play of level 1 in the page plays back the same in the runner", async () => {
       await page.setViewportSize(PHONE.viewport);

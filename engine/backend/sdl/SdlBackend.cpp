@@ -224,8 +224,8 @@ void SdlBackend::PollEvents(Input& input) {
             case SDL_MOUSEBUTTONDOWN:
             case SDL_MOUSEBUTTONUP:
                 if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
-                QueuePointer(input, m_screen, e.type == SDL_MOUSEBUTTONDOWN ? T::Down : T::Up, static_cast<float>(e.button.x),
-                             static_cast<float>(e.button.y));
+                QueuePointer(input, m_screen, e.type == SDL_MOUSEBUTTONDOWN ? T::Down : T::Up,
+                             static_cast<float>(e.button.x), static_cast<float>(e.button.y));
                 break;
             case SDL_MOUSEMOTION:
                 if (e.motion.which == SDL_TOUCH_MOUSEID) break;

@@ -39,14 +39,16 @@ EM_JS(void, orbita_paint_init, (), {
         view.height = v ? v.height : window.innerHeight;
         const style = getComputedStyle(probe);
         for (const side of ["top", "right", "bottom", "left"]) view[side] = parseFloat(style["padding-" + side]) || 0;
-        canvas.style.width = view.width + "px";
-        canvas.style.height = view.height + "px";
+        if (canvas.style.width !== view.width + "px") canvas.style.width = view.width + "px";
+        if (canvas.style.height !== view.height + "px") canvas.style.height = view.height + "px";
     };
     measure();
     window.addEventListener("resize", measure);
     window.addEventListener("orientationchange", measure);
     if (window.visualViewport) window.visualViewport.addEventListener("resize", measure);
     Module.orbitaView = view;
+    // The insets change without a resize (a status bar shown, a notch's override in a test).
+    Module.orbitaMeasure = measure;
     const font = new FontFace("Orbita Sans", FS.readFile("/assets/fonts/DejaVuSans.ttf"));
     const bold = new FontFace("Orbita Sans", FS.readFile("/assets/fonts/DejaVuSans-Bold.ttf"), {weight: "bold"});
     // A picture drawn before the font arrived is drawn again once it has.
@@ -210,6 +212,7 @@ EM_JS(void, orbita_paint_text, (const char* text, float x, float y, float w, flo
     Module.orbitaPaint.text(text, x, y, w, h, rotation, size, align, bold, r, g, b, a);
 });
 EM_JS(void, orbita_view, (double* out), {
+    Module.orbitaMeasure();
     const v = Module.orbitaView;
     HEAPF64.set([v.width, v.height, v.top, v.right, v.bottom, v.left], out >> 3);
 });
