@@ -17,7 +17,8 @@ void RectTransform::Register(ComponentRegistry& registry) {
         .Field("anchorMax", &RectTransform::anchorMax)
         .Field("pivot", &RectTransform::pivot)
         .Field("anchoredPosition", &RectTransform::anchoredPosition)
-        .Field("sizeDelta", &RectTransform::sizeDelta);
+        .Field("sizeDelta", &RectTransform::sizeDelta)
+        .Field("coverInsets", &RectTransform::coverInsets);
 }
 
 RectTransform* RectTransform::ParentRect() const {
@@ -98,9 +99,15 @@ Rect RectTransform::ComputeScreenRect() const {
         a = {c.x + (a.x - c.x) * s.x, c.y + (a.y - c.y) * s.y};
         b = {c.x + (b.x - c.x) * s.x, c.y + (b.y - c.y) * s.y};
     }
+    const Screen& screen = GetCore().GetInput().GetScreen();
     const float left = std::min(a.x, b.x);
-    const float top = std::max(a.y, b.y);
-    return {left, GetCore().GetInput().GetScreen().height - top, std::abs(b.x - a.x), std::abs(b.y - a.y)};
+    float top = std::max(a.y, b.y);
+    float bottom = std::min(a.y, b.y);
+    if (coverInsets) {
+        if (std::abs(top - (screen.height - screen.safeTop)) < 0.5f) top = screen.height;
+        if (std::abs(bottom - screen.safeBottom) < 0.5f) bottom = 0;
+    }
+    return {left, screen.height - top, std::abs(b.x - a.x), top - bottom};
 }
 
 Vec2 RectTransform::ScreenCentre() const {

@@ -29,6 +29,9 @@ public:
     Vec2 anchoredPosition;
     // The size minus the anchors' span: with equal anchors it is the size.
     Vec2 sizeDelta;
+    // A bar on an edge of the safe area (a map's header) draws over the band beyond it too, so
+    // that its background reaches the screen's edge under a notch; its children keep their place.
+    bool coverInsets = false;
 
     static void Register(ComponentRegistry& registry);
 

@@ -113,6 +113,26 @@ INSTANTIATE_TEST_SUITE_P(Layouts, TallScreenLayoutTest, ::testing::ValuesIn(TALL
     return name;
 });
 
+// A map's header pinned below the notch draws over it as well, its children where they were.
+class CoverInsetsTest : public UiFixture {};
+
+TEST_F(CoverInsetsTest, ABarReachesTheScreensEdgeAndLeavesItsChildren) {
+    E().GetInput().SetScreen({.height = 1260, .safeTop = 90, .safeBottom = 60});
+    for (const bool cover : {false, true}) {
+        auto* bar = E().CreateObject("Header");
+        auto* rt = bar->AddComponent<RectTransform>();
+        rt->anchorMin = {0, 1};
+        rt->anchorMax = {1, 1};
+        rt->pivot = {0.5f, 1};
+        rt->sizeDelta = {0, 112};
+        rt->coverInsets = cover;
+        auto* child = E().CreateObject("Title", bar)->AddComponent<RectTransform>();
+        child->sizeDelta = {100, 40};
+        EXPECT_EQ(rt->ScreenRect(), cover ? (Rect{0, 0, 540, 202}) : (Rect{0, 90, 540, 112}));
+        EXPECT_EQ(child->ScreenRect(), (Rect{220, 126, 100, 40}));
+    }
+}
+
 class RectTransformScaleTest : public UiFixture {};
 
 TEST_F(RectTransformScaleTest, LocalScaleGrowsTheRectAboutItsPivot) {
