@@ -634,7 +634,8 @@ async function Main() {
           if (Math.abs(b.screen.safeTop - notch) > 0.01) Fail(`${at}: the notch reads as ${b.screen.safeTop}, not ${notch}`);
           const found = faults((await query({ dump: "objects" })).objects, b.screen, b.cssPerLogical);
           if (found.length) Fail(`${at}: ${found.join("; ")}`);
-          state.fills[`${view.width}x${view.height}${view.insets ? "-notch" : ""}`] = { height: Math.round(b.screen.height * 10) / 10, sideBar: Math.round(b.left * 10) / 10 };
+          state.fills[`${view.width}x${view.height}${view.insets ? "-notch" : ""}`] = { height: Math.round(b.screen.height * 10) / 10, safeTop: Math.round(b.screen.safeTop * 10) / 10,
+                                                                                 safeBottom: Math.round(b.screen.safeBottom * 10) / 10, sideBar: Math.round(b.left * 10) / 10 };
           if (view.width === PHONE.viewport.width && view.height === PHONE.viewport.height) {
             const suffix = view.insets ? "-notch" : "";
             mkdirSync(screenShots, { recursive: true });

@@ -93,7 +93,7 @@ const LayoutCase TALL_CASES[] = {
      {0, 0},       {1, 1},       {0.5f, 0.5f}, {0, 0},     {0, 0},      {0, 0, 540, 1260}},
     {"a scroll view below a 112 px header fills the safe area under it", Parent::Screen,
      {0, 0},       {1, 1},       {0.5f, 0.5f}, {0, -56},   {0, -112},   {0, 202, 540, 998}},
-    {"inside a panel the safe area plays no part", Parent::Panel,
+    {"inside a panel the layout is the panel's alone", Parent::Panel,
      {0, 0},       {1, 0},       {0.5f, 0},    {0, 5},     {-20, 30},   {180, 710, 180, 30}},
 };
 // clang-format on
