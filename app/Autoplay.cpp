@@ -86,7 +86,8 @@ int Autoplay::Begin() {
     const auto hasButton = [&] {
         const engine::GameObject* o = engine.Find("MessageButton");
         const auto* rect = o ? o->GetComponent<engine::RectTransform>() : nullptr;
-        return o && o->GetComponent<engine::Button>() && rect && engine::Screen::Contains(rect->ScreenCentre());
+        return o && o->GetComponent<engine::Button>() && rect &&
+               engine.GetInput().GetScreen().Contains(rect->ScreenCentre());
     };
     for (long i = 0; !hasButton(); ++i) {
         if (i == FramesOf(START_SECONDS)) return Fail("no active MessageButton to begin the level with");

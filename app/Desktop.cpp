@@ -55,7 +55,12 @@ int RunDesktop(const Options& options, long frames) {
     GameHost host(config);
     auto& engine = host.GetEngine();
     host.WarnIfUnlocked(lock);
-    engine::SdlBackend backend(engine.Assets(), engine.GetLog());
+    const engine::Vec2 viewport = options.screen ? engine::Vec2{static_cast<float>(options.screen->first),
+                                                                static_cast<float>(options.screen->second)}
+                                                 : engine::Vec2{engine::Screen::WIDTH, engine::Screen::DESIGN_HEIGHT};
+    engine::SdlBackend backend(engine.Assets(), engine.GetLog(), "Orbita", viewport);
+    // The first screen is laid out for the window's shape, not the default's.
+    backend.PollEvents(engine.GetInput());
     if (!backend.IsOpen()) {
         std::cerr << "orbita: no window could be opened\n";
         return 1;

@@ -31,6 +31,7 @@ std::string UsageText() {
            "  --replay FILE         play the replay FILE back (headless: at full speed, and report)\n"
            "  --frames N            run N frames, then stop (at most 5184000, a day)\n"
            "  --seconds T           run T seconds of game time, then stop (at most 86400, a day)\n"
+           "  --screen WxH          lay the screens out for a viewport of W by H (540x1170; default 540x960)\n"
            "  --screenshot FILE     save the last frame as a PNG (desktop)\n"
            "  --services URL        send won levels' replays to the game-services server at URL (http or https)\n"
            "  --dev                 developer mode: show the developer's tools on the screens\n"
@@ -106,6 +107,17 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
         } else if (a == "--record") {
             if (!value(v)) return std::nullopt;
             o.record = v;
+        } else if (a == "--screen") {
+            if (!value(v)) return std::nullopt;
+            const auto x = v.find('x');
+            int w = 0;
+            int h = 0;
+            if (x == std::string::npos || !ParseNumber(v.substr(0, x), w) || !ParseNumber(v.substr(x + 1), h) ||
+                w < 1 || h < 1 || w > 100000 || h > 100000) {
+                error = "--screen needs a size WxH, such as 540x1170";
+                return std::nullopt;
+            }
+            o.screen = std::pair{w, h};
         } else if (a == "--screenshot") {
             if (!value(v)) return std::nullopt;
             o.screenshot = v;

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace orbita::app {
@@ -33,6 +34,9 @@ struct Options {
     std::optional<double> seconds;
     // The game-services server's address, "http://host:port".
     std::optional<std::string> services;
+    // The viewport to lay the screens out for, "WxH" in any unit (540x1170, 390x844): the
+    // logical screen stays 540 wide and follows its aspect from 9:16 to 9:21.
+    std::optional<std::pair<int, int>> screen;
 };
 
 // Parses argv; on a bad argument returns nothing and sets `error`.

@@ -102,6 +102,7 @@ bool ScriptRunner::RunStep(const nlohmann::json& step, std::string& error) {
         Back();
         return true;
     }
+    if (kind == "screen") return Resize(step, error);
     if (kind == "hide" || kind == "show") {
         QueueAppEvent(kind == "hide" ? engine::InputEvent::Type::Hidden : engine::InputEvent::Type::Shown);
         Frames(1);
@@ -116,6 +117,30 @@ void ScriptRunner::QueueAppEvent(engine::InputEvent::Type type) {
     engine::InputEvent e;
     e.type = type;
     m_host.GetEngine().GetInput().Queue(e);
+}
+
+// A viewport of width × height (any unit) with the safe insets in the same unit, as the page
+// reports a rotation: the screen changes in the next frame's input step.
+bool ScriptRunner::Resize(const nlohmann::json& step, std::string& error) {
+    double size[4] = {0, 0, 0, 0};
+    const char* members[4] = {"width", "height", "safeTop", "safeBottom"};
+    for (int i = 0; i < 4; ++i) {
+        if (i >= 2 && !step.contains(members[i])) continue;
+        if (!ReadNumber(step, members[i], "a number from 0 to 100000", {i < 2 ? 1.0 : 0.0, 100000}, size[i], error))
+            return false;
+    }
+    engine::InputEvent e;
+    e.type = engine::InputEvent::Type::Resize;
+    e.screen = engine::Screen::ForViewport(size[0], size[1], size[2], size[3]);
+    m_host.GetEngine().GetInput().Queue(e);
+    Frames(1);
+    // To a ten-thousandth of a pixel, not the float's widened digits.
+    const auto shown = [](float v) { return std::round(static_cast<double>(v) * 1e4) / 1e4; };
+    Print({{"screen",
+            {{"height", shown(e.screen.height)},
+             {"safeTop", shown(e.screen.safeTop)},
+             {"safeBottom", shown(e.screen.safeBottom)}}}});
+    return true;
 }
 
 void ScriptRunner::Back() {
@@ -502,7 +527,7 @@ bool ScriptRunner::TapObject(const std::string& name, std::string& error) {
         return false;
     }
     const engine::Vec2 at = rect->ScreenCentre();
-    if (!engine::Screen::Contains(at)) {
+    if (!engine.GetInput().GetScreen().Contains(at)) {
         error = "\"" + name + "\" is off the screen (its centre at " + std::to_string(at.x) + ", " +
                 std::to_string(at.y) + "), where no finger can tap it";
         return false;

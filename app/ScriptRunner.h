@@ -62,6 +62,7 @@ private:
     // The bot plays the level on from where it stands to its end window.
     bool PlayOn(const nlohmann::json& step, std::string& error);
     void Print(const nlohmann::ordered_json& j);
+    bool Resize(const nlohmann::json& step, std::string& error);
 
     GameHost& m_host;
     std::ostream& m_out;

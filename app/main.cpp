@@ -67,6 +67,7 @@ int RunHeadless(const Options& o) {
     }
     GameHost host(config);
     host.WarnIfUnlocked(lock);
+    if (o.screen) host.GetEngine().GetInput().SetScreen(engine::Screen::ForViewport(o.screen->first, o.screen->second));
     if (!host.StartScene(o.scene, o.buildIndex)) {
         PrintJsonLine(std::cout,
                       {{"error", "start scene not loaded: " + host.GetEngine().GetLog().Entries().back().text}});

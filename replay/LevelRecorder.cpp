@@ -44,6 +44,10 @@ std::optional<ReplayEvent> FromInput(const engine::InputEvent& in, std::int64_t 
         case engine::InputEvent::Type::Shown:
             e.kind = Kind::Shown;
             return e;
+        case engine::InputEvent::Type::Resize:
+            e.kind = Kind::Resize;
+            e.resize = in.screen;
+            return e;
         case engine::InputEvent::Type::Quit:
             break;
     }
@@ -86,6 +90,7 @@ bool LevelRecorder::Begin(std::uint64_t seed, std::string& error) {
     r.engineTime = time.TimeSinceStart();
     r.engineRealTime = time.RealTimeSinceStart();
     r.timeScale = time.TimeScale();
+    r.screen = m_engine.GetInput().GetScreen();
     m_engine.GetRandom().Seed(seed);
     m_replay = std::move(r);
     m_gameManager = m_engine.FindObjectOfType<GameManager>();

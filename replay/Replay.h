@@ -15,15 +15,18 @@ namespace orbita::replay {
 
 // One input as the engine's input step dispatched it.
 struct ReplayEvent {
-    enum class Kind { Down, Move, Up, Key, Wheel, Back, Hidden, Shown };
+    enum class Kind { Down, Move, Up, Key, Wheel, Back, Hidden, Shown, Resize };
     // Frames since the level was loaded, 0 for the first frame stepped after the load.
     std::int64_t frame = 0;
     Kind kind = Kind::Down;
-    // The pointer's point in logical screen pixels (540 × 960, y down); Down, Move and Up only.
+    // The pointer's point in logical screen pixels (540 wide, the screen's height tall, y down);
+    // Down, Move and Up only.
     engine::Vec2 screen;
     engine::Key key = engine::Key::Space;
     // Wheel notches, positive away from the user.
     float wheel = 0;
+    // The screen laid out on from this input on; Resize only.
+    engine::Screen resize;
 
     bool operator==(const ReplayEvent&) const = default;
 };
@@ -80,6 +83,9 @@ struct Replay {
     double engineTime = 0;
     double engineRealTime = 0;
     float timeScale = 1;
+    // The screen at the load (its height and safe insets): the layout, and so what a tap hits,
+    // follows it. A file of an older build has none and played at 540 × 960.
+    engine::Screen screen;
     // What the level read of the settings store as it found it (keys::ReadByLevel: boosters,
     // lives, coins, the level's own win and score); a file of an older build may hold more.
     std::vector<engine::SettingsStore::Entry> store;

@@ -17,7 +17,7 @@ using Json = nlohmann::ordered_json;
 using Kind = ReplayEvent::Kind;
 
 // Each kind's letter in the file, in the order of the enum.
-constexpr std::array<const char*, 8> KIND_NAMES = {"d", "m", "u", "k", "w", "b", "h", "s"};
+constexpr std::array<const char*, 9> KIND_NAMES = {"d", "m", "u", "k", "w", "b", "h", "s", "z"};
 constexpr std::array<const char*, 9> KEY_NAMES = {"Left",   "Right",  "Up",   "Down", "Space",
                                                   "Return", "Escape", "Plus", "Minus"};
 // Far beyond the logical screen, and well inside a float.
@@ -49,6 +49,10 @@ Json StoreEntry(const engine::SettingsStore::Entry& e) {
     return Json::array({e.key, "s", e.s});
 }
 
+Json ScreenMembers(const engine::Screen& s) {
+    return {{"height", Number(s.height)}, {"safeTop", Number(s.safeTop)}, {"safeBottom", Number(s.safeBottom)}};
+}
+
 Json Header(const Replay& r) {
     Json store = Json::array();
     for (const auto& e : r.store) store.push_back(StoreEntry(e));
@@ -63,6 +67,7 @@ Json Header(const Replay& r) {
               {"offsetMinutes", r.offsetMinutes},
               {"decimal", std::string(1, r.decimalSeparator)}}},
             {"time", Json::array({r.engineTime, r.engineRealTime, Number(r.timeScale)})},
+            {"screen", ScreenMembers(r.screen)},
             {"store", std::move(store)}};
 }
 
@@ -80,6 +85,11 @@ Json EventLine(const ReplayEvent& e) {
             break;
         case Kind::Wheel:
             line.push_back(Number(e.wheel));
+            break;
+        case Kind::Resize:
+            line.push_back(Number(e.resize.height));
+            line.push_back(Number(e.resize.safeTop));
+            line.push_back(Number(e.resize.safeBottom));
             break;
         default:
             break;
@@ -250,6 +260,32 @@ bool ReadClock(const nlohmann::json& header, Replay& r, std::string& error) {
     return true;
 }
 
+// A screen the game can lay out on: 960 to 1260 tall, insets leaving the design height.
+bool ReadScreen(double height, double top, double bottom, engine::Screen& out) {
+    if (!engine::Screen::ValidHeight(height) || !(top >= 0 && top <= height) || !(bottom >= 0 && bottom <= height))
+        return false;
+    out = {static_cast<float>(height), static_cast<float>(top), static_cast<float>(bottom)};
+    return out.ValidInsets();
+}
+
+constexpr const char* SCREEN_RULE = "960 to 1260 tall, with safe insets from 0 that leave 960 between them";
+
+// Missing in the files of older builds, which were all played on the 540 × 960 screen.
+bool ReadHeaderScreen(const nlohmann::json& h, Replay& r, std::string& error) {
+    const auto it = h.find("screen");
+    if (it == h.end()) {
+        r.screen = {};
+        return true;
+    }
+    const auto number = [&](const char* name) {
+        const auto v = it->is_object() ? it->find(name) : it->end();
+        return v != it->end() && v->is_number() ? v->get<double>() : -1.0;
+    };
+    if (ReadScreen(number("height"), number("safeTop"), number("safeBottom"), r.screen)) return true;
+    error = std::string("\"screen\" must be {\"height\", \"safeTop\", \"safeBottom\"}: ") + SCREEN_RULE;
+    return false;
+}
+
 bool ReadHeader(const nlohmann::json& h, Replay& r, std::string& error) {
     if (!h.is_object() || !h.contains("orbitaReplay")) {
         error = "not an Orbita replay (no \"orbitaReplay\")";
@@ -278,6 +314,7 @@ bool ReadHeader(const nlohmann::json& h, Replay& r, std::string& error) {
     }
     r.engineTime = (*time)[0].get<double>();
     r.engineRealTime = (*time)[1].get<double>();
+    if (!ReadHeaderScreen(h, r, error)) return false;
     const auto store = h.find("store");
     if (store == h.end() || !store->is_array() || store->size() > MAX_STORE_ENTRIES) {
         error = "\"store\" must be a list of at most " + std::to_string(MAX_STORE_ENTRIES) + " entries";
@@ -301,7 +338,9 @@ std::optional<Kind> KindNamed(const std::string& name) {
     return std::nullopt;
 }
 
-bool ReadEvent(const nlohmann::json& j, std::int64_t lastFrame, ReplayEvent& e, std::string& error) {
+// The screen in force is the header's, then each resize's.
+bool ReadEvent(const nlohmann::json& j, std::int64_t lastFrame, const engine::Screen& screen, ReplayEvent& e,
+               std::string& error) {
     if (!j.is_array() || j.size() < 2 || !j[0].is_number_integer() || !j[1].is_string()) {
         error = "an input must be [frame, kind, ...]";
         return false;
@@ -331,9 +370,10 @@ bool ReadEvent(const nlohmann::json& j, std::int64_t lastFrame, ReplayEvent& e, 
             }
             // No finger or mouse reaches past the screen's edge: the platforms bring such a
             // point onto the edge, so one beyond it was made by hand.
-            if (!engine::Screen::Contains(e.screen)) {
+            if (!screen.Contains(e.screen)) {
                 error = "a pointer input at (" + std::to_string(e.screen.x) + ", " + std::to_string(e.screen.y) +
-                        ") lies off the screen, which is 0 to 540 by 0 to 960";
+                        ") lies off the screen, which is 0 to 540 by 0 to " +
+                        std::to_string(static_cast<int>(screen.height));
                 return false;
             }
             return true;
@@ -349,6 +389,12 @@ bool ReadEvent(const nlohmann::json& j, std::int64_t lastFrame, ReplayEvent& e, 
         case Kind::Wheel:
             if (j.size() == 3 && ReadFloat(j[2], 1000, e.wheel)) return true;
             error = "a wheel input must be [frame, \"w\", notches] within 1000 notches";
+            return false;
+        case Kind::Resize:
+            if (j.size() == 5 && j[2].is_number() && j[3].is_number() && j[4].is_number() &&
+                ReadScreen(j[2].get<double>(), j[3].get<double>(), j[4].get<double>(), e.resize))
+                return true;
+            error = std::string("a resize must be [frame, \"z\", height, safe top, safe bottom]: ") + SCREEN_RULE;
             return false;
         default:
             if (j.size() == 2) return true;
@@ -436,6 +482,7 @@ std::optional<Replay> ReplayFile::Read(std::string_view text, std::string& error
         return std::nullopt;
     }
     Replay replay;
+    engine::Screen screen;
     std::int64_t lastFrame = 0;
     bool ended = false;
     std::size_t number = 0;
@@ -458,6 +505,7 @@ std::optional<Replay> ReplayFile::Read(std::string_view text, std::string& error
         if (!j) return fail(why);
         if (number == 1) {
             if (!ReadHeader(*j, replay, why)) return fail(why);
+            screen = replay.screen;
         } else if (j->is_object()) {
             if (!ReadResult(*j, lastFrame, replay.result, why) ||
                 !ReadChecks(*j, replay.result.endFrame, replay.checks, why))
@@ -465,7 +513,8 @@ std::optional<Replay> ReplayFile::Read(std::string_view text, std::string& error
             ended = true;
         } else {
             ReplayEvent e;
-            if (!ReadEvent(*j, lastFrame, e, why)) return fail(why);
+            if (!ReadEvent(*j, lastFrame, screen, e, why)) return fail(why);
+            if (e.kind == Kind::Resize) screen = e.resize;
             lastFrame = e.frame;
             replay.events.push_back(e);
         }

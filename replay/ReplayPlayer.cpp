@@ -51,6 +51,10 @@ engine::InputEvent ToInput(const ReplayEvent& e) {
         case Kind::Shown:
             in.type = engine::InputEvent::Type::Shown;
             break;
+        case Kind::Resize:
+            in.type = engine::InputEvent::Type::Resize;
+            in.screen = e.resize;
+            break;
     }
     return in;
 }
@@ -128,6 +132,8 @@ bool ReplayPlayer::Begin(std::string& error) {
                 ", this game's is " + *hash + ")";
         return false;
     }
+    // Laid out as it was recorded, so that each tap lands on what it landed on.
+    m_engine->GetInput().SetScreen(m_replay.screen);
     if (!m_engine->LoadSceneNow(m_replay.buildIndex)) {
         error = m_replay.level + " did not load: " + m_engine->GetLog().Entries().back().text;
         return false;

@@ -173,6 +173,16 @@ nlohmann::json Query(const nlohmann::json& q) {
         return CssPoint(camera->WorldToScreen(tile->GetGameObject().GetTransform().Position()));
     }
     if (q.contains("point")) return CssPoint({q["point"][0].get<float>(), q["point"][1].get<float>()});
+    if (q.contains("screen")) {
+        const engine::Screen& s = g_page->host.GetEngine().GetInput().GetScreen();
+        return {{"screen", {{"height", s.height}, {"safeTop", s.safeTop}, {"safeBottom", s.safeBottom}}},
+                {"cssPerLogical", g_page->backend.ToCss({1, 0}).x - g_page->backend.ToCss({0, 0}).x}};
+    }
+    if (q.contains("load")) {
+        // As the runner's load step: a scene at once, for the page's tests to visit every screen.
+        const bool loaded = g_page->host.GetEngine().LoadSceneNow(q["load"].get<std::string>());
+        return loaded ? nlohmann::json{{"loaded", true}} : nlohmann::json{{"error", "not loaded"}};
+    }
     if (q.contains("frames")) {
         nlohmann::json times = nlohmann::json::array();
         for (const auto& t : g_page->times) times.push_back({t[0], t[1]});

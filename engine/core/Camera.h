@@ -1,6 +1,7 @@
 #pragma once
 // An orthographic camera over the world: `orthographicSize` world units from the centre of the
-// screen to its top edge, on the 540 × 960 logical screen.
+// screen to its top edge on the 540 × 960 design screen; a taller screen shows more world above
+// and below at the same scale.
 
 #include "engine/core/Component.h"
 
@@ -17,6 +18,9 @@ public:
     float WorldWidth() const;
     Vec2 WorldToScreen(Vec3 world) const;
     Vec3 ScreenToWorld(Vec2 screen) const;
+
+private:
+    float ScreenHeight() const;
 };
 
 }  // namespace engine

@@ -1,21 +1,15 @@
 #pragma once
 // What a frame shows: a flat list of sprites, rectangles and texts in logical screen space
-// (540 × 960, y down), in drawing order. The engine builds it; a backend only draws it.
+// (540 wide, Screen::height tall, y down), in drawing order. The engine builds it; a backend only draws it.
 
 #include <string>
 #include <vector>
 
 #include "engine/core/AssetRefs.h"
 #include "engine/core/Math.h"
+#include "engine/core/Screen.h"
 
 namespace engine {
-
-struct Screen {
-    static constexpr float WIDTH = 540;
-    static constexpr float HEIGHT = 960;
-    // Edges included: a point on a letterbox bar is brought onto the nearest edge.
-    static constexpr bool Contains(Vec2 p) { return p.x >= 0 && p.x <= WIDTH && p.y >= 0 && p.y <= HEIGHT; }
-};
 
 enum class TextAlign { Left, Center, Right };
 
@@ -36,6 +30,8 @@ struct DrawItem {
 
 struct DrawList {
     Color background{0, 0, 0, 1};
+    // The screen the items were laid out on.
+    Screen screen;
     std::vector<DrawItem> items;
     void Clear() { items.clear(); }
     // Two frames that show the same; a backend may keep the last picture for the second.

@@ -260,6 +260,7 @@ void EngineCore::Collect(std::vector<const Drawable*>* world, std::vector<const 
 void EngineCore::BuildDrawList(DrawList& out) {
     const DrawPass::Scope pass;
     out.Clear();
+    out.screen = m_input.GetScreen();
     if (const Camera* cam = MainCamera()) out.background = cam->backgroundColor;
     std::vector<const Drawable*> world;
     std::vector<const Drawable*> ui;

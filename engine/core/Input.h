@@ -1,12 +1,13 @@
 #pragma once
 // Pointer and keyboard input. Mouse and touch arrive as the same pointer events, in the
-// logical screen space (540 × 960, y down).
+// logical screen space (540 wide, the screen's height tall, y down).
 
 #include <set>
 #include <utility>
 #include <vector>
 
 #include "engine/core/Math.h"
+#include "engine/core/Screen.h"
 
 namespace engine {
 
@@ -23,19 +24,37 @@ struct PointerEvent {
 struct InputEvent {
     // Back: the platform's way back (a phone's back button, the page's history, Escape on the
     // desktop). Hidden and Shown: the app went out of sight (another tab, the home screen) and
-    // came back.
-    enum class Type { Pointer, Key, Quit, Wheel, Back, Hidden, Shown };
+    // came back. Resize: the viewport changed (a rotation, a window resized, toolbars): the
+    // screen to lay out on from this event on.
+    enum class Type { Pointer, Key, Quit, Wheel, Back, Hidden, Shown, Resize };
     Type type = Type::Pointer;
     PointerEvent pointer;
     Key key = Key::Space;
     // Wheel notches, positive away from the user (scrolls up).
     float wheel = 0;
+    Screen screen;
 };
 
 class Input {
 public:
     void Queue(InputEvent e) { m_queue.push_back(e); }
     std::vector<InputEvent> TakeQueued() { return std::exchange(m_queue, {}); }
+    // The screen this input will lay out on once its queue is taken.
+    Screen ScreenAhead() const {
+        Screen s = m_screen;
+        for (const auto& e : m_queue) {
+            if (e.type == InputEvent::Type::Resize) s = e.screen;
+        }
+        return s;
+    }
+    // Queues a resize unless the input is on that screen already or will be.
+    void QueueScreen(const Screen& screen) {
+        if (ScreenAhead() == screen) return;
+        InputEvent e;
+        e.type = InputEvent::Type::Resize;
+        e.screen = screen;
+        m_queue.push_back(e);
+    }
 
     // Keys that went down in this frame.
     bool GetKeyDown(Key key) const { return m_keysDown.contains(key); }
@@ -73,6 +92,10 @@ public:
         m_hidden = hidden;
     }
 
+    // The logical screen the UI lays out on and the pointer moves in.
+    const Screen& GetScreen() const { return m_screen; }
+    void SetScreen(const Screen& screen) { m_screen = screen; }
+
     bool PointerHeld() const { return m_pointerHeld; }
     Vec2 PointerPosition() const { return m_pointer; }
     void SetPointer(Vec2 p, bool held) {
@@ -91,6 +114,7 @@ private:
     bool m_wentHidden = false;
     bool m_pointerHeld = false;
     Vec2 m_pointer;
+    Screen m_screen;
 };
 
 }  // namespace engine

@@ -25,6 +25,9 @@ void PointerDispatcher::Dispatch(const std::vector<InputEvent>& events) {
             case InputEvent::Type::Shown:
                 m_engine.GetInput().SetAppHidden(e.type == InputEvent::Type::Hidden);
                 break;
+            case InputEvent::Type::Resize:
+                m_engine.GetInput().SetScreen(e.screen);
+                break;
             case InputEvent::Type::Pointer: {
                 PointerEvent p = e.pointer;
                 if (const Camera* cam = m_engine.MainCamera()) p.world = cam->ScreenToWorld(p.screen);

@@ -3,9 +3,10 @@
 #include <algorithm>
 
 #include "engine/core/Camera.h"
-#include "engine/core/DrawPass.h"
-#include "engine/data/ComponentRegistry.h"
 #include "engine/core/DrawList.h"
+#include "engine/core/DrawPass.h"
+#include "engine/core/EngineCore.h"
+#include "engine/data/ComponentRegistry.h"
 #include "engine/runtime/Engine.h"
 
 namespace engine {
@@ -16,7 +17,8 @@ void RectTransform::Register(ComponentRegistry& registry) {
         .Field("anchorMax", &RectTransform::anchorMax)
         .Field("pivot", &RectTransform::pivot)
         .Field("anchoredPosition", &RectTransform::anchoredPosition)
-        .Field("sizeDelta", &RectTransform::sizeDelta);
+        .Field("sizeDelta", &RectTransform::sizeDelta)
+        .Field("coverInsets", &RectTransform::coverInsets);
 }
 
 RectTransform* RectTransform::ParentRect() const {
@@ -48,7 +50,17 @@ Rect RectTransform::LayoutRect() const {
 
 Rect RectTransform::ComputeLayoutRect() const {
     const RectTransform* parent = ParentRect();
-    const Rect p = parent ? parent->LayoutRect() : Rect{0, 0, Screen::WIDTH, Screen::HEIGHT};
+    const Screen& screen = GetCore().GetInput().GetScreen();
+    const Rect whole{0, 0, Screen::WIDTH, screen.height};
+    Rect p = parent ? parent->LayoutRect() : whole;
+    // Against the whole screen, what stretches from its bottom to its top with no margin (a
+    // background, a dim, a canvas) covers it all; everything else (a header pinned to the top, a
+    // bar to the bottom, a window in the middle, a scroll view below a header) keeps out of the
+    // bands a notch or a home bar covers.
+    const bool coversHeight = anchorMin.y == 0 && anchorMax.y == 1 && sizeDelta.y == 0 && anchoredPosition.y == 0;
+    if (p == whole && !coversHeight) {
+        p = {0, screen.safeBottom, Screen::WIDTH, screen.height - screen.safeTop - screen.safeBottom};
+    }
     const Vec2 lo{p.x + anchorMin.x * p.w, p.y + anchorMin.y * p.h};
     const Vec2 hi{p.x + anchorMax.x * p.w, p.y + anchorMax.y * p.h};
     const Vec2 size{hi.x - lo.x + sizeDelta.x, hi.y - lo.y + sizeDelta.y};
@@ -87,9 +99,15 @@ Rect RectTransform::ComputeScreenRect() const {
         a = {c.x + (a.x - c.x) * s.x, c.y + (a.y - c.y) * s.y};
         b = {c.x + (b.x - c.x) * s.x, c.y + (b.y - c.y) * s.y};
     }
+    const Screen& screen = GetCore().GetInput().GetScreen();
     const float left = std::min(a.x, b.x);
-    const float top = std::max(a.y, b.y);
-    return {left, Screen::HEIGHT - top, std::abs(b.x - a.x), std::abs(b.y - a.y)};
+    float top = std::max(a.y, b.y);
+    float bottom = std::min(a.y, b.y);
+    if (coverInsets) {
+        if (std::abs(top - (screen.height - screen.safeTop)) < 0.5f) top = screen.height;
+        if (std::abs(bottom - screen.safeBottom) < 0.5f) bottom = 0;
+    }
+    return {left, screen.height - top, std::abs(b.x - a.x), top - bottom};
 }
 
 Vec2 RectTransform::ScreenCentre() const {

@@ -1,6 +1,8 @@
 #pragma once
 // RectTransform: where a UI element sits, laid out against its parent's rectangle (the nearest
-// ancestor's RectTransform, or the whole logical screen). Layout space has y up, from the
+// ancestor's RectTransform, or the whole logical screen: 540 wide, 960 to 1260 tall). Against
+// the whole screen, a rectangle that does not stretch from its bottom to its top with no margin
+// lays out within the safe area instead (below a notch, above a home bar). Layout space has y up, from the
 // bottom-left corner; ScreenRect() turns the result into screen space (y down).
 //
 //   rt->anchorMin = {0, 1}; rt->anchorMax = {1, 1};   // a bar along the parent's top edge
@@ -27,6 +29,9 @@ public:
     Vec2 anchoredPosition;
     // The size minus the anchors' span: with equal anchors it is the size.
     Vec2 sizeDelta;
+    // A bar on an edge of the safe area (a map's header) draws over the band beyond it too, so
+    // that its background reaches the screen's edge under a notch; its children keep their place.
+    bool coverInsets = false;
 
     static void Register(ComponentRegistry& registry);
 

@@ -121,7 +121,7 @@ void Board::SetupCamera() {
     const auto border = static_cast<float>(borderSize);
     camera->GetGameObject().GetTransform().SetPosition({(w - 1) * 0.5f, (h - 1) * 0.5f, -10});
     const float vertical = h * 0.5f + border;
-    const float horizontal = (w * 0.5f + border) / (engine::Screen::WIDTH / engine::Screen::HEIGHT);
+    const float horizontal = (w * 0.5f + border) / (engine::Screen::WIDTH / engine::Screen::DESIGN_HEIGHT);
     camera->orthographicSize = std::max(vertical, horizontal);
 }
 

@@ -137,3 +137,64 @@ TEST(ReplayKeeping, ALevelLoadedByAScriptIsRecordedFromItsFirstFrame) {
     ASSERT_EQ(played.exitCode, 0) << played.out << played.err;
     EXPECT_EQ(played.lines.at(0)["report"]["matches"], true);
 }
+
+namespace {
+
+// The header's screen member taken out, as in the files of builds before the screen could vary.
+std::string WithoutScreen(std::string text) {
+    const auto at = text.find(",\"screen\":{");
+    if (at == std::string::npos) return text;
+    return text.erase(at, text.find('}', at) + 1 - at);
+}
+
+}  // namespace
+
+// A play on a tall phone holds its screen and plays back on it; without it, a file reads as one
+// made on the 540 × 960 screen, which is what an older build's file was.
+TEST(ReplayScreens, APlayPlaysBackOnTheScreenItWasRecordedOn) {
+    struct Case {
+        const char* screen;
+        const char* header;   // what the header says of the screen
+        bool matchesWithout;  // played back as an older file, with no screen in its header
+    };
+    const Case cases[] = {
+        {"540x960", R"("screen":{"height":960.0,"safeTop":0.0,"safeBottom":0.0})", true},
+        {"540x1260", R"("screen":{"height":1260.0,"safeTop":0.0,"safeBottom":0.0})", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.screen);
+        TempDir dir;
+        const auto file = dir.Path() / "level1.replay";
+        const RunResult recorded =
+            RunOrbita({"--headless", "--data-dir", (dir.Path() / "data").string(), "--screen", c.screen,
+                       "--build-index", "1", "--seed", "4", "--autoplay", "--record", file.string()});
+        ASSERT_EQ(recorded.exitCode, 0) << recorded.out << recorded.err;
+        const std::string text = ReadAll(file);
+        EXPECT_NE(text.substr(0, text.find('\n')).find(c.header), std::string::npos) << text.substr(0, 600);
+        const RunResult played = RunOrbita({"--headless", "--replay", file.string()});
+        ASSERT_EQ(played.exitCode, 0) << played.out << played.err;
+        EXPECT_EQ(played.lines.at(0)["report"]["matches"], true);
+        WriteAll(file, WithoutScreen(text));
+        const RunResult old = RunOrbita({"--headless", "--replay", file.string()});
+        EXPECT_EQ(old.exitCode == 0 && old.lines.at(0)["report"]["matches"] == true, c.matchesWithout) << old.out;
+    }
+}
+
+// The phone turned, or its toolbars gone, in the middle of a level: the resize is an input of
+// the play, and playback lays out on each screen at the frame it came.
+TEST(ReplayScreens, AResizeInThePlayIsPlayedBackAtItsFrame) {
+    TempDir dir;
+    const auto data = dir.Path() / "data";
+    const RunResult r =
+        RunOrbita({"--headless", "--data-dir", data.string(), "--seed", "4"},
+                  "{\"step\":\"load\",\"buildIndex\":1}\n"
+                  "{\"step\":\"screen\",\"width\":390,\"height\":844,\"safeTop\":47,\"safeBottom\":34}\n"
+                  "{\"step\":\"autoplay\"}\n");
+    ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
+    EXPECT_NEAR(r.lines.at(0)["screen"]["height"].get<double>(), 540.0 * 844 / 390, 0.01);
+    const std::string text = ReadAll(data / "replays" / "Level 1.last.replay");
+    EXPECT_NE(text.find(",\"z\","), std::string::npos) << text.substr(0, 800);
+    const RunResult played = RunOrbita({"--headless", "--replay", (data / "replays" / "Level 1.last.replay").string()});
+    ASSERT_EQ(played.exitCode, 0) << played.out << played.err;
+    EXPECT_EQ(played.lines.at(0)["report"]["matches"], true);
+}

@@ -65,15 +65,18 @@ private:
         const Box own = BoxOf(o["rect"]);
         const double width = o["textWidth"].get<double>();
         if (width > own.x1 - own.x0 + SLACK) {
-            faults.push_back(name + " is " + std::to_string(width) + " px wide in a box of " + std::to_string(own.x1 - own.x0));
+            faults.push_back(name + " is " + std::to_string(width) + " px wide in a box of " +
+                             std::to_string(own.x1 - own.x0));
         }
         const std::string align = o["textAlign"].get<std::string>();
         const double x0 = align == "Left" ? own.x0 : align == "Right" ? own.x1 - width : (own.x0 + own.x1 - width) / 2;
         const double mid = (own.y0 + own.y1) / 2;
         if (const Box* panel = PanelOf(); panel && mid > panel->y0 && mid < panel->y1) {
-            if (x0 < panel->x0 - SLACK || x0 + width > panel->x1 + SLACK) faults.push_back(name + " crosses the edge of its panel");
+            if (x0 < panel->x0 - SLACK || x0 + width > panel->x1 + SLACK)
+                faults.push_back(name + " crosses the edge of its panel");
         }
-        if (const Box* content = ScrolledContent(); content && (own.y0 < content->y0 - SLACK || own.y1 > content->y1 + SLACK)) {
+        if (const Box* content = ScrolledContent();
+            content && (own.y0 < content->y0 - SLACK || own.y1 > content->y1 + SLACK)) {
             faults.push_back(name + " runs off the end of the map");
         }
     }
@@ -111,8 +114,8 @@ private:
 };
 
 std::vector<std::string> Scenes() {
-    std::vector<std::string> scenes = {"Start", "Main", "Shop", "Credit", "WorldVerbs", "World1",
-                                       "World2", "Gift", "LifeGift", "Final"};
+    std::vector<std::string> scenes = {"Start",  "Main",   "Shop", "Credit",   "WorldVerbs",
+                                       "World1", "World2", "Gift", "LifeGift", "Final"};
     for (int n = 1; n <= 50; ++n) scenes.push_back("Level " + std::to_string(n));
     return scenes;
 }
@@ -120,28 +123,43 @@ std::vector<std::string> Scenes() {
 }  // namespace
 
 TEST(TextFitRunnerTest, EveryTextFitsItsBoxOnEveryScene) {
-    for (const std::string& scene : Scenes()) {
-        SCOPED_TRACE(scene);
-        TempDir data;
-        std::string script = R"({"step":"load","scene":")" + scene + R"("})" "\n" R"({"step":"seconds","s":2})" "\n"
-                             R"({"step":"dump","what":"objects"})" "\n";
-        // A level again in play, with its HUD's clock or moves counting.
-        if (scene.starts_with("Level ")) {
-            script += R"({"step":"click","object":"MessageButton"})" "\n" R"({"step":"seconds","s":3})" "\n"
-                      R"({"step":"dump","what":"objects"})" "\n";
-        }
-        const RunResult r = RunOrbita({"--headless", "--data-dir", data.Path().string()}, script);
-        ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
-        for (const auto& line : r.lines) {
-            for (const std::string& fault : TextCheck(line["objects"]).Faults()) ADD_FAILURE() << fault;
+    // The shortest screen (9:16) and the tallest (9:21); every phone is 540 logical pixels wide.
+    for (const char* size : {"540x960", "540x1260"}) {
+        for (const std::string& scene : Scenes()) {
+            SCOPED_TRACE(scene + " at " + size);
+            TempDir data;
+            std::string script = R"({"step":"load","scene":")" + scene +
+                                 R"("})"
+                                 "\n"
+                                 R"({"step":"seconds","s":2})"
+                                 "\n"
+                                 R"({"step":"dump","what":"objects"})"
+                                 "\n";
+            // A level again in play, with its HUD's clock or moves counting.
+            if (scene.starts_with("Level ")) {
+                script += R"({"step":"click","object":"MessageButton"})"
+                          "\n"
+                          R"({"step":"seconds","s":3})"
+                          "\n"
+                          R"({"step":"dump","what":"objects"})"
+                          "\n";
+            }
+            const RunResult r = RunOrbita({"--headless", "--screen", size, "--data-dir", data.Path().string()}, script);
+            ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
+            for (const auto& line : r.lines) {
+                for (const std::string& fault : TextCheck(line["objects"]).Faults()) ADD_FAILURE() << fault;
+            }
         }
     }
 }
 
 TEST(TextFitRunnerTest, TheObjectsDumpGivesATextsDrawnWidthAndAlignment) {
     TempDir data;
-    const RunResult r = RunOrbita({"--headless", "--data-dir", data.Path().string()},
-                                  R"({"step":"load","scene":"Start"})" "\n" R"({"step":"dump","what":"objects"})" "\n");
+    const RunResult r =
+        RunOrbita({"--headless", "--data-dir", data.Path().string()}, R"({"step":"load","scene":"Start"})"
+                                                                      "\n"
+                                                                      R"({"step":"dump","what":"objects"})"
+                                                                      "\n");
     ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
     bool seen = false;
     for (const auto& o : r.lines.at(0)["objects"]) {

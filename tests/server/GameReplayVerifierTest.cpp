@@ -26,12 +26,12 @@ struct BotWin {
     json report;
 };
 
-// The bot's play of level 1, as `--autoplay --record` writes it.
-BotWin RecordLevelOne(const testing_support::TempDir& dir, std::uint64_t seed) {
+// The bot's play of level 1, as `--autoplay --record` writes it, on a screen of that viewport.
+BotWin RecordLevelOne(const testing_support::TempDir& dir, std::uint64_t seed, const char* screen = "540x960") {
     const std::filesystem::path file = dir.Path() / ("level1-" + std::to_string(seed) + ".replay");
     const auto run = testing_support::RunOrbita({"--headless", "--build-index", "1", "--seed", std::to_string(seed),
                                                  "--data-dir", (dir.Path() / ("data" + std::to_string(seed))).string(),
-                                                 "--autoplay", "--record", file.string()});
+                                                 "--screen", screen, "--autoplay", "--record", file.string()});
     EXPECT_EQ(run.exitCode, 0) << run.err;
     std::ifstream in(file, std::ios::binary);
     std::stringstream text;
@@ -155,6 +155,23 @@ TEST_P(GameReplayVerifierTest, RanksTheBotsWinOnADealtBoardAndRefusesEverythingE
         board.body["me"],
         (json{{"rank", 1}, {"name", "Bot Uno"}, {"score", win.report["score"]}, {"attempts", 1}, {"dealt", true}}));
     EXPECT_EQ(board.body["entries"].size(), 1u);
+}
+
+// A play on a tall phone is laid out there, and the server plays it back on the screen its header
+// names; read as a play on the 540 × 960 screen, its taps land elsewhere.
+TEST_P(GameReplayVerifierTest, RanksAWinPlayedOnATallPhone) {
+    const std::string bearer = Register("Bot Alto");
+    const server::Answer deal = m_api->Deal(bearer, R"({"level":1})");
+    ASSERT_EQ(deal.status, 200) << deal.body;
+    const BotWin win = RecordLevelOne(m_dir, std::stoull(deal.body["seed"].get<std::string>()), "390x844");
+    ASSERT_EQ(win.report["won"], true) << win.report;
+    const std::string asIfShort = Edited(
+        win.replay, [](const std::vector<std::string>&) { return std::size_t{0}; },
+        [](json& header) { header.erase("screen"); });
+    EXPECT_EQ(m_api->Submit(bearer, asIfShort).status, 422);
+    const server::Answer accepted = m_api->Submit(bearer, win.replay);
+    ASSERT_EQ(accepted.status, 200) << accepted.body;
+    EXPECT_EQ(accepted.body["score"], win.report["score"]);
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, GameReplayVerifierTest, ::testing::Values("sqlite", "postgresql"),

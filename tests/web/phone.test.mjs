@@ -28,6 +28,23 @@ const SEED = 7;
 // first swipe on, for the cascade's figures; the steps are the same.
 const CPU_SLOWDOWN = Number(process.env.ORBITA_CPU_SLOWDOWN ?? 1);
 const PHONE = { viewport: { width: 390, height: 844 }, deviceScaleFactor: 2, isMobile: true, hasTouch: true };
+// Phones from 9:16 to about 9:19.5, one with a notch and a home bar (Chromium's emulation of the
+// safe-area insets), and a 3:4 tablet, which shows the 9:16 screen with bars at its sides.
+const VIEWPORTS = [
+  { width: 390, height: 844 },
+  { width: 390, height: 844, insets: { top: 47, bottom: 34 } },
+  { width: 360, height: 640 },
+  { width: 412, height: 915 },
+  { width: 768, height: 1024, sideBars: true },
+];
+// Every screen, loaded at once, and the services' own screens opened from the menu.
+const SCREENS = [
+  ["start", "Start"], ["map-world1", "World1"], ["map-world2", "World2"], ["level", "Level 1", "MessageButton"], ["menu", "Main"],
+  ["shop", "Shop"], ["gift", "Gift"], ["life-gift", "LifeGift"], ["logros", "Main", "AchievementsButton"],
+  ["clasificacion", "Main", "LeaderboardButton"],
+];
+// Each screen at 390 × 844, for docs/web.md (docs/screenshots/ keeps copies).
+const screenShots = join(shots, "screens");
 
 // Users' browsers may live elsewhere: ORBITA_CHROMIUM, else chromium on PATH.
 function FindChromium() {
@@ -158,6 +175,36 @@ async function Main() {
     await frame();
   };
   const hud = async () => (await query({ dump: "hud" })).hud ?? {};
+  // The bars around the logical screen, in CSS pixels, and the screen the game lays out on.
+  const bars = async ({ width, height }) => {
+    const { screen, cssPerLogical } = await query({ screen: true });
+    const [x0, y0] = (await query({ point: [0, 0] })).css;
+    const [x1, y1] = (await query({ point: [540, screen.height] })).css;
+    return { screen, cssPerLogical, left: x0, top: y0, right: width - x1, bottom: height - y1 };
+  };
+  // What a phone's player cannot use: a button shown outside the safe area or smaller than a
+  // finger, a text wider than its box.
+  const faults = (objects, screen, cssPerLogical) => {
+    const found = [];
+    // Per depth, whether the object there or one above it scrolls its content (a map) or shows
+    // only to developers.
+    const aside = [];
+    for (const o of objects) {
+      const under = o.depth > 0 && aside[o.depth - 1];
+      aside[o.depth] = under || o.components.includes("ScrollRect") || o.components.includes("DeveloperOnly");
+      if (!o.rect) continue;
+      const [x, y, w, h] = o.rect;
+      if (o.textWidth > w + 1) found.push(`${o.name} is ${o.textWidth} px wide in a box of ${w}`);
+      const shown = y + h > 0 && y < screen.height;
+      const dim = x <= 0 && y <= 0 && x + w >= 540 && y + h >= screen.height;
+      if (!o.components.includes("Button") || !shown || dim || aside[o.depth]) continue;
+      if (y < screen.safeTop - 1 || y + h > screen.height - screen.safeBottom + 1 || x < -1 || x + w > 541) {
+        found.push(`${o.name} at ${o.rect} lies outside the safe area`);
+      }
+      if (Math.min(w, h) * cssPerLogical < 44 - 0.5) found.push(`${o.name} is ${Math.min(w, h) * cssPerLogical} CSS px`);
+    }
+    return found;
+  };
   // The backend's first line names the painter it draws with.
   const painterLogged = async (name) => {
     const line = await page.evaluate(() => orbita.log.find((l) => l.includes("Web backend:")) ?? "");
@@ -562,20 +609,42 @@ async function Main() {
       await page.waitForTimeout(300);
       const hidden = await page.evaluate(() => getComputedStyle(document.getElementById("turn")).display === "none");
       if (!hidden) Fail("the rotate screen stays upright");
-      const [x0, y0] = (await query({ point: [0, 0] })).css;
-      const [x1, y1] = (await query({ point: [540, 960] })).css;
-      const { width, height } = PHONE.viewport;
-      const inside = x0 >= -0.5 && y0 >= -0.5 && x1 <= width + 0.5 && y1 <= height + 0.5;
-      if (!inside || (Math.abs(x1 - x0 - width) > 0.5 && Math.abs(y1 - y0 - height) > 0.5)) {
-        Fail(`the logical screen does not fill the view upright: ${[x0, y0, x1, y1]}`);
-      }
+      const b = await bars(PHONE.viewport);
+      if (Math.max(b.left, b.top, b.right, b.bottom) > 2) Fail(`the logical screen does not fill the view upright: ${JSON.stringify(b)}`);
     }],
-    ["a smaller phone at 360 × 640: the screen fills it", async () => {
-      await page.setViewportSize({ width: 360, height: 640 });
-      await page.waitForTimeout(300);
-      const [x0, y0] = (await query({ point: [0, 0] })).css;
-      const [x1, y1] = (await query({ point: [540, 960] })).css;
-      if (Math.abs(x1 - x0 - 360) > 0.5 || Math.abs(y1 - y0 - 640) > 0.5) Fail(`the screen is ${[x0, y0, x1, y1]} at 360 × 640`);
+    ["every screen fills each phone, its buttons in the safe area and a finger's size, its texts in their boxes", async () => {
+      state.fills = {};
+      for (const view of VIEWPORTS) {
+        await page.setViewportSize({ width: view.width, height: view.height });
+        await touch.send("Emulation.setSafeAreaInsetsOverride", { insets: view.insets ?? {} });
+        await page.waitForTimeout(300);
+        for (const [name, scene, button] of SCREENS) {
+          await query({ load: scene });
+          await page.waitForTimeout(1500);
+          if (button) {
+            await tap(button);
+            await page.waitForTimeout(1500);
+          }
+          const b = await bars(view);
+          const at = `${name} at ${view.width} × ${view.height}`;
+          const most = view.sideBars ? Math.max(b.top, b.bottom) : Math.max(b.left, b.top, b.right, b.bottom);
+          if (most > 2) Fail(`${at}: bars ${JSON.stringify(b)}`);
+          if (view.sideBars && Math.abs(b.left - b.right) > 1) Fail(`${at}: the screen is off centre ${JSON.stringify(b)}`);
+          const notch = ((view.insets?.top ?? 0) * 540) / view.width;
+          if (Math.abs(b.screen.safeTop - notch) > 0.01) Fail(`${at}: the notch reads as ${b.screen.safeTop}, not ${notch}`);
+          const found = faults((await query({ dump: "objects" })).objects, b.screen, b.cssPerLogical);
+          if (found.length) Fail(`${at}: ${found.join("; ")}`);
+          state.fills[`${view.width}x${view.height}${view.insets ? "-notch" : ""}`] = { height: Math.round(b.screen.height * 10) / 10, safeTop: Math.round(b.screen.safeTop * 10) / 10,
+                                                                                 safeBottom: Math.round(b.screen.safeBottom * 10) / 10, sideBar: Math.round(b.left * 10) / 10 };
+          if (view.width === PHONE.viewport.width && view.height === PHONE.viewport.height) {
+            const suffix = view.insets ? "-notch" : "";
+            mkdirSync(screenShots, { recursive: true });
+            await page.screenshot({ path: join(screenShots, `phone-${name}${suffix}.png`) });
+          }
+        }
+      }
+      // Each level left in play cost its life; the steps after play on full lives.
+      await page.evaluate(() => localStorage.setItem("orbita:lm_current_lives", "i:5"));
     }],
     ["a play of level 1 in the page plays back the same in the runner", async () => {
       await page.setViewportSize(PHONE.viewport);
@@ -690,7 +759,7 @@ async function Main() {
     const at = (q) => Math.round((sorted[Math.min(sorted.length - 1, Math.floor(sorted.length * q))] ?? 0) * 10) / 10;
     console.log(JSON.stringify({ cpuSlowdown: CPU_SLOWDOWN, readyMs: Math.round(state.readyMs), reloadReadyMs: Math.round(state.reloadReadyMs),
                                  firstVisitKB: Math.round(state.firstVisitBytes / 1000), repeatVisitKB: Math.round(state.repeatVisitBytes / 1000), stillKept: state.stillKept, stillDrawPercent: state.stillDrawPercent, clipsKept: state.clipsKept, stillWorkPercent: stillShare,
-                                 painter: state.painter, drawCallsMost: state.drawCallsMost, score: state.score, cascadeFrames: times.length, fps: Math.round(fps * 10) / 10, medianFrameWorkMs: at(0.5), p95FrameWorkMs: at(0.95),
+                                 painter: state.painter, fills: state.fills, drawCallsMost: state.drawCallsMost, score: state.score, cascadeFrames: times.length, fps: Math.round(fps * 10) / 10, medianFrameWorkMs: at(0.5), p95FrameWorkMs: at(0.95),
                                  longestFrameWorkMs: Math.round(work * 10) / 10 }));
   } catch (e) {
     await shot(String(n).padStart(2, "0") + "-failed").catch(() => {});

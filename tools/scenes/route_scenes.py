@@ -25,11 +25,13 @@ NODE = 92
 # Scene-data helpers
 
 
-def rt(anchor=(0.5, 0.5), pos=(0, 0), size=(0, 0), anchor_max=None, pivot=None):
+def rt(anchor=(0.5, 0.5), pos=(0, 0), size=(0, 0), anchor_max=None, pivot=None, cover_insets=False):
     c = {"type": "RectTransform", "anchorMin": list(anchor), "anchorMax": list(anchor_max or anchor),
          "anchoredPosition": list(pos), "sizeDelta": list(size)}
     if pivot:
         c["pivot"] = list(pivot)
+    if cover_insets:
+        c["coverInsets"] = True
     return c
 
 
@@ -392,7 +394,7 @@ def map_scene(world, first, last, playable_last, seed):
     ], [content, track])
 
     other = 2 if world == 1 else 1
-    header = obj("Header", [rt((0, 1), (0, -HEADER_H / 2), (0, HEADER_H), (1, 1)), image("map_header"),
+    header = obj("Header", [rt((0, 1), (0, -HEADER_H / 2), (0, HEADER_H), (1, 1), cover_insets=True), image("map_header"),
                             {"type": "LoadLevel", "HighScore": "TotalScore"}], [
         obj("HeaderLine", [rt((0, 0), (0, 0), (0, 4), (1, 0)), image("map_header_line", raycast=False)]),
         back_button("MenuButton", [call("Header", "LoadLevel", "LoadMain")], (50, -HEADER_H / 2)),
@@ -449,7 +451,8 @@ def main_scene():
     ]
     buttons = []
     for i, (name, caption, calls) in enumerate(entries):
-        b = pill_button(name, caption, calls, (0, -262 - i * 70), (340, 58), font=25, hit_h=70)
+        # The column is held by the middle, so a taller screen leaves room above and below it.
+        b = pill_button(name, caption, calls, (0, 218 - i * 70), (340, 58), anchor=(0.5, 0.5), font=25, hit_h=70)
         if name in GIFT_SCENES:
             b["components"].append({"type": "SceneLink", "sceneName": GIFT_SCENES[name]})
         if name == "SettingsButton":
@@ -476,10 +479,10 @@ def main_scene():
         # The menu hangs below the start screen, not the map: the maps' "‹" opens it, so its own "‹"
         # leading back to the map made a round that back never left.
         start_link(back_button("BackButton", [call("BackButton", "SceneLink", "Load")], (50, -50))),
-        label("TitleText", "Orbita", 80, True, "#FFE27A", anchor=(0.5, 1), pos=(0, -110), size=(500, 100)),
-        label("HighScoreCaption", "Puntuación total", 20, False, "#9FB0FF", anchor=(0.5, 1), pos=(0, -174),
+        label("TitleText", "Orbita", 80, True, "#FFE27A", anchor=(0.5, 0.5), pos=(0, 370), size=(500, 100)),
+        label("HighScoreCaption", "Puntuación total", 20, False, "#9FB0FF", anchor=(0.5, 0.5), pos=(0, 306),
               size=(300, 28)),
-        label("HighScoreText", "0", 28, True, "#FFFFFF", anchor=(0.5, 1), pos=(0, -204), size=(300, 34)),
+        label("HighScoreText", "0", 28, True, "#FFFFFF", anchor=(0.5, 0.5), pos=(0, 276), size=(300, 34)),
     ] + buttons + [privacy, settings])
     sound = sound_manager()
     sound["components"][0].update({"buttonMusicOff": "MusicOffButton", "buttonEffectsOff": "EffectsOffButton"})

@@ -27,7 +27,7 @@ namespace engine {
 namespace {
 
 constexpr int LOGICAL_W = static_cast<int>(Screen::WIDTH);
-constexpr int LOGICAL_H = static_cast<int>(Screen::HEIGHT);
+constexpr int LOGICAL_H = static_cast<int>(Screen::DESIGN_HEIGHT);
 constexpr int TITLE_BAR_ALLOWANCE = 48;  // usable bounds do not count the window's own frame
 
 Uint8 ToByte(float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
@@ -74,19 +74,20 @@ SDL_FPoint BoxEdge(float angle, float hw, float hh) {
     return {dx * t, dy * t};
 }
 
-void QueuePointer(Input& input, PointerEvent::Type type, float x, float y) {
+void QueuePointer(Input& input, const Screen& screen, PointerEvent::Type type, float x, float y) {
     InputEvent e;
     e.type = InputEvent::Type::Pointer;
     e.pointer.type = type;
     // A point on a letterbox bar lands on the nearest screen edge, as in the page: a replay
     // holds no point off the screen.
-    e.pointer.screen = {std::clamp(x, 0.0f, Screen::WIDTH), std::clamp(y, 0.0f, Screen::HEIGHT)};
+    e.pointer.screen = {std::clamp(x, 0.0f, Screen::WIDTH), std::clamp(y, 0.0f, screen.height)};
     input.Queue(e);
 }
 
 }  // namespace
 
-SdlBackend::SdlBackend(const AssetLibrary& assets, Log& log, const std::string& title) : m_assets(assets), m_log(log) {
+SdlBackend::SdlBackend(const AssetLibrary& assets, Log& log, const std::string& title, Vec2 viewport)
+    : m_assets(assets), m_log(log), m_viewport(viewport) {
     SDL_SetMainReady();
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
     // A mouse is a mouse: fingers come from touch screens only, so nothing arrives twice.
@@ -129,18 +130,21 @@ bool SdlBackend::HasDisplay() {
 }
 
 bool SdlBackend::OpenWindow(const std::string& title) {
-    int w = LOGICAL_W;
-    int h = LOGICAL_H;
+    // The asked shape, drawn at one window pixel per logical pixel.
+    const Screen asked = Screen::ForViewport(m_viewport.x, m_viewport.y);
+    const float shown = static_cast<float>(Screen::ScaleIn(asked, m_viewport.x, m_viewport.y));
+    int w = std::max(1, static_cast<int>(std::lround(m_viewport.x * shown)));
+    int h = std::max(1, static_cast<int>(std::lround(m_viewport.y * shown)));
     SDL_Rect usable;
     // An offscreen display's size means nothing; screenshots there keep the logical size.
     const char* driver = SDL_GetCurrentVideoDriver();
     const bool offscreen = driver && std::string_view(driver) == "offscreen";
     if (!offscreen && SDL_GetDisplayUsableBounds(0, &usable) == 0) {
-        const float fit = std::min(static_cast<float>(usable.w) / LOGICAL_W,
-                                   static_cast<float>(usable.h - TITLE_BAR_ALLOWANCE) / LOGICAL_H);
+        const float fit = std::min(static_cast<float>(usable.w) / static_cast<float>(w),
+                                   static_cast<float>(usable.h - TITLE_BAR_ALLOWANCE) / static_cast<float>(h));
         if (fit < 1 && fit > 0) {
-            w = std::max(1, static_cast<int>(LOGICAL_W * fit));
-            h = std::max(1, static_cast<int>(LOGICAL_H * fit));
+            w = std::max(1, static_cast<int>(static_cast<float>(w) * fit));
+            h = std::max(1, static_cast<int>(static_cast<float>(h) * fit));
         }
     }
     m_window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
@@ -160,7 +164,8 @@ bool SdlBackend::OpenWindow(const std::string& title) {
         m_log.Warning(std::string("SDL backend: cannot create a renderer (") + SDL_GetError() + ")");
         return false;
     }
-    SDL_RenderSetLogicalSize(m_renderer, LOGICAL_W, LOGICAL_H);
+    FollowWindowSize();
+    SetLogicalHeight(m_screen.height);
     SDL_RendererInfo info{};
     SDL_GetRendererInfo(m_renderer, &info);
     m_vsync = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
@@ -187,6 +192,22 @@ void SdlBackend::WarnOnce(const std::string& text) {
     if (m_warned.insert(text).second) m_log.Warning("SDL backend: " + text);
 }
 
+// The window's shape decides the screen, as a phone's viewport does in the page.
+void SdlBackend::FollowWindowSize() {
+    int w = 0;
+    int h = 0;
+    SDL_GetWindowSize(m_window, &w, &h);
+    m_screen = Screen::ForViewport(w, h);
+}
+
+// The logical size follows what is drawn: a replay keeps the height it was recorded at.
+void SdlBackend::SetLogicalHeight(float height) {
+    const int h = static_cast<int>(std::lround(height));
+    if (h == m_logicalHeight) return;
+    m_logicalHeight = h;
+    SDL_RenderSetLogicalSize(m_renderer, LOGICAL_W, h);
+}
+
 void SdlBackend::PollEvents(Input& input) {
     if (!m_sdl) return;
     using T = PointerEvent::Type;
@@ -203,31 +224,32 @@ void SdlBackend::PollEvents(Input& input) {
             case SDL_MOUSEBUTTONDOWN:
             case SDL_MOUSEBUTTONUP:
                 if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
-                QueuePointer(input, e.type == SDL_MOUSEBUTTONDOWN ? T::Down : T::Up, static_cast<float>(e.button.x),
-                             static_cast<float>(e.button.y));
+                QueuePointer(input, m_screen, e.type == SDL_MOUSEBUTTONDOWN ? T::Down : T::Up,
+                             static_cast<float>(e.button.x), static_cast<float>(e.button.y));
                 break;
             case SDL_MOUSEMOTION:
                 if (e.motion.which == SDL_TOUCH_MOUSEID) break;
-                QueuePointer(input, T::Move, static_cast<float>(e.motion.x), static_cast<float>(e.motion.y));
+                QueuePointer(input, m_screen, T::Move, static_cast<float>(e.motion.x), static_cast<float>(e.motion.y));
                 break;
             // Fingers come normalised over the logical screen (SDL removes the letterbox).
             case SDL_FINGERDOWN:
                 if (m_finger) break;
                 m_finger = e.tfinger.fingerId;
-                m_fingerAt = {e.tfinger.x * Screen::WIDTH, e.tfinger.y * Screen::HEIGHT};
-                QueuePointer(input, T::Down, m_fingerAt.x, m_fingerAt.y);
+                m_fingerAt = {e.tfinger.x * Screen::WIDTH, e.tfinger.y * m_screen.height};
+                QueuePointer(input, m_screen, T::Down, m_fingerAt.x, m_fingerAt.y);
                 break;
             case SDL_FINGERMOTION:
             case SDL_FINGERUP:
                 if (m_finger != e.tfinger.fingerId) break;
                 if (e.type == SDL_FINGERUP) m_finger.reset();
-                m_fingerAt = {e.tfinger.x * Screen::WIDTH, e.tfinger.y * Screen::HEIGHT};
-                QueuePointer(input, e.type == SDL_FINGERUP ? T::Up : T::Move, m_fingerAt.x, m_fingerAt.y);
+                m_fingerAt = {e.tfinger.x * Screen::WIDTH, e.tfinger.y * m_screen.height};
+                QueuePointer(input, m_screen, e.type == SDL_FINGERUP ? T::Up : T::Move, m_fingerAt.x, m_fingerAt.y);
                 break;
             // A lift that happens while the window is away never arrives: end the touch here,
             // or no finger could drive the pointer again.
             case SDL_WINDOWEVENT:
                 if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) ReleaseFinger(input);
+                if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) FollowWindowSize();
                 break;
             case SDL_APP_WILLENTERBACKGROUND:
                 ReleaseFinger(input);
@@ -265,12 +287,13 @@ void SdlBackend::PollEvents(Input& input) {
                 break;
         }
     }
+    if (m_window) input.QueueScreen(m_screen);
 }
 
 void SdlBackend::ReleaseFinger(Input& input) {
     if (!m_finger) return;
     m_finger.reset();
-    QueuePointer(input, PointerEvent::Type::Up, m_fingerAt.x, m_fingerAt.y);
+    QueuePointer(input, m_screen, PointerEvent::Type::Up, m_fingerAt.x, m_fingerAt.y);
 }
 
 double SdlBackend::FrameSeconds() {
@@ -285,6 +308,7 @@ double SdlBackend::FrameSeconds() {
 void SdlBackend::Present(const DrawList& frame) {
     if (!m_renderer) return;
     m_lastFrame = frame;
+    SetLogicalHeight(frame.screen.height);
     Draw(frame);
     SDL_RenderPresent(m_renderer);
     // A minimised window is not synced by most drivers: the clock keeps it from spinning.
@@ -324,7 +348,7 @@ void SdlBackend::Draw(const DrawList& frame) {
     // Clearing ignores the viewport, so this paints the letterbox bars.
     SDL_SetRenderDrawColor(m_renderer, 0, 0, 0, 255);
     SDL_RenderClear(m_renderer);
-    const SDL_Rect screen{0, 0, LOGICAL_W, LOGICAL_H};
+    const SDL_Rect screen{0, 0, LOGICAL_W, m_logicalHeight};
     SDL_RenderSetClipRect(m_renderer, &screen);
     const SDL_Color bg = ToSdl(frame.background);
     SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_NONE);
@@ -451,7 +475,7 @@ bool SdlBackend::SaveScreenshot(const std::filesystem::path& png) {
     SDL_RenderSetScale(m_renderer, 1, 1);
     bool ok = SDL_RenderReadPixels(m_renderer, nullptr, SDL_PIXELFORMAT_RGB24, surface->pixels, surface->pitch) == 0;
     std::string error = ok ? "" : SDL_GetError();
-    SDL_RenderSetLogicalSize(m_renderer, LOGICAL_W, LOGICAL_H);
+    SDL_RenderSetLogicalSize(m_renderer, LOGICAL_W, m_logicalHeight);
     if (ok && IMG_SavePNG(surface, png.string().c_str()) != 0) {
         ok = false;
         error = IMG_GetError();

@@ -1,6 +1,7 @@
 #pragma once
-// The desktop backend: an SDL2 window that shows the 540 × 960 logical screen letterboxed at
-// any window size, mouse, touch and keys as pointer and key events, and a sound device.
+// The desktop backend: an SDL2 window whose shape decides the logical screen's height, as a
+// phone's viewport does (540 wide, 960 to 1260 tall, letterboxed beyond), and follows it when
+// resized; mouse, touch and keys as pointer and key events, and a sound device.
 //
 // What this backend cannot do:
 // - Place sounds: every source plays centred, whatever its position. Without a sound device
@@ -43,7 +44,8 @@ class SdlTextCache;
 
 class SdlBackend : public Backend {
 public:
-    SdlBackend(const AssetLibrary& assets, Log& log, const std::string& title = "Orbita");
+    // The window opens with the viewport's shape (540 × 960 by default), smaller on a small display.
+    SdlBackend(const AssetLibrary& assets, Log& log, const std::string& title = "Orbita", Vec2 viewport = {540, 960});
     ~SdlBackend() override;
     SdlBackend(const SdlBackend&) = delete;
     SdlBackend& operator=(const SdlBackend&) = delete;
@@ -66,6 +68,8 @@ public:
 private:
     bool HasDisplay();
     bool OpenWindow(const std::string& title);
+    void FollowWindowSize();
+    void SetLogicalHeight(float height);
     void ReleaseFinger(Input& input);
     void Draw(const DrawList& frame);
     void DrawSprite(const DrawItem& item);
@@ -95,6 +99,9 @@ private:
     Vec2 m_fingerAt;                       // where it was last seen
     DrawList m_lastFrame;                  // redrawn for a screenshot: a presented buffer is gone
     std::set<std::string> m_warned;
+    Vec2 m_viewport;
+    Screen m_screen;  // what the window's shape asks for
+    int m_logicalHeight = 0;
 };
 
 }  // namespace engine

@@ -39,14 +39,16 @@ EM_JS(void, orbita_paint_init, (), {
         view.height = v ? v.height : window.innerHeight;
         const style = getComputedStyle(probe);
         for (const side of ["top", "right", "bottom", "left"]) view[side] = parseFloat(style["padding-" + side]) || 0;
-        canvas.style.width = view.width + "px";
-        canvas.style.height = view.height + "px";
+        if (canvas.style.width !== view.width + "px") canvas.style.width = view.width + "px";
+        if (canvas.style.height !== view.height + "px") canvas.style.height = view.height + "px";
     };
     measure();
     window.addEventListener("resize", measure);
     window.addEventListener("orientationchange", measure);
     if (window.visualViewport) window.visualViewport.addEventListener("resize", measure);
     Module.orbitaView = view;
+    // The insets change without a resize (a status bar shown, a notch's override in a test).
+    Module.orbitaMeasure = measure;
     const font = new FontFace("Orbita Sans", FS.readFile("/assets/fonts/DejaVuSans.ttf"));
     const bold = new FontFace("Orbita Sans", FS.readFile("/assets/fonts/DejaVuSans-Bold.ttf"), {weight: "bold"});
     // A picture drawn before the font arrived is drawn again once it has.
@@ -118,7 +120,7 @@ EM_JS(void, orbita_paint_init, (), {
             images.push(c);
             return images.length - 1;
         },
-        begin(width, height, scale, x, y, r, g, b) {
+        begin(width, height, scale, x, y, r, g, b, screenHeight) {
             // A new size clears the canvas and its whole state, so the frame's state is saved after.
             if (canvas.width !== width || canvas.height !== height) {
                 canvas.width = width;
@@ -131,10 +133,10 @@ EM_JS(void, orbita_paint_init, (), {
             ctx.fillRect(0, 0, width, height);
             ctx.setTransform(scale, 0, 0, scale, x, y);
             ctx.beginPath();
-            ctx.rect(0, 0, 540, 960);
+            ctx.rect(0, 0, 540, screenHeight);
             ctx.clip();
             ctx.fillStyle = css(r, g, b, 255);
-            ctx.fillRect(0, 0, 540, 960);
+            ctx.fillRect(0, 0, 540, screenHeight);
             ctx.imageSmoothingEnabled = true;
             ctx.imageSmoothingQuality = "high";
         },
@@ -184,8 +186,9 @@ EM_JS(void, orbita_paint_init, (), {
     };
 });
 
-EM_JS(void, orbita_paint_begin, (int width, int height, double scale, double x, double y, int r, int g, int b), {
-    Module.orbitaPaint.begin(width, height, scale, x, y, r, g, b);
+EM_JS(void, orbita_paint_begin, (int width, int height, double scale, double x, double y, int r, int g, int b,
+                                 double screenHeight), {
+    Module.orbitaPaint.begin(width, height, scale, x, y, r, g, b, screenHeight);
 });
 EM_JS(void, orbita_paint_end, (), { Module.orbitaPaint.end(); });
 EM_JS(bool, orbita_paint_take_stale, (), {
@@ -209,6 +212,7 @@ EM_JS(void, orbita_paint_text, (const char* text, float x, float y, float w, flo
     Module.orbitaPaint.text(text, x, y, w, h, rotation, size, align, bold, r, g, b, a);
 });
 EM_JS(void, orbita_view, (double* out), {
+    Module.orbitaMeasure();
     const v = Module.orbitaView;
     HEAPF64.set([v.width, v.height, v.top, v.right, v.bottom, v.left], out >> 3);
 });
@@ -283,7 +287,7 @@ WebBackend::WebBackend(const AssetLibrary& assets, Log& log) : m_assets(assets),
     emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, true, ::engine::OnKey);
     emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, true, OnBlur);
     emscripten_set_visibilitychange_callback(this, true, OnHidden);
-    Fit();
+    Fit(Screen::DESIGN_HEIGHT);
     m_log.Line(std::string("Web backend: ") + (orbita_paint_is_webgl2() ? "WebGL 2" : "Canvas 2D") + ", " + std::to_string(static_cast<int>(m_view.width)) + "x" +
                std::to_string(static_cast<int>(m_view.height)) + " CSS pixels at " + std::to_string(m_box.ratio) +
                " pixels each");
@@ -293,20 +297,29 @@ WebBackend::~WebBackend() { emscripten_html5_remove_all_event_listeners(); }
 
 AudioOutput* WebBackend::Audio() { return m_audio.get(); }
 
-// The logical screen as large as it fits in the view less its safe-area insets, centred there.
-void WebBackend::Fit() {
+// The screen the view asks for: 540 wide, as tall as its aspect makes it, with the notch's and
+// the home bar's insets; the game lays out on it from the next frame's input step.
+void WebBackend::Measure() {
     double v[6];
     orbita_view(v);
     m_view = {.width = v[0], .height = v[1], .top = v[2], .right = v[3], .bottom = v[4], .left = v[5]};
+    m_screen = Screen::ForViewport(m_view.width, m_view.height, m_view.top, m_view.bottom);
+}
+
+// A screen of that height as large as it fits in the whole view, centred: the screen the view
+// asks for fills it; a wider view (a tablet) or a replay of another height is letterboxed.
+void WebBackend::Fit(float screenHeight) {
+    Measure();
     m_box.ratio = std::clamp(emscripten_get_device_pixel_ratio(), 0.5, MAX_PIXEL_RATIO);
+    m_box.height = screenHeight;
     const double r = m_box.ratio;
-    const double w = std::max(1.0, (m_view.width - m_view.left - m_view.right) * r);
-    const double h = std::max(1.0, (m_view.height - m_view.top - m_view.bottom) * r);
-    m_box.scale = std::min(w / Screen::WIDTH, h / Screen::HEIGHT);
+    const double w = std::max(1.0, m_view.width * r);
+    const double h = std::max(1.0, m_view.height * r);
+    m_box.scale = std::min(w / Screen::WIDTH, h / screenHeight);
     // Whole canvas pixels: a screen edge that starts inside a pixel leaves a seam where what
     // lies under a bar at that edge (the map's header) shows through.
-    m_box.x = std::round(m_view.left * r + (w - Screen::WIDTH * m_box.scale) / 2);
-    m_box.y = std::round(m_view.top * r + (h - Screen::HEIGHT * m_box.scale) / 2);
+    m_box.x = std::round((w - Screen::WIDTH * m_box.scale) / 2);
+    m_box.y = std::round((h - screenHeight * m_box.scale) / 2);
 }
 
 Vec2 WebBackend::ToLogical(double cssX, double cssY) const {
@@ -314,7 +327,7 @@ Vec2 WebBackend::ToLogical(double cssX, double cssY) const {
     const double y = (cssY * m_box.ratio - m_box.y) / m_box.scale;
     // As on the desktop: a point on a letterbox bar lands on the nearest screen edge.
     return {static_cast<float>(std::clamp(x, 0.0, static_cast<double>(Screen::WIDTH))),
-            static_cast<float>(std::clamp(y, 0.0, static_cast<double>(Screen::HEIGHT)))};
+            static_cast<float>(std::clamp(y, 0.0, m_box.height))};
 }
 
 Vec2 WebBackend::ToCss(Vec2 logical) const {
@@ -372,6 +385,8 @@ void WebBackend::PollEvents(Input& input) {
     if (m_page.Poll(m_pending)) m_lastNow = 0;
     for (const InputEvent& e : m_pending) input.Queue(e);
     m_pending.clear();
+    Measure();
+    input.QueueScreen(m_screen);
 }
 
 double WebBackend::FrameSeconds() {
@@ -408,7 +423,7 @@ int WebBackend::SpriteImage(SpriteRef sprite) {
 void WebBackend::Present(const DrawList& frame) {
     const Letterbox box = m_box;
     const View view = m_view;
-    Fit();
+    Fit(frame.screen.height);
     // A still screen (a board at rest, a menu) is not drawn again: the canvas keeps its picture.
     const bool stale = orbita_paint_take_stale();
     if (m_drawn && !stale && frame == m_last && m_box == box && m_view == view) {
@@ -420,7 +435,8 @@ void WebBackend::Present(const DrawList& frame) {
     const double w = std::max(1.0, m_view.width * m_box.ratio);
     const double h = std::max(1.0, m_view.height * m_box.ratio);
     orbita_paint_begin(static_cast<int>(w), static_cast<int>(h), m_box.scale, m_box.x, m_box.y,
-                       ToByte(frame.background.r), ToByte(frame.background.g), ToByte(frame.background.b));
+                       ToByte(frame.background.r), ToByte(frame.background.g), ToByte(frame.background.b),
+                       frame.screen.height);
     for (const DrawItem& item : frame.items) {
         const Rect& r = item.rect;
         const Color& c = item.color;

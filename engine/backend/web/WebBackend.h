@@ -1,6 +1,8 @@
 #pragma once
-// The browser backend (Emscripten): the page's canvas shows the 540 × 960 logical screen
-// letterboxed in whatever the window is (a phone held upright fills it), drawn with WebGL 2
+// The browser backend (Emscripten): the page's canvas is the whole visible view, and the logical
+// screen follows its aspect (540 wide, 960 to 1260 tall, the safe-area insets passed on), so a
+// phone held upright from 9:16 to 9:21 is filled; a wider view (a tablet) is letterboxed at its
+// sides, a taller one above and below. Drawn with WebGL 2
 // (Canvas 2D where the browser lacks it) at the screen's own pixel density; touch and mouse are the one pointer, the arrows, space,
 // Enter and Escape the keys, the page's history the way back (WebPageEvents); sound goes through
 // WebAudioOutput. The page's script (app/web/index.html) owns the canvas element "#canvas".
@@ -75,6 +77,7 @@ private:
         double x = 0;      // where the logical screen starts, in canvas pixels
         double y = 0;
         double ratio = 1;  // canvas pixels per CSS pixel
+        double height = Screen::DESIGN_HEIGHT;  // of the logical screen drawn
         friend bool operator==(const Letterbox&, const Letterbox&) = default;
     };
     // What the page measures of its window, in CSS pixels.
@@ -87,7 +90,8 @@ private:
         double left = 0;
         friend bool operator==(const View&, const View&) = default;
     };
-    void Fit();
+    void Measure();
+    void Fit(float screenHeight);
     Vec2 ToLogical(double cssX, double cssY) const;
     void Queue(PointerEvent::Type type, Vec2 at);
     int SpriteImage(SpriteRef sprite);
@@ -99,6 +103,7 @@ private:
     WebPageEvents m_page;
     Letterbox m_box;
     View m_view;
+    Screen m_screen;  // what the view asks for
     DrawList m_last;  // the frame the canvas shows
     bool m_drawn = false;
     long m_framesKept = 0;

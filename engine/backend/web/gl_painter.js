@@ -267,7 +267,7 @@ function OrbitaGlPainter(canvas, fontCss) {
       images.push(Upload(spot, data));
       return images.length - 1;
     },
-    begin(width, height, frameScale, x, y, r, g, b) {
+    begin(width, height, frameScale, x, y, r, g, b, screenHeight) {
       if (canvas.width !== width || canvas.height !== height) {
         canvas.width = width;
         canvas.height = height;
@@ -283,12 +283,13 @@ function OrbitaGlPainter(canvas, fontCss) {
       gl.clear(gl.COLOR_BUFFER_BIT);
       // The logical screen only, as the 2D painter's clip.
       gl.enable(gl.SCISSOR_TEST);
-      gl.scissor(Math.round(x), Math.round(height - y - 960 * scale), Math.round(540 * scale), Math.round(960 * scale));
+      gl.scissor(Math.round(x), Math.round(height - y - screenHeight * scale), Math.round(540 * scale),
+                 Math.round(screenHeight * scale));
       // Logical coordinates: the view is the canvas in logical pixels, offset by the letterbox.
       gl.uniform2f(viewUniform, width / scale, height / scale);
       this.offsetX = x / scale;
       this.offsetY = y / scale;
-      Quad(white, this.offsetX, this.offsetY, 540, 960, 0, 1, r, g, b, 255);
+      Quad(white, this.offsetX, this.offsetY, 540, screenHeight, 0, 1, r, g, b, 255);
     },
     end() { Flush(); },
     sprite(id, x, y, w, h, rotation, fill, r, g, b, a) {

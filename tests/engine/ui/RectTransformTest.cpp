@@ -48,27 +48,29 @@ const LayoutCase CASES[] = {
 };
 // clang-format on
 
-class RectTransformTest : public UiFixture, public ::testing::WithParamInterface<LayoutCase> {};
+class RectTransformTest : public UiFixture, public ::testing::WithParamInterface<LayoutCase> {
+protected:
+    void ExpectLaidOut(const LayoutCase& c) {
+        GameObject* parent = c.parent == Parent::Panel ? UiObject("Panel", {200, 200}) : nullptr;
+        // An object without a rect in between is skipped: the layout parent is the nearest rect.
+        GameObject* middle = parent ? E().CreateObject("Plain", parent) : nullptr;
+        auto* o = E().CreateObject("Item", middle);
+        auto* rt = o->AddComponent<RectTransform>();
+        rt->anchorMin = c.anchorMin;
+        rt->anchorMax = c.anchorMax;
+        rt->pivot = c.pivot;
+        rt->anchoredPosition = c.anchoredPosition;
+        rt->sizeDelta = c.sizeDelta;
+        const Rect r = rt->ScreenRect();
+        EXPECT_FLOAT_EQ(r.x, c.expected.x);
+        EXPECT_FLOAT_EQ(r.y, c.expected.y);
+        EXPECT_FLOAT_EQ(r.w, c.expected.w);
+        EXPECT_FLOAT_EQ(r.h, c.expected.h);
+        EXPECT_EQ(rt->ScreenCentre(), (Vec2{r.x + r.w / 2, r.y + r.h / 2}));
+    }
+};
 
-TEST_P(RectTransformTest, LaysOutAgainstItsParentRect) {
-    const LayoutCase& c = GetParam();
-    GameObject* parent = c.parent == Parent::Panel ? UiObject("Panel", {200, 200}) : nullptr;
-    // An object without a rect in between is skipped: the layout parent is the nearest rect.
-    GameObject* middle = parent ? E().CreateObject("Plain", parent) : nullptr;
-    auto* o = E().CreateObject("Item", middle);
-    auto* rt = o->AddComponent<RectTransform>();
-    rt->anchorMin = c.anchorMin;
-    rt->anchorMax = c.anchorMax;
-    rt->pivot = c.pivot;
-    rt->anchoredPosition = c.anchoredPosition;
-    rt->sizeDelta = c.sizeDelta;
-    const Rect r = rt->ScreenRect();
-    EXPECT_FLOAT_EQ(r.x, c.expected.x);
-    EXPECT_FLOAT_EQ(r.y, c.expected.y);
-    EXPECT_FLOAT_EQ(r.w, c.expected.w);
-    EXPECT_FLOAT_EQ(r.h, c.expected.h);
-    EXPECT_EQ(rt->ScreenCentre(), (Vec2{r.x + r.w / 2, r.y + r.h / 2}));
-}
+TEST_P(RectTransformTest, LaysOutAgainstItsParentRect) { ExpectLaidOut(GetParam()); }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, RectTransformTest, ::testing::ValuesIn(CASES), [](const auto& info) {
     std::string name = info.param.name;
@@ -77,6 +79,59 @@ INSTANTIATE_TEST_SUITE_P(Layouts, RectTransformTest, ::testing::ValuesIn(CASES),
     }
     return name;
 });
+
+// A 9:21 phone with a notch and a home bar: 540 × 1260, the top 90 and the bottom 60 covered.
+// clang-format off
+const LayoutCase TALL_CASES[] = {
+    {"a header pinned to the top stays below the notch", Parent::Screen,
+     {0, 1},       {1, 1},       {0.5f, 1},    {0, -10},   {-20, 80},   {10, 100, 520, 80}},
+    {"a bar pinned to the bottom stays above the home bar", Parent::Screen,
+     {0, 0},       {0, 0},       {0, 0},       {30, 40},   {100, 60},   {30, 1100, 100, 60}},
+    {"a window stays in the middle of the safe area", Parent::Screen,
+     {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0},     {100, 50},   {220, 620, 100, 50}},
+    {"a background stretches over the whole screen", Parent::Screen,
+     {0, 0},       {1, 1},       {0.5f, 0.5f}, {0, 0},     {0, 0},      {0, 0, 540, 1260}},
+    {"a scroll view below a 112 px header fills the safe area under it", Parent::Screen,
+     {0, 0},       {1, 1},       {0.5f, 0.5f}, {0, -56},   {0, -112},   {0, 202, 540, 998}},
+    {"inside a panel the layout is the panel's alone", Parent::Panel,
+     {0, 0},       {1, 0},       {0.5f, 0},    {0, 5},     {-20, 30},   {180, 710, 180, 30}},
+};
+// clang-format on
+
+class TallScreenLayoutTest : public RectTransformTest {};
+
+TEST_P(TallScreenLayoutTest, LaysOutAgainstItsParentRect) {
+    E().GetInput().SetScreen({.height = 1260, .safeTop = 90, .safeBottom = 60});
+    ExpectLaidOut(GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, TallScreenLayoutTest, ::testing::ValuesIn(TALL_CASES), [](const auto& info) {
+    std::string name = info.param.name;
+    for (char& ch : name) {
+        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+    }
+    return name;
+});
+
+// A map's header pinned below the notch draws over it as well, its children where they were.
+class CoverInsetsTest : public UiFixture {};
+
+TEST_F(CoverInsetsTest, ABarReachesTheScreensEdgeAndLeavesItsChildren) {
+    E().GetInput().SetScreen({.height = 1260, .safeTop = 90, .safeBottom = 60});
+    for (const bool cover : {false, true}) {
+        auto* bar = E().CreateObject("Header");
+        auto* rt = bar->AddComponent<RectTransform>();
+        rt->anchorMin = {0, 1};
+        rt->anchorMax = {1, 1};
+        rt->pivot = {0.5f, 1};
+        rt->sizeDelta = {0, 112};
+        rt->coverInsets = cover;
+        auto* child = E().CreateObject("Title", bar)->AddComponent<RectTransform>();
+        child->sizeDelta = {100, 40};
+        EXPECT_EQ(rt->ScreenRect(), cover ? (Rect{0, 0, 540, 202}) : (Rect{0, 90, 540, 112}));
+        EXPECT_EQ(child->ScreenRect(), (Rect{220, 126, 100, 40}));
+    }
+}
 
 class RectTransformScaleTest : public UiFixture {};
 

@@ -1,6 +1,7 @@
-// Every screen the player can reach is laid out for a finger on a 360 × 640 phone, where the
-// 540 × 960 logical screen shows at 2/3: a button takes at least 44 CSS px each way and a text
-// at least 12 CSS px of font, and a tap at a button's centre reaches that very button. Each
+// Every screen the player can reach is laid out for a finger on a 360 px wide phone, where the
+// 540 px wide logical screen shows at 2/3, as short as 9:16 (960) and as tall as 9:21 (1260,
+// with a notch and a home bar): a button takes at least 44 CSS px each way and a text at least
+// 12 CSS px of font, lies inside the safe area, and a tap at its centre reaches that very button. Each
 // screen is checked as it opens and once more after each of its buttons is tapped, so the
 // panels and windows that a tap opens are checked as shown.
 
@@ -33,6 +34,8 @@ constexpr float PHONE_SCALE = 2.0f / 3.0f;
 constexpr float MIN_TARGET = 44 / PHONE_SCALE;
 constexpr float MIN_FONT = 12 / PHONE_SCALE;
 constexpr double STEP = 1.0 / 60.0;
+// The shortest screen, and the tallest with insets a notched phone gives.
+const engine::Screen SCREENS[] = {{}, {.height = 1260, .safeTop = 90, .safeBottom = 60}};
 
 bool IsForDevelopers(const engine::GameObject& o) {
     for (const engine::Transform* t = &o.GetTransform(); t; t = t->Parent()) {
@@ -89,7 +92,8 @@ bool IsModalDim(const engine::GameObject& o) {
         const engine::RectTransform* rt = g->GetRectTransform();
         if (!g->raycastTarget || !rt) return false;
         const engine::Rect r = rt->ScreenRect();
-        return r.x <= 0 && r.y <= 0 && r.x + r.w >= engine::Screen::WIDTH && r.y + r.h >= engine::Screen::HEIGHT;
+        const float height = rt->GetEngine().GetInput().GetScreen().height;
+        return r.x <= 0 && r.y <= 0 && r.x + r.w >= engine::Screen::WIDTH && r.y + r.h >= height;
     });
 }
 
@@ -132,6 +136,7 @@ protected:
             engine::EngineConfig{.assetsDir = ORBITA_ASSETS_DIR, .seed = 1, .echoLog = false});
         engine::RegisterUiComponents(e->Registry());
         orbita::RegisterGameComponents(e->Registry());
+        e->GetInput().SetScreen(screen);
         store = engine::SettingsStore::OpenInMemory(storeLog);
         e->SetService<engine::SettingsStore>(store.get());
         e->SetService<engine::Clock>(&clock);
@@ -159,6 +164,7 @@ protected:
             const engine::Rect area = Bounds(graphics);
             EXPECT_GE(area.w, MIN_TARGET - 0.01f) << o.Name() << " is too narrow for a finger";
             EXPECT_GE(area.h, MIN_TARGET - 0.01f) << o.Name() << " is too low for a finger";
+            ExpectInsideTheSafeArea(o, area);
             if (!button->IsInteractable() || graphics.empty()) continue;
             const engine::Vec2 centre{area.x + area.w / 2, area.y + area.h / 2};
             // Rays switched off over it (a canvas group while a panel or a prize shows): not a tap now.
@@ -176,6 +182,20 @@ protected:
         }
     }
 
+    // A button shown (not one waiting off the screen to slide in) keeps clear of the notch and
+    // the home bar.
+    void ExpectInsideTheSafeArea(const engine::GameObject& o, const engine::Rect& area) const {
+        const engine::Screen& s = e->GetInput().GetScreen();
+        // A dim that closes its window when tapped covers the whole screen by design.
+        const bool shown = o.ActiveInHierarchy() && area.y + area.h > 0 && area.y < s.height && !IsModalDim(o);
+        if (!shown) return;
+        EXPECT_GE(area.y, s.safeTop - 0.5f) << o.Name() << " reaches under the notch";
+        EXPECT_LE(area.y + area.h, s.height - s.safeBottom + 0.5f) << o.Name() << " reaches under the home bar";
+        EXPECT_GE(area.x, -0.5f) << o.Name();
+        EXPECT_LE(area.x + area.w, engine::Screen::WIDTH + 0.5f) << o.Name();
+    }
+
+    engine::Screen screen;
     engine::FakeClock clock{engine::Clock::UNIX_EPOCH_TICKS + 1'800'000'000LL * engine::Clock::TICKS_PER_SECOND};
     engine::Log storeLog;
     std::unique_ptr<engine::SettingsStore> store;
@@ -183,26 +203,31 @@ protected:
 };
 
 TEST_P(FingerSizedScreensTest, HasButtonsAFingerHitsAndTextsAPhoneReads) {
-    ASSERT_TRUE(e->LoadSceneNow(GetParam()));
-    Settle();
-    CheckEveryControl();
-    // The buttons a player can tap now, by their place in the scene: a fresh load lays the same.
-    std::vector<size_t> tappable;
-    const auto& objects = e->ActiveScene().Objects();
-    for (size_t i = 0; i < objects.size(); ++i) {
-        const auto* button = objects[i]->GetComponent<engine::Button>();
-        if (button && button->IsInteractable() && !IsForDevelopers(*objects[i])) tappable.push_back(i);
-    }
-    for (size_t i : tappable) {
+    for (const engine::Screen& s : SCREENS) {
+        SCOPED_TRACE("a screen " + std::to_string(s.height) + " tall");
+        screen = s;
         Fresh();
         ASSERT_TRUE(e->LoadSceneNow(GetParam()));
         Settle();
-        engine::GameObject& tapped = *e->ActiveScene().Objects().at(i);
-        SCOPED_TRACE("after a tap on " + tapped.Name());
-        tapped.GetComponent<engine::Button>()->Click();
-        Settle();
-        // A tap that leads to another screen is that screen's own case.
-        if (e->ActiveScene().Name() == GetParam()) CheckEveryControl();
+        CheckEveryControl();
+        // The buttons a player can tap now, by their place in the scene: a fresh load lays the same.
+        std::vector<size_t> tappable;
+        const auto& objects = e->ActiveScene().Objects();
+        for (size_t i = 0; i < objects.size(); ++i) {
+            const auto* button = objects[i]->GetComponent<engine::Button>();
+            if (button && button->IsInteractable() && !IsForDevelopers(*objects[i])) tappable.push_back(i);
+        }
+        for (size_t i : tappable) {
+            Fresh();
+            ASSERT_TRUE(e->LoadSceneNow(GetParam()));
+            Settle();
+            engine::GameObject& tapped = *e->ActiveScene().Objects().at(i);
+            SCOPED_TRACE("after a tap on " + tapped.Name());
+            tapped.GetComponent<engine::Button>()->Click();
+            Settle();
+            // A tap that leads to another screen is that screen's own case.
+            if (e->ActiveScene().Name() == GetParam()) CheckEveryControl();
+        }
     }
 }
 
@@ -217,12 +242,17 @@ INSTANTIATE_TEST_SUITE_P(EveryScreenOfTheBuild, FingerSizedScreensTest, ::testin
 class FingerSizedServiceScreensTest : public FingerSizedScreensTest {};
 
 TEST_P(FingerSizedServiceScreensTest, HasButtonsAFingerHitsAndTextsAPhoneReads) {
-    ASSERT_TRUE(e->LoadSceneNow("Main"));
-    Settle();
-    const engine::GameObject* screen = e->Instantiate(GetParam(), {});
-    ASSERT_NE(screen, nullptr);
-    Settle();
-    CheckEveryControl(screen);
+    for (const engine::Screen& s : SCREENS) {
+        SCOPED_TRACE("a screen " + std::to_string(s.height) + " tall");
+        screen = s;
+        Fresh();
+        ASSERT_TRUE(e->LoadSceneNow("Main"));
+        Settle();
+        const engine::GameObject* shown = e->Instantiate(GetParam(), {});
+        ASSERT_NE(shown, nullptr);
+        Settle();
+        CheckEveryControl(shown);
+    }
 }
 
 // A phone's back closes the screen, and the menu beneath stays.
