@@ -2,6 +2,7 @@
 // The statements both stores run. Parameters are $1, $2…, which PostgreSQL numbers and SQLite
 // reads as names, so one text serves both; no value is ever written into the text.
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -66,6 +67,17 @@ inline constexpr std::string_view SCHEMA_VERSION = "SELECT COALESCE(MAX(version)
 inline constexpr std::string_view MARK_MIGRATION =
     "INSERT INTO schema_migrations (version, applied_at) VALUES ($1, $2)";
 
+// The bests after player $1's on level $2, in the order of the primary key, $3 of them: the rank
+// index is built from pages of them.
+inline constexpr std::string_view BESTS_PAGE =
+    "SELECT player_id, level, score, reached_at, dealt FROM best_scores "
+    "WHERE (player_id, level) > ($1, $2) ORDER BY player_id, level LIMIT $3";
+
+// The name and the boards dealt ($1 on the level; on every level with `total`, which has no $1)
+// of each of `count` players, the parameters after the level.
+std::string ShownPlayers(bool total, std::size_t count);
+
+// The ranking as SQL writes it, kept to check the rank index against.
 // The ranked board of one level ($1) or, with `total`, of the sums of each level's best. The
 // rows of `places` are (player_id, place, name, score, dealt); ties go to who reached them first.
 std::string RankedBoard(bool total);
