@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "server/BestListener.h"
 #include "server/SqlStore.h"
 
 namespace server {
@@ -25,6 +26,9 @@ protected:
     void InTransaction(const std::function<void(SqlSession&)>& work) override;
     std::span<const sql::Migration> Migrations() const override;
     void LockForMigration(SqlSession& session) override;
+    // The other processes' raised bests, on a channel of this schema's own.
+    void FollowOthers() override;
+    void Announce(SqlSession& session, const BestChange& change) override;
 
 private:
     std::unique_ptr<pqxx::connection> Borrow();
@@ -36,6 +40,9 @@ private:
     std::vector<std::unique_ptr<pqxx::connection>> m_idle;
     int m_lent = 0;
     int m_capacity;
+    std::string m_channel;
+    // Last, so that it stops before the connections it rebuilds from go.
+    std::unique_ptr<BestListener> m_listener;
 };
 
 }  // namespace server
