@@ -57,7 +57,8 @@ public:
         return *this;
     }
     void Run() {
-        if (sqlite3_step(m_stmt) != SQLITE_DONE) throw std::runtime_error(std::string("generator: ") + sqlite3_errmsg(m_db));
+        if (sqlite3_step(m_stmt) != SQLITE_DONE)
+            throw std::runtime_error(std::string("generator: ") + sqlite3_errmsg(m_db));
         sqlite3_reset(m_stmt);
     }
 
@@ -86,7 +87,8 @@ bool StoreGenerator::FillSqlite(const std::filesystem::path& file) const {
     for (const char* extra : {"", "-wal", "-shm", ".generated"}) std::filesystem::remove(file.string() + extra);
     Migrate<server::SqliteStore>(file);
     sqlite3* db = nullptr;
-    if (sqlite3_open(file.c_str(), &db) != SQLITE_OK) throw std::runtime_error("generator: cannot open " + file.string());
+    if (sqlite3_open(file.c_str(), &db) != SQLITE_OK)
+        throw std::runtime_error("generator: cannot open " + file.string());
     try {
         Exec(db, "PRAGMA journal_mode = OFF");
         Exec(db, "PRAGMA synchronous = OFF");
@@ -142,18 +144,24 @@ bool StoreGenerator::FillPostgres(const std::string& baseUrl, std::string& url) 
     work.exec("SET maintenance_work_mem = '1GB'");
     const std::string n = std::to_string(m_players);
     const std::string l = std::to_string(m_levels);
-    work.exec("INSERT INTO players (id, selector, token_hash, name, created_at, folded_name) "
-              "SELECT p, 'gen-' || p, 'none', 'Player ' || p, 1700000000, 'player ' || p "
-              "FROM generate_series(1, " + n + ") p");
+    work.exec(
+        "INSERT INTO players (id, selector, token_hash, name, created_at, folded_name) "
+        "SELECT p, 'gen-' || p, 'none', 'Player ' || p, 1700000000, 'player ' || p "
+        "FROM generate_series(1, " +
+        n + ") p");
     work.exec("SELECT setval(pg_get_serial_sequence('players', 'id'), " + n + ")");
     // The same hashes as Score and ReachedAt.
-    work.exec("INSERT INTO deals (player_id, level, seed, state, issued_at, replay_hash, answer) "
-              "SELECT p, l, (p::bigint * 131 + l)::text, 2, 1700000000 + (p::bigint * 7919 + l * 31) % 86400, "
-              "'gen-' || p || '-' || l, '{}' FROM generate_series(1, " + n + ") p, generate_series(1, " + l + ") l");
-    work.exec("INSERT INTO best_scores (player_id, level, level_hash, score, stars, reached_at, dealt) "
-              "SELECT p, l, 'gen', 100 + ((p::bigint * 2654435761 + l * 40503) % 5000) * 10, 3, "
-              "1700000000 + (p::bigint * 7919 + l * 31) % 86400, 1 "
-              "FROM generate_series(1, " + n + ") p, generate_series(1, " + l + ") l");
+    work.exec(
+        "INSERT INTO deals (player_id, level, seed, state, issued_at, replay_hash, answer) "
+        "SELECT p, l, (p::bigint * 131 + l)::text, 2, 1700000000 + (p::bigint * 7919 + l * 31) % 86400, "
+        "'gen-' || p || '-' || l, '{}' FROM generate_series(1, " +
+        n + ") p, generate_series(1, " + l + ") l");
+    work.exec(
+        "INSERT INTO best_scores (player_id, level, level_hash, score, stars, reached_at, dealt) "
+        "SELECT p, l, 'gen', 100 + ((p::bigint * 2654435761 + l * 40503) % 5000) * 10, 3, "
+        "1700000000 + (p::bigint * 7919 + l * 31) % 86400, 1 "
+        "FROM generate_series(1, " +
+        n + ") p, generate_series(1, " + l + ") l");
     work.exec("ANALYZE");
     work.exec("COMMENT ON DATABASE " + connection.quote_name(database) + " IS " + work.quote(Marker()));
     return false;

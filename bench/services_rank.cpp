@@ -34,13 +34,33 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// The real verifier, timing each play it makes, so that a submission's time splits into the play
+// and the rest (the token, the deal, the store's transaction).
+class TimedVerifier : public server::ReplayVerifier {
+public:
+    explicit TimedVerifier(std::filesystem::path assets) : m_real(std::move(assets)) {}
+    std::optional<server::ReplayHeading> Heading(std::string_view replay, std::string& error) override {
+        return m_real.Heading(replay, error);
+    }
+    server::Verdict Verify(std::string_view replay) override {
+        const auto start = std::chrono::steady_clock::now();
+        server::Verdict verdict = m_real.Verify(replay);
+        lastMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        return verdict;
+    }
+    double lastMs = 0;
+
+private:
+    server::GameReplayVerifier m_real;
+};
+
 struct Setup {
     std::int64_t players = 1'000'000;
     int levels = 30;
     std::string kind = "sqlite";
     engine::SystemClock clock;
     std::unique_ptr<server::Store> store;
-    std::unique_ptr<server::GameReplayVerifier> verifier;
+    std::unique_ptr<TimedVerifier> verifier;
     std::unique_ptr<server::ServicesApi> api;
 };
 
@@ -120,7 +140,7 @@ bool Open(Setup& s) {
     const auto [now, peak] = ResidentMb();
     std::cout << "start: index built in " << Seconds(start) << " s; resident " << now << " MB, at most " << peak
               << " MB" << std::endl;
-    s.verifier = std::make_unique<server::GameReplayVerifier>(ORBITA_ASSETS_DIR);
+    s.verifier = std::make_unique<TimedVerifier>(ORBITA_ASSETS_DIR);
     s.api = std::make_unique<server::ServicesApi>(*s.store, *s.verifier, s.clock);
     return true;
 }
@@ -132,16 +152,21 @@ double Ms(Call call) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-// Runs `call` once per iteration, which returns the ms it timed; reports the 50th and 99th
-// percentile.
+// The 50th and 99th percentile of `ms` as the counters PREFIXp50_ms and PREFIXp99_ms.
+void Percentiles(benchmark::State& state, std::vector<double> ms, const std::string& prefix = "") {
+    if (ms.empty()) return;
+    std::sort(ms.begin(), ms.end());
+    const auto at = [&](double q) { return ms[std::min(ms.size() - 1, static_cast<std::size_t>(q * ms.size()))]; };
+    state.counters[prefix + "p50_ms"] = at(0.50);
+    state.counters[prefix + "p99_ms"] = at(0.99);
+}
+
+// Runs `call` once per iteration, which returns the ms it timed.
 template <class Call>
 void TimeEach(benchmark::State& state, Call call) {
     std::vector<double> ms;
     for (auto _ : state) ms.push_back(call(state));
-    std::sort(ms.begin(), ms.end());
-    const auto at = [&](double q) { return ms[std::min(ms.size() - 1, static_cast<std::size_t>(q * ms.size()))]; };
-    state.counters["p50_ms"] = at(0.50);
-    state.counters["p99_ms"] = at(0.99);
+    Percentiles(state, ms);
 }
 
 void BM_TopOfLevel(benchmark::State& state) {
@@ -199,15 +224,21 @@ void BM_VerifiedSubmission(benchmark::State& state) {
         replay = BotReplay(data, 1, std::stoull(deal.body["seed"].get<std::string>()));
     };
     prepare();
+    std::vector<double> plays;
+    std::vector<double> rest;
     TimeEach(state, [&](benchmark::State& st) {
         server::Answer answer;
         const double ms = Ms([&] { answer = s.api->Submit(bearer, replay); });
+        plays.push_back(s.verifier->lastMs);
+        rest.push_back(ms - s.verifier->lastMs);
         st.PauseTiming();
         if (answer.status != 200) st.SkipWithError(("a submission was refused: " + answer.body.dump()).c_str());
         prepare();
         st.ResumeTiming();
         return ms;
     });
+    Percentiles(state, plays, "play_");
+    Percentiles(state, rest, "store_");
 }
 
 }  // namespace
@@ -218,7 +249,8 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("BM_TopOfLevel", BM_TopOfLevel)->Iterations(3000);
     benchmark::RegisterBenchmark("BM_AroundMeOnLevel", BM_AroundMeOnLevel)->Iterations(3000);
     benchmark::RegisterBenchmark("BM_AroundMeOnTotal", BM_AroundMeOnTotal)->Iterations(3000);
-    benchmark::RegisterBenchmark("BM_VerifiedSubmission", BM_VerifiedSubmission)->Iterations(200);
+    benchmark::RegisterBenchmark("BM_VerifiedSubmission", BM_VerifiedSubmission)
+        ->Iterations(static_cast<int>(EnvNumber("ORBITA_BENCH_SUBMISSIONS", 300)));
     return orbita::bench::RunWithGoals(argc, argv, [&](orbita::bench::Goals& g) {
         const auto players = std::to_string(TheSetup().players);
         for (const auto& [bench, what] : {std::pair{"BM_TopOfLevel", "a level's top 50"},
@@ -229,5 +261,7 @@ int main(int argc, char** argv) {
                      g.Value(bench, "p99_ms"), 20);
             g.Info(std::string(what) + ", p50 in ms", g.Value(bench, "p50_ms"));
         }
+        g.Info("a submission's play of the replay, p99 in ms", g.Value("BM_VerifiedSubmission", "play_p99_ms"));
+        g.Info("a submission's rest (token, deal, store), p99 in ms", g.Value("BM_VerifiedSubmission", "store_p99_ms"));
     });
 }

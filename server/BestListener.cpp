@@ -87,8 +87,8 @@ void BestListener::Run() {
                     return;
                 }
             }
-            std::cerr << "orbita-services: listening for other processes' bests: " << e.what() << "; again in "
-                      << wait << " s" << std::endl;
+            std::cerr << "orbita-services: listening for other processes' bests: " << e.what() << "; again in " << wait
+                      << " s" << std::endl;
         }
         again = true;
         Pause(wait);

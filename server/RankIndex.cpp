@@ -182,7 +182,8 @@ struct RankIndex::State {
     }
 
     RankedEntry EntryOf(Slot slot, std::size_t place, const Level* level) const {
-        if (level) return {ids[slot], static_cast<std::int64_t>(place + 1), level->bests[slot].score, level->Dealt(slot)};
+        if (level)
+            return {ids[slot], static_cast<std::int64_t>(place + 1), level->bests[slot].score, level->Dealt(slot)};
         const Total& total = totals[slot];
         return {ids[slot], static_cast<std::int64_t>(place + 1), total.score, total.dealtLevels == total.levels};
     }

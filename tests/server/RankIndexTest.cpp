@@ -1,14 +1,14 @@
 // The rank index against a plain sort of the same bests, through enough players that its
 // blocks split, with rises applied twice and out of order.
 
-#include "server/RankIndex.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <map>
 #include <random>
 #include <tuple>
+
+#include "server/RankIndex.h"
 
 namespace server_test {
 namespace {
@@ -66,12 +66,14 @@ protected:
         return sorted;
     }
 
-    static void ExpectSame(const server::RankIndex& index, std::optional<int> level, const std::vector<Expected>& want) {
+    static void ExpectSame(const server::RankIndex& index, std::optional<int> level,
+                           const std::vector<Expected>& want) {
         const server::RankedView whole = index.Read(level, std::nullopt, PLAYERS + 1, 0);
         ASSERT_EQ(whole.top.size(), want.size());
         for (std::size_t i = 0; i < want.size(); ++i) {
             const RankedEntry& got = whole.top[i];
-            ASSERT_EQ(std::tie(got.playerId, got.score, got.dealt), std::tie(want[i].playerId, want[i].score, want[i].dealt))
+            ASSERT_EQ(std::tie(got.playerId, got.score, got.dealt),
+                      std::tie(want[i].playerId, want[i].score, want[i].dealt))
                 << "place " << i + 1;
             EXPECT_EQ(got.rank, static_cast<std::int64_t>(i + 1));
         }
@@ -95,8 +97,8 @@ TEST_F(RankIndexTest, RanksAsASortWhetherBuiltAtOnceOrChangeByChange) {
     built.Rebuild([&](const auto& keep) {
         for (const BestChange& change : m_changes) keep(change);
     });
-    for (const std::optional<int> level : {std::optional<int>(1), std::optional<int>(2), std::optional<int>(3),
-                                           std::optional<int>()}) {
+    for (const std::optional<int> level :
+         {std::optional<int>(1), std::optional<int>(2), std::optional<int>(3), std::optional<int>()}) {
         const std::vector<Expected> want = Sorted(level);
         ExpectSame(applied, level, want);
         ExpectSame(built, level, want);

@@ -1,10 +1,9 @@
 // One process owns a SQLite store: its rank index hears only of its own plays.
 
-#include "server/SqliteStore.h"
-
 #include <gtest/gtest.h>
 
 #include "engine/platform/FakeClock.h"
+#include "server/SqliteStore.h"
 #include "tests/support/TempAssets.h"
 
 namespace server_test {

@@ -371,15 +371,18 @@ TEST_P(StoreTest, RanksAsTheSqlRankingOnBestsWithTies) {
             // Few scores and few dates: ties on both.
             const std::int64_t score = 100 * (1 + static_cast<std::int64_t>(random() % 6));
             const double at = 1000.5 + static_cast<double>(random() % 4);
-            Store().ReportPlay({player, deal.id, level, "h", random() % 5 != 0, score, 1, at, "r" + std::to_string(deal.id)},
-                               [](const server::RecordedScore&) { return std::string("{}"); });
+            Store().ReportPlay(
+                {player, deal.id, level, "h", random() % 5 != 0, score, 1, at, "r" + std::to_string(deal.id)},
+                [](const server::RecordedScore&) { return std::string("{}"); });
         }
     };
     play(150);
     for (int i = 0; i < 12; ++i) {
-        m_test->Execute("INSERT INTO best_scores (player_id, level, level_hash, score, stars, reached_at, dealt) "
-                        "VALUES (" + std::to_string(players[i * 3]) + ", 4, 'h', " + std::to_string(100 * (i % 3)) +
-                        ", 1, " + std::to_string(1000 + i % 2) + ", 0)");
+        m_test->Execute(
+            "INSERT INTO best_scores (player_id, level, level_hash, score, stars, reached_at, dealt) "
+            "VALUES (" +
+            std::to_string(players[i * 3]) + ", 4, 'h', " + std::to_string(100 * (i % 3)) + ", 1, " +
+            std::to_string(1000 + i % 2) + ", 0)");
     }
     Store().Migrate();
     play(80);
