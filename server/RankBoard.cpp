@@ -39,6 +39,20 @@ void RankBoard::Split(std::size_t b) {
     Rebuild();
 }
 
+void RankBoard::Merge(std::size_t b) {
+    const std::size_t into = b > 0 ? b - 1 : b + 1;
+    const std::size_t first = std::min(b, into);
+    std::vector<Slot>& lower = m_blocks[first];
+    std::vector<Slot>& upper = m_blocks[first + 1];
+    lower.insert(lower.end(), upper.begin(), upper.end());
+    m_blocks.erase(m_blocks.begin() + static_cast<std::ptrdiff_t>(first + 1));
+    if (lower.size() > 2 * BLOCK) {
+        Split(first);
+    } else {
+        Rebuild();
+    }
+}
+
 void RankBoard::Rebuild() {
     m_tree.assign(m_blocks.size() + 1, 0);
     for (std::size_t i = 1; i <= m_blocks.size(); ++i) {

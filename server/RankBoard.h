@@ -61,9 +61,8 @@ public:
         if (at == block.end() || *at != slot) return false;
         block.erase(at);
         --m_size;
-        if (block.empty()) {
-            m_blocks.erase(m_blocks.begin() + static_cast<std::ptrdiff_t>(b));
-            Rebuild();
+        if (block.size() < BLOCK / 4 && m_blocks.size() > 1) {
+            Merge(b);
         } else {
             Add(b, -1);
         }
@@ -84,6 +83,8 @@ private:
         return static_cast<std::size_t>(at - m_blocks.begin());
     }
     void Split(std::size_t b);
+    // Joins a block grown small to a neighbour, so that moves never leave many tiny blocks.
+    void Merge(std::size_t b);
     void Rebuild();
     void Add(std::size_t b, int delta);
     // The entries in the blocks before `b`.

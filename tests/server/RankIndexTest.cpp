@@ -109,6 +109,23 @@ TEST_F(RankIndexTest, RanksAsASortWhetherBuiltAtOnceOrChangeByChange) {
     }
 }
 
+TEST_F(RankIndexTest, KeepsItsOrderWhenRisesEmptyWholeStretchesOfTheBoard) {
+    m_best.clear();
+    server::RankIndex index;
+    index.Rebuild([&](const auto& keep) {
+        for (std::int64_t p = 1; p <= PLAYERS; ++p) {
+            m_best[{p, 1}] = {p, 1, p, 5.0, true};
+            keep(m_best[{p, 1}]);
+        }
+    });
+    // The lowest go to the top one by one, from the bottom and from the middle.
+    for (std::int64_t p = 1; p <= PLAYERS; p += (p < 1500 ? 1 : 3)) {
+        m_best[{p, 1}] = {p, 1, 10'000 + p % 7, 6.0, true};
+        index.Apply(m_best[{p, 1}]);
+    }
+    ExpectSame(index, 1, Sorted(1));
+}
+
 TEST_F(RankIndexTest, LeavesOutPlayersAndLevelsWithoutBests) {
     server::RankIndex index;
     index.Apply({5, 1, 100, 1, true});
