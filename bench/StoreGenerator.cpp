@@ -146,20 +146,20 @@ bool StoreGenerator::FillPostgres(const std::string& baseUrl, std::string& url) 
     const std::string l = std::to_string(m_levels);
     work.exec(
         "INSERT INTO players (id, selector, token_hash, name, created_at, folded_name) "
-        "SELECT p, 'gen-' || p, 'none', 'Player ' || p, 1700000000, 'player ' || p "
+        "SELECT p, 'gen-' || p, 'none', 'Player ' || p, to_timestamp(1700000000), 'player ' || p "
         "FROM generate_series(1, " +
         n + ") p");
     work.exec("SELECT setval(pg_get_serial_sequence('players', 'id'), " + n + ")");
     // The same hashes as Score and ReachedAt.
     work.exec(
         "INSERT INTO deals (player_id, level, seed, state, issued_at, replay_hash, answer) "
-        "SELECT p, l, (p::bigint * 131 + l)::text, 2, 1700000000 + (p::bigint * 7919 + l * 31) % 86400, "
+        "SELECT p, l, (p::bigint * 131 + l)::text, 2, to_timestamp(1700000000 + (p::bigint * 7919 + l * 31) % 86400), "
         "'gen-' || p || '-' || l, '{}' FROM generate_series(1, " +
         n + ") p, generate_series(1, " + l + ") l");
     work.exec(
         "INSERT INTO best_scores (player_id, level, level_hash, score, stars, reached_at, dealt) "
         "SELECT p, l, 'gen', 100 + ((p::bigint * 2654435761 + l * 40503) % 5000) * 10, 3, "
-        "1700000000 + (p::bigint * 7919 + l * 31) % 86400, 1 "
+        "to_timestamp(1700000000 + (p::bigint * 7919 + l * 31) % 86400), 1 "
         "FROM generate_series(1, " +
         n + ") p, generate_series(1, " + l + ") l");
     work.exec("ANALYZE");

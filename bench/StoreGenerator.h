@@ -13,7 +13,7 @@ namespace orbita::bench {
 class StoreGenerator {
 public:
     // Bump when what is generated changes: stores made before are then made again.
-    static constexpr int VERSION = 1;
+    static constexpr int VERSION = 2;
 
     StoreGenerator(std::int64_t players, int levels) : m_players(players), m_levels(levels) {}
 

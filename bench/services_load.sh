@@ -37,7 +37,8 @@ ports=()
 for i in $(seq 1 "$servers"); do
   port=$(free_port)
   "$build/server/orbita-services" --port "$port" --database "$ORBITA_TEST_POSTGRES" --threads 64 \
-    --address-limit 1000000 --token-limit 1000000 2>"$work/server-$i.log" &
+    --address-limit 1000000 --token-limit 1000000 \
+    --address-play-limit 10000000 --token-play-limit 10000000 2>"$work/server-$i.log" &
   pids+=($!)
   ports+=("$port")
 done

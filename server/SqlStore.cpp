@@ -6,22 +6,21 @@
 #include <stdexcept>
 
 #include "engine/platform/Clock.h"
+#include "server/MigrationScript.h"
 #include "server/PlayerName.h"
+#include "server/RateLimiter.h"
 
 namespace server {
 
 namespace {
-constexpr std::string_view MIGRATIONS_TABLE =
-    "CREATE TABLE IF NOT EXISTS schema_migrations (version INTEGER PRIMARY KEY, "
-    "applied_at DOUBLE PRECISION NOT NULL)";
+// The step whose work folds the names, which needs the game's own name rule.
+constexpr int FOLDS_NAMES = 3;
+// The step from which the version table keeps a timestamp.
+constexpr int KEEPS_TIMESTAMPS = 5;
 
 // Bests read in one page while the index is built: enough to keep a round trip cheap, few
 // enough to hold.
 constexpr std::int64_t BESTS_PAGE_ROWS = 50'000;
-
-int VersionIn(SqlSession& session) {
-    return static_cast<int>(SqlStore::AsInt(session.Run(sql::SCHEMA_VERSION, {}).at(0).at(0)));
-}
 
 // Seeds take all 64 bits without sign; the stores keep them as decimal text.
 std::string SeedText(std::uint64_t seed) { return std::to_string(seed); }
@@ -64,8 +63,8 @@ double SqlStore::AsReal(const SqlValue& value) {
 double SqlStore::Now() const { return m_clock.UtcSecondsSince1970(); }
 
 void SqlStore::Migrate() {
-    const std::span<const sql::Migration> migrations = Migrations();
-    MigrateTo(migrations.empty() ? 0 : migrations.back().version);
+    const std::span<const MigrationScript> scripts = MigrationScript::Embedded();
+    MigrateTo(scripts.empty() ? 0 : scripts.back().version);
     FollowOthers();
     LoadIndex();
 }
@@ -90,32 +89,41 @@ void SqlStore::LoadIndex() {
 }
 
 void SqlStore::MigrateTo(int version) {
-    InTransaction([&](SqlSession& session) {
-        LockForMigration(session);
-        session.RunScript(MIGRATIONS_TABLE);
-        const int current = VersionIn(session);
-        const std::span<const sql::Migration> migrations = Migrations();
-        const int latest = migrations.empty() ? 0 : migrations.back().version;
-        if (current > latest) {
-            throw std::runtime_error("store: the database's schema version " + std::to_string(current) +
-                                     " is newer than this server's " + std::to_string(latest));
-        }
-        for (const sql::Migration& migration : migrations) {
-            if (migration.version <= current || migration.version > version) continue;
-            session.RunScript(migration.statements);
-            if (migration.work) migration.work(session);
-            session.Run(sql::MARK_MIGRATION, {std::int64_t{migration.version}, Now()});
-        }
-    });
+    const std::span<const MigrationScript> scripts = MigrationScript::Embedded();
+    const int latest = scripts.empty() ? 0 : scripts.back().version;
+    for (const MigrationScript& script : scripts) {
+        if (script.version > version) break;
+        InMigration([&](SqlSession& session) {
+            LockForMigration(session);
+            // Read again under the lock: another process may have applied it meanwhile.
+            const int current = VersionIn(session);
+            if (current > latest) {
+                throw std::runtime_error("store: the database's schema version " + std::to_string(current) +
+                                         " is newer than this server's " + std::to_string(latest));
+            }
+            if (current >= script.version) return;
+            const std::string statements = script.For(Dialect());
+            if (!statements.empty()) session.RunScript(statements);
+            if (script.version == FOLDS_NAMES) FoldNames(session);
+            session.Run(script.version >= KEEPS_TIMESTAMPS ? sql::MARK_MIGRATION : sql::MARK_MIGRATION_IN_SECONDS,
+                        {std::int64_t{script.version}, Now()});
+        });
+    }
+}
+
+int SqlStore::VersionIn(SqlSession& session) {
+    if (!HasVersionTable(session)) return 0;
+    return static_cast<int>(AsInt(session.Run(sql::SCHEMA_VERSION, {}).at(0).at(0)));
 }
 
 int SqlStore::SchemaVersion() {
     int version = 0;
-    InTransaction([&](SqlSession& session) {
-        session.RunScript(MIGRATIONS_TABLE);
-        version = VersionIn(session);
-    });
+    InTransaction([&](SqlSession& session) { version = VersionIn(session); });
     return version;
+}
+
+std::unique_ptr<RateLimit> SqlStore::SharedLimit(const std::string&, double burst, double perSecond) {
+    return std::make_unique<RateLimiter>(burst, perSecond);
 }
 
 bool SqlStore::Healthy() {
@@ -198,6 +206,7 @@ std::optional<DealRecord> SqlStore::FindDeal(std::int64_t playerId, int level, s
 ReportOutcome SqlStore::ReportPlay(const ScoreRecord& score,
                                    const std::function<std::string(const RecordedScore&)>& answerOf) {
     ReportOutcome outcome;
+    std::optional<BestChange> raised;
     InTransaction([&](SqlSession& session) {
         outcome = {};
         // Closing the deal first holds it: a second report of it waits here, then finds it closed.
@@ -216,11 +225,14 @@ ReportOutcome SqlStore::ReportPlay(const ScoreRecord& score,
                                                     score.replayHash, score.at, score.deal, std::int64_t{score.won}})
                       .at(0)
                       .at(0));
-        recorded.improved =
-            score.won &&
-            !session.Run(sql::RAISE_BEST, {score.playerId, level, score.levelHash, score.score, stars, score.at})
-                 .empty();
-        if (recorded.improved) Announce(session, {score.playerId, score.level, score.score, score.at, true});
+        raised = {};
+        if (score.won) {
+            const std::vector<SqlRow> rows =
+                session.Run(sql::RAISE_BEST, {score.playerId, level, score.levelHash, score.score, stars, score.at});
+            if (!rows.empty()) raised = BestChange{score.playerId, score.level, score.score, AsReal(rows[0][1]), true};
+        }
+        recorded.improved = raised.has_value();
+        if (raised) Announce(session, *raised);
         recorded.best = AsInt(session.Run(sql::BEST_ON_LEVEL, {score.playerId, level}).at(0).at(0));
         recorded.total = AsInt(session.Run(sql::TOTAL, {score.playerId}).at(0).at(0));
         recorded.attempts = Attempts(session, score.playerId, level);
@@ -230,9 +242,7 @@ ReportOutcome SqlStore::ReportPlay(const ScoreRecord& score,
         outcome.deal = {score.deal, DealState::Reported, score.replayHash, outcome.answer};
     });
     // Once committed: this process's next read sees it.
-    if (outcome.recorded && outcome.score.improved) {
-        m_index.Apply({score.playerId, score.level, score.score, score.at, true});
-    }
+    if (outcome.recorded && raised) m_index.Apply(*raised);
     return outcome;
 }
 

@@ -62,6 +62,8 @@ std::string CheckCase(int level, int seed) {
     if (!verdict.ok) return "played back: " + verdict.error;
     if (verdict.score != recorded.score || verdict.level != level) return "the verdict names another play";
     if (verdict.partedFrame != -1) return "a check differs at frame " + std::to_string(verdict.partedFrame);
+    // What the server charges a play by.
+    if (verdict.frames < recorded.endFrame) return "the check counts fewer frames than the play took";
     return {};
 }
 
