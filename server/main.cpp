@@ -7,7 +7,6 @@
 #include <csignal>
 #include <iostream>
 #include <memory>
-#include <thread>
 #include <vector>
 
 #include "engine/platform/SettingsStore.h"
@@ -23,15 +22,15 @@
 
 namespace {
 
-// One server per address listened on, until the listener takes them all itself.
-std::vector<server::HttpServer*> g_servers;
+server::HttpServer* g_server = nullptr;
 
+// Stop only raises a flag and wakes the listener, which a signal handler may do.
 void StopOnSignal(int) {
-    for (server::HttpServer* server : g_servers) server->Stop();
+    if (g_server) g_server->Stop();
 }
 
-// The budgets every address's server spends alike, kept where every process on the database
-// sees them, so that neither two addresses nor two processes double them.
+// The budgets, kept where every process on the database sees them, so that two processes do
+// not double them.
 server::RouterParts SharedParts(const server::HttpSettings& http, server::Store& store) {
     server::RouterParts parts;
     parts.byAddress = store.SharedLimit("address", http.addressBurst, http.addressPerSecond);
@@ -43,7 +42,8 @@ server::RouterParts SharedParts(const server::HttpSettings& http, server::Store&
 }
 
 std::string UrlOf(const std::string& host, int port) {
-    return "http://" + (host.find(':') == std::string::npos ? host : "[" + host + "]") + ":" + std::to_string(port);
+    const bool bare = host.find(':') != std::string::npos && host.front() != '[';
+    return "http://" + (bare ? "[" + host + "]" : host) + ":" + std::to_string(port);
 }
 
 double SteadySeconds() {
@@ -86,32 +86,24 @@ int main(int argc, char** argv) {
         http.parts.metrics = metrics;
         http.parts.accessLog = options.accessLog.empty() ? std::make_shared<server::AccessLog>(std::cerr)
                                                          : std::make_shared<server::AccessLog>(options.accessLog);
-        std::vector<std::unique_ptr<server::HttpServer>> servers;
-        std::string urls;
-        int port = options.listener.port;
-        for (const std::string& host : options.listener.hosts) {
-            auto server = std::make_unique<server::HttpServer>(api, http, SteadySeconds);
-            const int bound = server->Bind(host, port);
-            if (bound < 0) {
-                std::cerr << "orbita-services: cannot listen on " << UrlOf(host, port) << '\n';
-                return 1;
-            }
-            // The other addresses take the port the first was given.
-            port = bound;
-            urls += (urls.empty() ? "" : " and ") + UrlOf(host, port);
-            servers.push_back(std::move(server));
+        server::ListenerSettings listen = options.listener;
+        // Behind a proxy every connection is the proxy's: a cap per address would cap them all.
+        if (http.behindProxy) listen.maxConnectionsPerAddress = listen.maxConnections;
+        server::HttpServer server(api, http, listen, SteadySeconds);
+        const int port = server.Bind();
+        if (port < 0) {
+            std::cerr << "orbita-services: " << server.BindError() << '\n';
+            return 1;
         }
-        for (const auto& server : servers) g_servers.push_back(server.get());
+        std::string urls;
+        for (const std::string& host : listen.hosts) urls += (urls.empty() ? "" : " and ") + UrlOf(host, port);
+        g_server = &server;
         std::signal(SIGINT, StopOnSignal);
         std::signal(SIGTERM, StopOnSignal);
         std::cerr << "orbita-services: listening on " << urls << " (schema " << store->SchemaVersion() << ")"
                   << std::endl;
-        std::vector<std::thread> others;
-        for (std::size_t i = 1; i < servers.size(); ++i) others.emplace_back([&, i] { servers[i]->Run(); });
-        const bool served = servers.front()->Run();
-        for (std::size_t i = 1; i < servers.size(); ++i) servers[i]->Stop();
-        for (std::thread& other : others) other.join();
-        g_servers.clear();
+        const bool served = server.Run();
+        g_server = nullptr;
         return served ? 0 : 1;
     } catch (const std::exception& e) {
         std::cerr << "orbita-services: " << e.what() << '\n';
