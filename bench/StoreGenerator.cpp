@@ -162,7 +162,8 @@ bool StoreGenerator::FillPostgres(const std::string& baseUrl, std::string& url) 
         "to_timestamp(1700000000 + (p::bigint * 7919 + l * 31) % 86400), 1 "
         "FROM generate_series(1, " +
         n + ") p, generate_series(1, " + l + ") l");
-    work.exec("ANALYZE");
+    // As autovacuum would have it on a live database: index-only counts of the deals.
+    work.exec("VACUUM ANALYZE");
     work.exec("COMMENT ON DATABASE " + connection.quote_name(database) + " IS " + work.quote(Marker()));
     return false;
 }
