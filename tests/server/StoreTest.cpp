@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -12,8 +13,11 @@
 #include <thread>
 
 #include "server/MigrationScript.h"
+#include "server/ServicesApi.h"
+#include "server/ServicesRouter.h"
 #include "server/ServiceError.h"
 #include "server/StoreSql.h"
+#include "tests/server/FakeVerifier.h"
 #include "tests/server/TestStores.h"
 
 namespace server_test {
@@ -653,6 +657,47 @@ private:
     std::filesystem::path m_dir;
     std::string m_url;
 };
+
+// A request through the router, as a client sends it.
+server::HttpResponse Ask(server::ServicesRouter& router, const std::string& method, const std::string& path,
+                         const std::string& body = {}, const std::string& token = {}) {
+    server::HttpRequest request;
+    request.method = method;
+    request.path = path;
+    request.body = body;
+    if (!token.empty()) request.headers["Authorization"] = "Bearer " + token;
+    request.remoteAddress = "127.0.0.1";
+    server::HttpResponse response;
+    router.Handle(request, response);
+    return response;
+}
+
+bool HasHeader(const server::HttpResponse& response, const std::string& name) {
+    return std::any_of(response.headers.begin(), response.headers.end(),
+                       [&](const auto& header) { return header.first == name; });
+}
+
+TEST_P(PostgresStoreTest, AnswersUnavailableOverHttpWhileTheDatabaseIsDownAndOkOnceItIsBack) {
+    testing_support::TempDir dir;
+    ScratchPostgres database(dir.Path() / "pg");
+    server::PostgresStore store(database.Url(), m_clock, {.statementTimeoutMs = 2000});
+    store.Migrate();
+    FakeVerifier verifier;
+    server::ServicesApi api(store, verifier, m_clock);
+    server::ServicesRouter router(api, {}, [] { return 0.0; });
+    const server::HttpResponse registered = Ask(router, "POST", "/v1/players", R"({"name":"Ana"})");
+    ASSERT_EQ(registered.status, 201) << registered.body;
+    const std::string token = nlohmann::json::parse(registered.body)["token"];
+    database.Stop();
+    const server::HttpResponse down = Ask(router, "GET", "/v1/leaderboard/total", {}, token);
+    EXPECT_EQ(down.status, 503) << down.body;
+    EXPECT_TRUE(HasHeader(down, "Retry-After"));
+    EXPECT_EQ(Ask(router, "GET", "/v1/health").status, 503);
+    database.Start();
+    const server::HttpResponse back = Ask(router, "GET", "/v1/leaderboard/total", {}, token);
+    EXPECT_EQ(back.status, 200) << back.body;
+    EXPECT_EQ(Ask(router, "GET", "/v1/health").status, 200);
+}
 
 TEST_P(PostgresStoreTest, FailsFastWhileTheDatabaseIsDownAndServesAgainOnceItIsBack) {
     testing_support::TempDir dir;
