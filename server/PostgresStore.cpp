@@ -92,7 +92,7 @@ PostgresStore::PostgresStore(std::string url, const engine::Clock& clock, const 
     m_idle.push_back(Open());
 }
 
-PostgresStore::~PostgresStore() = default;
+PostgresStore::~PostgresStore() { m_listener.reset(); }
 
 std::unique_ptr<pqxx::connection> PostgresStore::Open() const {
     auto connection = std::make_unique<pqxx::connection>(m_url);
@@ -200,6 +200,24 @@ void PostgresStore::LockForMigration(SqlSession& session) {
     // A migration may rewrite large tables: no bound on its statements, nor on waiting its turn.
     session.RunScript("SET LOCAL statement_timeout = 0");
     session.Run("SELECT pg_advisory_xact_lock($1)", {MIGRATION_LOCK});
+}
+
+}  // namespace server
+
+namespace server {
+
+void PostgresStore::FollowOthers() {
+    if (m_listener) return;
+    InTransaction([&](SqlSession& session) {
+        m_channel = "orbita_bests_" + AsText(session.Run("SELECT current_schema()", {}).at(0).at(0));
+    });
+    m_listener = std::make_unique<BestListener>(
+        m_url, m_channel, [this](const BestChange& change) { Index().Apply(change); }, [this] { LoadIndex(); });
+    m_listener->Start();
+}
+
+void PostgresStore::Announce(SqlSession& session, const BestChange& change) {
+    if (!m_channel.empty()) session.Run("SELECT pg_notify($1, $2)", {m_channel, BestListener::Payload(change)});
 }
 
 }  // namespace server

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "server/BestListener.h"
 #include "server/SqlStore.h"
 
 namespace server {
@@ -39,6 +40,9 @@ protected:
     std::string_view Dialect() const override { return "postgresql"; }
     bool HasVersionTable(SqlSession& session) override;
     void LockForMigration(SqlSession& session) override;
+    // The other processes' raised bests, on a channel of this schema's own.
+    void FollowOthers() override;
+    void Announce(SqlSession& session, const BestChange& change) override;
 
 private:
     std::unique_ptr<pqxx::connection> Borrow();
@@ -54,6 +58,9 @@ private:
     std::vector<std::unique_ptr<pqxx::connection>> m_idle;
     int m_lent = 0;
     int m_capacity;
+    std::string m_channel;
+    // Last, so that it stops before the connections it rebuilds from go.
+    std::unique_ptr<BestListener> m_listener;
 };
 
 }  // namespace server

@@ -1,5 +1,7 @@
 #include "server/SqlStore.h"
 
+#include <charconv>
+#include <map>
 #include <set>
 #include <stdexcept>
 
@@ -16,15 +18,9 @@ constexpr int FOLDS_NAMES = 3;
 // The step from which the version table keeps a timestamp.
 constexpr int KEEPS_TIMESTAMPS = 5;
 
-std::vector<BoardEntry> Entries(const std::vector<SqlRow>& rows) {
-    std::vector<BoardEntry> entries;
-    entries.reserve(rows.size());
-    for (const SqlRow& row : rows) {
-        entries.push_back({SqlStore::AsInt(row[0]), SqlStore::AsInt(row[1]), SqlStore::AsText(row[2]),
-                           SqlStore::AsInt(row[3]), SqlStore::AsInt(row[5]), SqlStore::AsInt(row[4]) != 0});
-    }
-    return entries;
-}
+// Bests read in one page while the index is built: enough to keep a round trip cheap, few
+// enough to hold.
+constexpr std::int64_t BESTS_PAGE_ROWS = 50'000;
 
 // Seeds take all 64 bits without sign; the stores keep them as decimal text.
 std::string SeedText(std::uint64_t seed) { return std::to_string(seed); }
@@ -52,11 +48,44 @@ std::string SqlStore::AsText(const SqlValue& value) {
     throw std::runtime_error("store: a text was expected");
 }
 
+double SqlStore::AsReal(const SqlValue& value) {
+    if (const auto* real = std::get_if<double>(&value)) return *real;
+    if (const auto* number = std::get_if<std::int64_t>(&value)) return static_cast<double>(*number);
+    if (const auto* text = std::get_if<std::string>(&value)) {
+        double real = 0;
+        const auto [end, error] = std::from_chars(text->data(), text->data() + text->size(), real);
+        if (error == std::errc() && end == text->data() + text->size()) return real;
+        throw std::runtime_error("store: a number was expected, the database gave " + *text);
+    }
+    throw std::runtime_error("store: a number was expected, the database gave NULL");
+}
+
 double SqlStore::Now() const { return m_clock.UtcSecondsSince1970(); }
 
 void SqlStore::Migrate() {
     const std::span<const MigrationScript> scripts = MigrationScript::Embedded();
     MigrateTo(scripts.empty() ? 0 : scripts.back().version);
+    FollowOthers();
+    LoadIndex();
+}
+
+void SqlStore::LoadIndex() {
+    m_index.Rebuild([&](const std::function<void(const BestChange&)>& keep) {
+        std::int64_t player = 0;
+        std::int64_t level = 0;
+        for (std::size_t rows = BESTS_PAGE_ROWS; rows == BESTS_PAGE_ROWS;) {
+            std::vector<SqlRow> page;
+            InTransaction([&](SqlSession& session) {
+                page = session.Run(sql::BESTS_PAGE, {player, level, BESTS_PAGE_ROWS});
+            });
+            for (const SqlRow& row : page) {
+                player = AsInt(row[0]);
+                level = AsInt(row[1]);
+                keep({player, static_cast<int>(level), AsInt(row[2]), AsReal(row[3]), AsInt(row[4]) != 0});
+            }
+            rows = page.size();
+        }
+    });
 }
 
 void SqlStore::MigrateTo(int version) {
@@ -177,6 +206,7 @@ std::optional<DealRecord> SqlStore::FindDeal(std::int64_t playerId, int level, s
 ReportOutcome SqlStore::ReportPlay(const ScoreRecord& score,
                                    const std::function<std::string(const RecordedScore&)>& answerOf) {
     ReportOutcome outcome;
+    std::optional<BestChange> raised;
     InTransaction([&](SqlSession& session) {
         outcome = {};
         // Closing the deal first holds it: a second report of it waits here, then finds it closed.
@@ -195,10 +225,14 @@ ReportOutcome SqlStore::ReportPlay(const ScoreRecord& score,
                                                     score.replayHash, score.at, score.deal, std::int64_t{score.won}})
                       .at(0)
                       .at(0));
-        recorded.improved =
-            score.won &&
-            !session.Run(sql::RAISE_BEST, {score.playerId, level, score.levelHash, score.score, stars, score.at})
-                 .empty();
+        raised = {};
+        if (score.won) {
+            const std::vector<SqlRow> rows =
+                session.Run(sql::RAISE_BEST, {score.playerId, level, score.levelHash, score.score, stars, score.at});
+            if (!rows.empty()) raised = BestChange{score.playerId, score.level, score.score, AsReal(rows[0][1]), true};
+        }
+        recorded.improved = raised.has_value();
+        if (raised) Announce(session, *raised);
         recorded.best = AsInt(session.Run(sql::BEST_ON_LEVEL, {score.playerId, level}).at(0).at(0));
         recorded.total = AsInt(session.Run(sql::TOTAL, {score.playerId}).at(0).at(0));
         recorded.attempts = Attempts(session, score.playerId, level);
@@ -207,24 +241,40 @@ ReportOutcome SqlStore::ReportPlay(const ScoreRecord& score,
         outcome.recorded = true;
         outcome.deal = {score.deal, DealState::Reported, score.replayHash, outcome.answer};
     });
+    // Once committed: this process's next read sees it.
+    if (outcome.recorded && raised) m_index.Apply(*raised);
     return outcome;
 }
 
 BoardView SqlStore::Board(std::optional<int> level, std::optional<std::int64_t> playerId, int top, int neighbours) {
-    const bool total = !level.has_value();
-    // The total's board has no level parameter in front.
-    auto params = [&](std::vector<SqlValue> rest) {
-        if (!total) rest.insert(rest.begin(), std::int64_t{*level});
-        return rest;
+    const RankedView ranked = m_index.Read(level, playerId, top, neighbours);
+    // Names and boards dealt for only the players shown.
+    std::vector<SqlValue> params;
+    if (level) params.emplace_back(std::int64_t{*level});
+    std::set<std::int64_t> shown;
+    for (const auto* entries : {&ranked.top, &ranked.around}) {
+        for (const RankedEntry& entry : *entries) {
+            if (shown.insert(entry.playerId).second) params.emplace_back(entry.playerId);
+        }
+    }
+    std::map<std::int64_t, std::pair<std::string, std::int64_t>> players;
+    if (!shown.empty()) {
+        InTransaction([&](SqlSession& session) {
+            players.clear();
+            for (const SqlRow& row : session.Run(sql::ShownPlayers(!level, shown.size()), params)) {
+                players[AsInt(row[0])] = {AsText(row[1]), AsInt(row[2])};
+            }
+        });
+    }
+    const auto entry = [&](const RankedEntry& e) {
+        const auto& [name, attempts] = players[e.playerId];
+        return BoardEntry{e.playerId, e.rank, name, e.score, attempts, e.dealt};
     };
     BoardView view;
-    InTransaction([&](SqlSession& session) {
-        view.top = Entries(session.Run(sql::TopOfBoard(total), params({std::int64_t{top}})));
-        if (!playerId) return;
-        view.around = Entries(session.Run(sql::AroundPlayer(total), params({*playerId, std::int64_t{neighbours}})));
-    });
-    for (const BoardEntry& entry : view.around) {
-        if (playerId && entry.playerId == *playerId) view.me = entry;
+    for (const RankedEntry& e : ranked.top) view.top.push_back(entry(e));
+    for (const RankedEntry& e : ranked.around) {
+        view.around.push_back(entry(e));
+        if (playerId && e.playerId == *playerId) view.me = view.around.back();
     }
     return view;
 }

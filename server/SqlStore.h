@@ -11,6 +11,7 @@
 #include <variant>
 #include <vector>
 
+#include "server/RankIndex.h"
 #include "server/Store.h"
 #include "server/StoreSql.h"
 
@@ -37,6 +38,7 @@ class SqlStore : public Store {
 public:
     explicit SqlStore(const engine::Clock& clock) : m_clock(clock) {}
 
+    // Also builds the rank index from the bests kept, after the store's followers start.
     void Migrate() override;
     // Brings the schema up to `version` only: a store as an older server left it, for the tests
     // of the migrations. Each step commits on its own with its row in schema_migrations.
@@ -57,6 +59,7 @@ public:
 
     static std::int64_t AsInt(const SqlValue& value);
     static std::string AsText(const SqlValue& value);
+    static double AsReal(const SqlValue& value);
     // The migration's work that gives every player a folded name, later ones of a name that
     // reads like an earlier one's a number after it ("Ana 2").
     static void FoldNames(SqlSession& session);
@@ -73,10 +76,19 @@ protected:
     virtual void LockForMigration(SqlSession& session) = 0;
     // Seconds since 1970, for the rows' dates.
     double Now() const;
+    // Starts whatever keeps the index in step with other processes, before the index is built
+    // from the database, so that no best raised meanwhile is missed.
+    virtual void FollowOthers() {}
+    // Tells other processes of a raised best, inside the transaction that raises it.
+    virtual void Announce(SqlSession&, const BestChange&) {}
+    // Builds the index again from every best in the database.
+    void LoadIndex();
+    RankIndex& Index() { return m_index; }
     // 0 without a version table: a database no server has migrated.
     int VersionIn(SqlSession& session);
 
 private:
+    RankIndex m_index;
     const engine::Clock& m_clock;
 };
 

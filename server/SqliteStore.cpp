@@ -1,6 +1,9 @@
 #include "server/SqliteStore.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <array>
 #include <chrono>
@@ -123,10 +126,19 @@ private:
 SqliteStore::SqliteStore(const std::filesystem::path& file, const engine::Clock& clock, const StoreSettings& settings)
     : SqlStore(clock), m_bound{std::chrono::milliseconds(settings.statementTimeoutMs)} {
     if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path());
+    const std::string lockFile = file.string() + ".lock";
+    m_lock = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (m_lock < 0) throw std::runtime_error("store: cannot open " + lockFile);
+    if (::flock(m_lock, LOCK_EX | LOCK_NB) != 0) {
+        ::close(m_lock);
+        throw std::runtime_error("store: another server process already serves " + file.string() +
+                                 "; several processes need PostgreSQL (--database postgresql://…)");
+    }
     if (sqlite3_open_v2(file.c_str(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                         nullptr) != SQLITE_OK) {
         const std::string message = m_db ? sqlite3_errmsg(m_db) : "out of memory";
         sqlite3_close(m_db);
+        ::close(m_lock);
         throw std::runtime_error("store: cannot open " + file.string() + ": " + message);
     }
     sqlite3_busy_timeout(m_db, settings.statementTimeoutMs);
@@ -138,7 +150,10 @@ SqliteStore::SqliteStore(const std::filesystem::path& file, const engine::Clock&
     Exec("PRAGMA foreign_keys = ON");
 }
 
-SqliteStore::~SqliteStore() { sqlite3_close(m_db); }
+SqliteStore::~SqliteStore() {
+    sqlite3_close(m_db);
+    ::close(m_lock);
+}
 
 void SqliteStore::AddTimeFunctions() {
     for (const char* name : {"to_timestamp", "epoch_seconds"}) {

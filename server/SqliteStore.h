@@ -1,7 +1,9 @@
 #pragma once
 // The store in one SQLite file, for one server host: WAL mode, every commit synced before the
 // answer goes out. One connection, taken in turn by the request threads. A statement past the
-// settings' bound is interrupted; so is a wait for the file's lock or the connection.
+// settings' bound is interrupted; so is a wait for the file's lock or the connection. One process owns
+// the file (a lock on FILE.lock beside it), since its rank index is told only of its own plays;
+// several processes need PostgreSQL.
 
 #include <atomic>
 #include <chrono>
@@ -16,7 +18,7 @@ namespace server {
 
 class SqliteStore : public SqlStore {
 public:
-    // Creates the file and its folder when missing.
+    // Creates the file and its folder when missing; throws when another store holds it.
     SqliteStore(const std::filesystem::path& file, const engine::Clock& clock, const StoreSettings& settings = {});
     ~SqliteStore() override;
     SqliteStore(const SqliteStore&) = delete;
@@ -49,6 +51,7 @@ private:
     std::atomic<bool> m_lent = false;
     Bound m_bound;
     sqlite3* m_db = nullptr;
+    int m_lock = -1;
 };
 
 }  // namespace server

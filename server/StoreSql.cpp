@@ -14,6 +14,13 @@ std::string EntryColumns(bool total) {
 }
 }  // namespace
 
+std::string ShownPlayers(bool total, std::size_t count) {
+    std::string list;
+    for (std::size_t i = 0; i < count; ++i) list += (i ? ", " : "") + Param(total, static_cast<int>(i) + 2);
+    return "SELECT p.id, p.name, (SELECT COUNT(*) FROM deals d WHERE d.player_id = p.id" +
+           std::string(total ? "" : " AND d.level = $1") + ") FROM players p WHERE p.id IN (" + list + ")";
+}
+
 std::string RankedBoard(bool total) {
     const std::string scores =
         total ? "SELECT player_id, CAST(SUM(score) AS BIGINT) AS score, MAX(reached_at) AS reached_at, "

@@ -3,6 +3,7 @@
 // reads as names, so one text serves both; no value is ever written into the text. A time goes
 // in as seconds since 1970 through to_timestamp($n) and comes out through epoch_seconds(column).
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -43,13 +44,14 @@ inline constexpr std::string_view ANSWER_DEAL = "UPDATE deals SET answer = $2 WH
 inline constexpr std::string_view INSERT_SUBMISSION =
     "INSERT INTO submissions (player_id, level, level_hash, score, stars, replay_hash, received_at, deal_id, won) "
     "VALUES ($1, $2, $3, $4, $5, $6, to_timestamp($7), $8, $9) RETURNING id";
-// Returns a row only when the score was the first on its level or beat the best.
+// Returns a row only when the score was the first on its level or beat the best: the score and
+// its date as the database keeps it (microseconds on PostgreSQL), which the rank index ranks by.
 inline constexpr std::string_view RAISE_BEST =
     "INSERT INTO best_scores (player_id, level, level_hash, score, stars, reached_at, dealt) "
     "VALUES ($1, $2, $3, $4, $5, to_timestamp($6), 1) "
     "ON CONFLICT (player_id, level) DO UPDATE SET level_hash = excluded.level_hash, "
     "score = excluded.score, stars = excluded.stars, reached_at = excluded.reached_at, dealt = 1 "
-    "WHERE excluded.score > best_scores.score RETURNING score";
+    "WHERE excluded.score > best_scores.score RETURNING score, epoch_seconds(reached_at)";
 inline constexpr std::string_view BEST_ON_LEVEL =
     "SELECT COALESCE((SELECT score FROM best_scores WHERE player_id = $1 AND level = $2), 0)";
 inline constexpr std::string_view TOTAL =
@@ -82,6 +84,17 @@ inline constexpr std::string_view PRUNE_BUCKETS =
     "DELETE FROM rate_buckets WHERE name = $1 "
     "AND at < CAST(EXTRACT(EPOCH FROM clock_timestamp()) AS DOUBLE PRECISION) - CAST($2 AS DOUBLE PRECISION)";
 
+// The bests after player $1's on level $2, in the order of the primary key, $3 of them: the rank
+// index is built from pages of them.
+inline constexpr std::string_view BESTS_PAGE =
+    "SELECT player_id, level, score, epoch_seconds(reached_at), dealt FROM best_scores "
+    "WHERE (player_id, level) > ($1, $2) ORDER BY player_id, level LIMIT $3";
+
+// The name and the boards dealt ($1 on the level; on every level with `total`, which has no $1)
+// of each of `count` players, the parameters after the level.
+std::string ShownPlayers(bool total, std::size_t count);
+
+// The ranking as SQL writes it, kept to check the rank index against.
 // The ranked board of one level ($1) or, with `total`, of the sums of each level's best. The
 // rows of `places` are (player_id, place, name, score, dealt); ties go to who reached them first.
 std::string RankedBoard(bool total);

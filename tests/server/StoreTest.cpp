@@ -6,15 +6,17 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <sstream>
 #include <functional>
 #include <map>
+#include <random>
+#include <sstream>
 #include <thread>
 
 #include "server/MigrationScript.h"
 #include "server/ServicesApi.h"
 #include "server/ServicesRouter.h"
 #include "server/ServiceError.h"
+#include "server/StoreSql.h"
 #include "tests/server/FakeVerifier.h"
 #include "tests/server/TestStores.h"
 
@@ -123,19 +125,25 @@ TEST_P(StoreTest, MigratesAStoreOfEveryOlderVersionKeepingItsRowsAndTheirOrder) 
         if (from >= 1) {
             m_test->Execute(std::string("INSERT INTO players (selector, token_hash, name, created_at") +
                             (deals ? ", folded_name" : "") + ") VALUES ('s1', 'h', 'Luis', " + at("1") +
-                            (deals ? ", 'luis'" : "") + "), ('s2', 'h', 'Bea', " + at("2") +
-                            (deals ? ", 'bea'" : "") + "), ('s3', 'h', 'Ana', " + at("3") + (deals ? ", 'ana'" : "") +
-                            ")");
-            m_test->Execute("INSERT INTO submissions (player_id, level, level_hash, score, stars, replay_hash, "
-                            "received_at) VALUES (1, 1, 'h1', 900, 3, 'a', " + at("10") + "), (2, 1, 'h1', 500, 2, "
-                            "'b', " + at("10.5") + "), (3, 1, 'h1', 500, 2, 'c', " + at("10.25") + ")");
-            m_test->Execute("INSERT INTO best_scores (player_id, level, level_hash, score, stars, reached_at) VALUES "
-                            "(1, 1, 'h1', 900, 3, " + at("10") + "), (2, 1, 'h1', 500, 2, " + at("10.5") +
-                            "), (3, 1, 'h1', 500, 2, " + at("10.25") + ")");
+                            (deals ? ", 'luis'" : "") + "), ('s2', 'h', 'Bea', " + at("2") + (deals ? ", 'bea'" : "") +
+                            "), ('s3', 'h', 'Ana', " + at("3") + (deals ? ", 'ana'" : "") + ")");
+            m_test->Execute(
+                "INSERT INTO submissions (player_id, level, level_hash, score, stars, replay_hash, "
+                "received_at) VALUES (1, 1, 'h1', 900, 3, 'a', " +
+                at("10") +
+                "), (2, 1, 'h1', 500, 2, "
+                "'b', " +
+                at("10.5") + "), (3, 1, 'h1', 500, 2, 'c', " + at("10.25") + ")");
+            m_test->Execute(
+                "INSERT INTO best_scores (player_id, level, level_hash, score, stars, reached_at) VALUES "
+                "(1, 1, 'h1', 900, 3, " +
+                at("10") + "), (2, 1, 'h1', 500, 2, " + at("10.5") + "), (3, 1, 'h1', 500, 2, " + at("10.25") + ")");
         }
         if (deals) {
-            m_test->Execute("INSERT INTO deals (player_id, level, seed, state, issued_at, replay_hash, answer) "
-                            "VALUES (3, 1, '7', 2, " + at("9") + ", 'c', '{}')");
+            m_test->Execute(
+                "INSERT INTO deals (player_id, level, seed, state, issued_at, replay_hash, answer) "
+                "VALUES (3, 1, '7', 2, " +
+                at("9") + ", 'c', '{}')");
             m_test->Execute("UPDATE submissions SET deal_id = 1 WHERE player_id = 3");
             m_test->Execute("UPDATE best_scores SET dealt = 1 WHERE player_id = 3");
         }
@@ -163,9 +171,14 @@ TEST_P(StoreTest, MigratesAStoreOfEveryOlderVersionKeepingItsRowsAndTheirOrder) 
 TEST_P(StoreTest, RefusesRowsNoPlayCouldLeaveAtTheDatabaseItself) {
     Record(Player("Ana"), 1, 500);
     for (const char* statement : {
-             "UPDATE best_scores SET score = -1", "UPDATE best_scores SET stars = 4", "UPDATE best_scores SET level = 0",
-             "UPDATE submissions SET score = -1", "UPDATE submissions SET stars = -1", "UPDATE submissions SET level = 0",
-             "UPDATE deals SET state = 3", "UPDATE deals SET level = 0",
+             "UPDATE best_scores SET score = -1",
+             "UPDATE best_scores SET stars = 4",
+             "UPDATE best_scores SET level = 0",
+             "UPDATE submissions SET score = -1",
+             "UPDATE submissions SET stars = -1",
+             "UPDATE submissions SET level = 0",
+             "UPDATE deals SET state = 3",
+             "UPDATE deals SET level = 0",
          }) {
         EXPECT_FALSE(m_test->TryExecute(statement)) << statement;
     }
@@ -199,8 +212,11 @@ TEST_P(StoreTest, CutsAStatementShortPastTheBoundAsUnavailable) {
     std::unique_ptr<server::Store> store;
     std::function<void()> slow;
     if (GetParam() == "sqlite") {
-        auto probe = std::make_unique<StatementProbe<server::SqliteStore>>(
-            std::filesystem::path(m_test->Url().substr(std::string("sqlite://").size())), m_clock, bounded);
+        // One process owns a SQLite file: the probe has one of its own.
+        const std::filesystem::path file(m_test->Url().substr(std::string("sqlite://").size()));
+        auto probe =
+            std::make_unique<StatementProbe<server::SqliteStore>>(file.parent_path() / "probe.db", m_clock, bounded);
+        probe->Migrate();
         // Counts without end: only the bound stops it.
         slow = [p = probe.get()] {
             p->Run("WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n) SELECT COUNT(*) FROM n");
@@ -502,6 +518,66 @@ TEST_P(StoreTest, MigratesScoresFromBeforeDealsAsNotDealtAndTellsLikeNamesApart)
     EXPECT_EQ(Store().Board(1, 1, 50, 5).me->attempts, 2);
 }
 
+// The rank index against the ranking SQL writes, on random bests with many ties: some from plays
+// as they come, some only in the database when the index is built, then plays on top of them.
+TEST_P(StoreTest, RanksAsTheSqlRankingOnBestsWithTies) {
+    std::mt19937 random(7);
+    std::vector<std::int64_t> players;
+    for (int i = 0; i < 40; ++i) players.push_back(Player("Azar " + std::to_string(i)));
+    const auto play = [&](int count) {
+        for (int i = 0; i < count; ++i) {
+            const std::int64_t player = players[random() % players.size()];
+            const int level = 1 + static_cast<int>(random() % 3);
+            const server::Deal deal = DealNext(player, level);
+            // Few scores and few dates: ties on both.
+            const std::int64_t score = 100 * (1 + static_cast<std::int64_t>(random() % 6));
+            const double at = 1000.5 + static_cast<double>(random() % 4);
+            Store().ReportPlay(
+                {player, deal.id, level, "h", random() % 5 != 0, score, 1, at, "r" + std::to_string(deal.id)},
+                [](const server::RecordedScore&) { return std::string("{}"); });
+        }
+    };
+    play(150);
+    for (int i = 0; i < 12; ++i) {
+        m_test->Execute(
+            "INSERT INTO best_scores (player_id, level, level_hash, score, stars, reached_at, dealt) "
+            "VALUES (" +
+            std::to_string(players[i * 3]) + ", 4, 'h', " + std::to_string(100 * (i % 3)) + ", 1, " +
+            (GetParam() == "postgresql" ? "to_timestamp(" + std::to_string(1000 + i % 2) + ")"
+                                        : std::to_string(1000 + i % 2)) +
+            ", 0)");
+    }
+    Store().Migrate();
+    play(80);
+    const auto rowsOf = [](const std::vector<server::BoardEntry>& entries) {
+        std::vector<std::vector<std::string>> rows;
+        for (const server::BoardEntry& e : entries) {
+            rows.push_back({std::to_string(e.playerId), std::to_string(e.rank), e.name, std::to_string(e.score),
+                            e.dealt ? "1" : "0", std::to_string(e.attempts)});
+        }
+        return rows;
+    };
+    constexpr int TOP = 7;
+    constexpr int NEIGHBOURS = 3;
+    for (const std::optional<int> level : {std::optional<int>(1), std::optional<int>(2), std::optional<int>(3),
+                                           std::optional<int>(4), std::optional<int>()}) {
+        const bool total = !level;
+        const auto withLevel = [&](std::vector<std::int64_t> rest) {
+            if (level) rest.insert(rest.begin(), *level);
+            return rest;
+        };
+        const std::string what = level ? "level " + std::to_string(*level) : "the total";
+        EXPECT_EQ(rowsOf(Store().Board(level, std::nullopt, TOP, NEIGHBOURS).top),
+                  m_test->Query(server::sql::TopOfBoard(total), withLevel({TOP})))
+            << what;
+        for (const std::int64_t player : players) {
+            EXPECT_EQ(rowsOf(Store().Board(level, player, TOP, NEIGHBOURS).around),
+                      m_test->Query(server::sql::AroundPlayer(total), withLevel({player, NEIGHBOURS})))
+                << what << ", player " << player;
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Stores, StoreTest, ::testing::Values("sqlite", "postgresql"),
                          [](const auto& info) { return info.param; });
 
@@ -514,6 +590,34 @@ TEST_P(PostgresStoreTest, CarriesOnWhenTheDatabaseDropsItsConnections) {
     m_test->DropConnections();
     EXPECT_TRUE(Store().Healthy());
     EXPECT_EQ(Record(ana, 2, 300).total, 800);
+}
+
+// Polls for what another process's change brings, for a generous while.
+bool Eventually(const std::function<bool()>& seen) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!seen()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
+TEST_P(PostgresStoreTest, SeesTheBestsAnotherProcessRaisesAlsoAfterLosingItsListener) {
+    server::PostgresStore other(m_test->Url(), m_clock);
+    other.Migrate();
+    const std::int64_t ana = Player("Ana");
+    const auto scoreThere = [&](std::optional<int> level) {
+        const server::BoardView view = other.Board(level, ana, 50, 5);
+        return view.me ? view.me->score : 0;
+    };
+    Record(ana, 1, 500);
+    EXPECT_TRUE(Eventually([&] { return scoreThere(1) == 500; }));
+    // Raised while the other's listener is gone: it has to build its index again.
+    m_test->DropConnections();
+    Record(ana, 1, 800);
+    Record(ana, 2, 300);
+    EXPECT_TRUE(Eventually([&] { return scoreThere(1) == 800 && scoreThere(std::nullopt) == 1100; }));
+    EXPECT_EQ(other.Board(1, ana, 50, 5).me->name, "Ana");
 }
 
 // A PostgreSQL server of the test's own, which it stops and starts again on the same port.

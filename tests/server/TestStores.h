@@ -11,6 +11,7 @@
 #include <pqxx/pqxx>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "engine/platform/FakeClock.h"
 #include "server/PostgresStore.h"
@@ -122,6 +123,39 @@ public:
         } catch (const pqxx::sql_error&) {
             return false;
         }
+    }
+
+    // A query with whole-number parameters ($1…), run beside the store; each value as text.
+    std::vector<std::vector<std::string>> Query(const std::string& statement, const std::vector<std::int64_t>& params) {
+        std::vector<std::vector<std::string>> rows;
+        if (m_kind == "sqlite") {
+            sqlite3* db = nullptr;
+            sqlite3_open((m_dir->Path() / "services.db").c_str(), &db);
+            sqlite3_stmt* stmt = nullptr;
+            EXPECT_EQ(sqlite3_prepare_v2(db, statement.c_str(), -1, &stmt, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+            for (std::size_t i = 0; i < params.size(); ++i) {
+                const int index = sqlite3_bind_parameter_index(stmt, ("$" + std::to_string(i + 1)).c_str());
+                if (index > 0) sqlite3_bind_int64(stmt, index, params[i]);
+            }
+            while (sqlite3_step(stmt) == SQLITE_ROW) {
+                std::vector<std::string>& row = rows.emplace_back();
+                for (int c = 0; c < sqlite3_column_count(stmt); ++c) {
+                    row.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(stmt, c)));
+                }
+            }
+            sqlite3_finalize(stmt);
+            sqlite3_close(db);
+            return rows;
+        }
+        pqxx::connection connection(m_url);
+        pqxx::work work(connection);
+        std::vector<std::string> texts;
+        for (std::int64_t param : params) texts.push_back(std::to_string(param));
+        for (const pqxx::row& row : work.exec_params(statement, pqxx::prepare::make_dynamic_params(texts))) {
+            std::vector<std::string>& values = rows.emplace_back();
+            for (const pqxx::field& field : row) values.emplace_back(field.c_str());
+        }
+        return rows;
     }
 
 private:
