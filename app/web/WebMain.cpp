@@ -54,6 +54,8 @@ EM_JS(void, orbita_ready, (), {
 // clang-format on
 
 constexpr std::size_t FRAMES_KEPT = 600;
+// Of a frame's time, what its own work leaves below this goes to readying the screens ahead.
+constexpr double AHEAD_MS = 4;
 
 std::optional<std::string> UrlServices() {
     char* url = orbita_url_services();
@@ -138,12 +140,22 @@ void GameFrame() {
     BeginAskedWatch();
 }
 
+// Sprites of the scenes readied so far are painted first, then the next scene is parsed, so a
+// screen change finds its data kept and its sprites made (engine::ScenesAhead).
+void ReadyAhead(double begin) {
+    auto& engine = g_page->host.GetEngine();
+    while (emscripten_get_now() - begin < AHEAD_MS) {
+        if (!g_page->backend.PaintAhead(engine.SpritesAhead()) && !engine.PrepareAhead()) return;
+    }
+}
+
 void Frame() {
     const double begin = emscripten_get_now();
     if (g_page->watch) {
         WatchFrame();
     } else {
         GameFrame();
+        ReadyAhead(begin);
     }
     ++g_page->frames;
     g_page->times.push_back({begin, emscripten_get_now() - begin});
