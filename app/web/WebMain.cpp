@@ -130,11 +130,17 @@ void WatchFrame() {
 void GameFrame() {
     auto& engine = g_page->host.GetEngine();
     g_page->backend.PollEvents(engine.GetInput());
+    const engine::Scene* before = &engine.ActiveScene();
     for (int k = g_page->steps.Take(g_page->backend.FrameSeconds()); k > 0; --k) {
         g_page->host.Step(engine::FixedStep::SECONDS);
     }
-    engine.BuildDrawList(g_page->frame);
-    g_page->backend.Present(g_page->frame);
+    // A frame that built a new scene leaves the last picture up and draws the scene in the next:
+    // the build and the new screen's first drawing (its texts into the atlas) are each as long
+    // as a slow phone's frame, and together twice that. Only the picture waits; the steps do not.
+    if (&engine.ActiveScene() == before) {
+        engine.BuildDrawList(g_page->frame);
+        g_page->backend.Present(g_page->frame);
+    }
     g_page->backend.AfterFrame(engine.GetInput().TakeBackLeaves(),
                                [&engine] { return orbita::BackHandler::BackWouldLeave(engine); });
     BeginAskedWatch();
