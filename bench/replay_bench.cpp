@@ -1,5 +1,5 @@
 // Replays played back headless, as a server checks them:
-// - BM_VerifyReplay: VerifyReplay on the bot's plays of levels 1 to 30 (seed 1), one a
+// - BM_VerifyReplay: VerifyReplay on the bot's plays of levels 1 to 50 (seed 1), one a
 //   iteration in turn, the file read, the level's hash taken and the play run on a fresh engine.
 //   "sim_s_per_wall_s" is simulated seconds per wall second; the goal is 2000x real time.
 // - BM_AutoplayRecorded: the bot's play of level 1, recorded and kept as every play is, as
@@ -20,7 +20,7 @@
 
 namespace {
 
-constexpr int LEVELS = 30;
+constexpr int LEVELS = 50;
 
 std::filesystem::path BenchDir() {
     auto dir = std::filesystem::temp_directory_path() / "orbita-replay-bench";
@@ -103,7 +103,7 @@ void BM_AutoplayRecorded(benchmark::State& state) {
 BENCHMARK(BM_AutoplayRecorded)->Unit(benchmark::kMillisecond)->Iterations(20)->UseRealTime();
 
 void Summary(orbita::bench::Goals& g) {
-    g.AtLeast("a replay plays back headless at 2000x real time or more (levels 1 to 30)",
+    g.AtLeast("a replay plays back headless at 2000x real time or more (levels 1 to 50)",
               g.Value("BM_VerifyReplay", "sim_s_per_wall_s"), 2000);
     g.Info("bytes in a level's replay, on average", g.Value("BM_VerifyReplay", "bytes_per_replay"));
     g.Info("the bot recorded, level 1, simulated seconds per wall second",

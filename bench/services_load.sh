@@ -34,10 +34,13 @@ scripts/scratch-postgres start "$work/pg" >"$work/pg.env"
 source "$work/pg.env"
 
 ports=()
+# Every player of the load connects from 127.0.0.1: the cap on connections per address is lifted.
 for i in $(seq 1 "$servers"); do
   port=$(free_port)
   "$build/server/orbita-services" --port "$port" --database "$ORBITA_TEST_POSTGRES" --threads 64 \
-    --address-limit 1000000 --token-limit 1000000 2>"$work/server-$i.log" &
+    --address-limit 1000000 --token-limit 1000000 \
+    --address-play-limit 10000000 --token-play-limit 10000000 --registration-limit 1000000 \
+    --max-connections-per-address 1000 2>"$work/server-$i.log" &
   pids+=($!)
   ports+=("$port")
 done

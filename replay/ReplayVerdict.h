@@ -28,6 +28,8 @@ struct ReplayVerdict {
     // after the last check that held, 0 when the first check differed; -1 when every check held
     // (or the file carries none).
     std::int64_t partedFrame = -1;
+    // Frames the check stepped, refused or not: what it cost to play.
+    std::int64_t frames = 0;
 };
 
 }  // namespace orbita::replay

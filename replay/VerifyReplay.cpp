@@ -33,6 +33,7 @@ ReplayVerdict VerifyReplay(std::string_view text, const std::filesystem::path& a
     if (!player.Begin(verdict.error)) return verdict;
     const bool ended = player.PlayToEnd(verdict.error);
     verdict.partedFrame = player.PartedAt().value_or(-1);
+    verdict.frames = player.Frame();
     if (!ended) return verdict;
     const ReplayResult& reached = *player.Reached();
     verdict.won = reached.won;

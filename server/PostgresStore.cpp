@@ -1,48 +1,42 @@
 #include "server/PostgresStore.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
+#include <optional>
 #include <pqxx/pqxx>
 #include <stdexcept>
+
+#include "server/ServiceError.h"
+#include "server/StoreRateLimit.h"
 
 namespace server {
 
 namespace {
 
-constexpr std::array<sql::Migration, 4> MIGRATIONS = {{
-    {1,
-     "CREATE TABLE players (id BIGSERIAL PRIMARY KEY, selector TEXT NOT NULL UNIQUE, "
-     "token_hash TEXT NOT NULL, name TEXT NOT NULL, created_at DOUBLE PRECISION NOT NULL);"
-     "CREATE TABLE submissions (id BIGSERIAL PRIMARY KEY, player_id BIGINT NOT NULL REFERENCES players (id), "
-     "level INTEGER NOT NULL, level_hash TEXT NOT NULL, score BIGINT NOT NULL, stars INTEGER NOT NULL, "
-     "replay_hash TEXT NOT NULL, received_at DOUBLE PRECISION NOT NULL);"
-     "CREATE TABLE best_scores (player_id BIGINT NOT NULL REFERENCES players (id), level INTEGER NOT NULL, "
-     "level_hash TEXT NOT NULL, score BIGINT NOT NULL, stars INTEGER NOT NULL, "
-     "reached_at DOUBLE PRECISION NOT NULL, PRIMARY KEY (player_id, level));"},
-    {2,
-     "CREATE INDEX best_scores_by_level ON best_scores (level, score DESC, reached_at);"
-     "CREATE INDEX submissions_by_player ON submissions (player_id);"},
-    // Boards the server deals; a play ranks only on one. Scores kept before stay, not dealt;
-    // a replay is reported once (replays accepted before may repeat, as they did then).
-    {3,
-     "CREATE TABLE deals (id BIGSERIAL PRIMARY KEY, player_id BIGINT NOT NULL REFERENCES players (id), "
-     "level INTEGER NOT NULL, seed TEXT NOT NULL, state INTEGER NOT NULL, issued_at DOUBLE PRECISION NOT NULL, "
-     "replay_hash TEXT, answer TEXT);"
-     "CREATE UNIQUE INDEX deals_open ON deals (player_id, level) WHERE state = 0;"
-     "CREATE UNIQUE INDEX deals_by_seed ON deals (player_id, level, seed);"
-     "CREATE INDEX deals_latest ON deals (player_id, level, id);"
-     "ALTER TABLE submissions ADD COLUMN deal_id BIGINT REFERENCES deals (id);"
-     "ALTER TABLE submissions ADD COLUMN won INTEGER NOT NULL DEFAULT 1;"
-     "CREATE UNIQUE INDEX submissions_by_replay ON submissions (replay_hash) WHERE deal_id IS NOT NULL;"
-     "ALTER TABLE best_scores ADD COLUMN dealt INTEGER NOT NULL DEFAULT 0;"
-     "ALTER TABLE players ADD COLUMN folded_name TEXT;",
-     SqlStore::FoldNames},
-    // A name is unique as a player reads it.
-    {4, "CREATE UNIQUE INDEX players_by_folded_name ON players (folded_name);"},
-}};
-
 // Any number; the migrations' lock among every server process on the database.
 constexpr std::int64_t MIGRATION_LOCK = 0x6f72626974610001;
+
+// libpq waits at least two seconds for a connection.
+constexpr int MIN_CONNECT_SECONDS = 2;
+
+// What the database's error codes say to the caller: class 08 and the shutdowns are the
+// database gone, 57014 a statement past statement_timeout, 53300 too many connections.
+std::optional<ServiceFault> FaultOf(const std::string& state) {
+    if (state.starts_with("08") || state == "57014" || state == "53300" || state == "57P01" || state == "57P02" ||
+        state == "57P03" || state == "55P03") {
+        return ServiceFault::Unavailable;
+    }
+    if (state == "40001" || state == "40P01" || state == "23505") return ServiceFault::Conflict;
+    return std::nullopt;
+}
+
+// The URL with a bound on connecting, unless it names one itself.
+std::string WithConnectTimeout(const std::string& url, std::chrono::milliseconds timeout) {
+    if (url.find("connect_timeout=") != std::string::npos) return url;
+    const auto seconds = std::max<long long>(MIN_CONNECT_SECONDS, (timeout.count() + 999) / 1000);
+    return url + (url.find('?') == std::string::npos ? "?" : "&") + "connect_timeout=" + std::to_string(seconds);
+}
 
 std::string Text(const SqlValue& value) {
     if (const auto* number = std::get_if<std::int64_t>(&value)) return std::to_string(*number);
@@ -89,17 +83,29 @@ private:
 
 }  // namespace
 
-PostgresStore::PostgresStore(std::string url, const engine::Clock& clock, int connections)
-    : SqlStore(clock), m_url(std::move(url)), m_capacity(connections) {
+PostgresStore::PostgresStore(std::string url, const engine::Clock& clock, const StoreSettings& settings)
+    : SqlStore(clock),
+      m_timeout(settings.statementTimeoutMs),
+      m_capacity(settings.connections) {
+    m_url = WithConnectTimeout(url, m_timeout);
     // The first connection now, so that a wrong address fails at start, not at the first request.
-    m_idle.push_back(std::make_unique<pqxx::connection>(m_url));
+    m_idle.push_back(Open());
 }
 
 PostgresStore::~PostgresStore() = default;
 
+std::unique_ptr<pqxx::connection> PostgresStore::Open() const {
+    auto connection = std::make_unique<pqxx::connection>(m_url);
+    // Kept by the connection, and set again by libpqxx should it reconnect by itself.
+    connection->set_variable("statement_timeout", std::to_string(m_timeout.count()));
+    return connection;
+}
+
 std::unique_ptr<pqxx::connection> PostgresStore::Borrow() {
     std::unique_lock lock(m_mutex);
-    m_returned.wait(lock, [&] { return !m_idle.empty() || m_lent + static_cast<int>(m_idle.size()) < m_capacity; });
+    const bool free = m_returned.wait_for(
+        lock, m_timeout, [&] { return !m_idle.empty() || m_lent + static_cast<int>(m_idle.size()) < m_capacity; });
+    if (!free) throw ServiceError(ServiceFault::Unavailable, "store: every connection to the database stayed in use");
     ++m_lent;
     if (!m_idle.empty()) {
         std::unique_ptr<pqxx::connection> connection = std::move(m_idle.back());
@@ -118,6 +124,20 @@ void PostgresStore::GiveBack(std::unique_ptr<pqxx::connection> connection) {
     m_returned.notify_one();
 }
 
+void PostgresStore::DropIdle() {
+    std::vector<std::unique_ptr<pqxx::connection>> dropped;
+    {
+        std::lock_guard lock(m_mutex);
+        dropped.swap(m_idle);
+    }
+    m_returned.notify_all();
+}
+
+StoreStats PostgresStore::Stats() {
+    std::lock_guard lock(m_mutex);
+    return {m_lent, m_capacity};
+}
+
 void PostgresStore::InTransaction(const std::function<void(SqlSession&)>& work) {
     // A connection the database dropped (a restart, an idle timeout) fails before anything is
     // committed, so the work is tried once more on a new one. A commit whose outcome is unknown
@@ -125,14 +145,26 @@ void PostgresStore::InTransaction(const std::function<void(SqlSession&)>& work) 
     for (int attempt = 1;; ++attempt) {
         std::unique_ptr<pqxx::connection> connection = Borrow();
         try {
-            if (!connection) connection = std::make_unique<pqxx::connection>(m_url);
+            if (!connection) connection = Open();
             pqxx::work transaction(*connection);
             PostgresSession session(transaction);
             work(session);
             transaction.commit();
-        } catch (const pqxx::broken_connection&) {
+        } catch (const pqxx::broken_connection& error) {
             GiveBack(nullptr);
+            DropIdle();
             if (attempt < 2) continue;
+            throw ServiceError(ServiceFault::Unavailable, std::string("store: the database is unreachable: ") +
+                                                              error.what());
+        } catch (const pqxx::in_doubt_error& error) {
+            GiveBack(nullptr);
+            throw ServiceError(ServiceFault::Unavailable, std::string("store: a commit's outcome is unknown: ") +
+                                                              error.what());
+        } catch (const pqxx::sql_error& error) {
+            GiveBack(std::move(connection));
+            if (const std::optional<ServiceFault> fault = FaultOf(error.sqlstate())) {
+                throw ServiceError(*fault, std::string("store: ") + error.what());
+            }
             throw;
         } catch (...) {
             GiveBack(std::move(connection));
@@ -143,9 +175,30 @@ void PostgresStore::InTransaction(const std::function<void(SqlSession&)>& work) 
     }
 }
 
-std::span<const sql::Migration> PostgresStore::Migrations() const { return MIGRATIONS; }
+bool PostgresStore::HasVersionTable(SqlSession& session) {
+    return AsInt(session.Run(sql::POSTGRESQL_HAS_VERSION_TABLE, {}).at(0).at(0)) != 0;
+}
+
+std::unique_ptr<RateLimit> PostgresStore::SharedLimit(const std::string& name, double burst, double perSecond) {
+    return std::make_unique<StoreRateLimit>(*this, name, burst, perSecond);
+}
+
+bool PostgresStore::SpendShared(const std::string& name, const std::string& key, double cost, double burst,
+                                double perSecond) {
+    bool spent = false;
+    InTransaction([&](SqlSession& session) {
+        spent = !session.Run(sql::SPEND_FROM_BUCKET, {name, key, burst, cost, perSecond}).empty();
+    });
+    return spent;
+}
+
+void PostgresStore::PruneShared(const std::string& name, double seconds) {
+    InTransaction([&](SqlSession& session) { session.Run(sql::PRUNE_BUCKETS, {name, seconds}); });
+}
 
 void PostgresStore::LockForMigration(SqlSession& session) {
+    // A migration may rewrite large tables: no bound on its statements, nor on waiting its turn.
+    session.RunScript("SET LOCAL statement_timeout = 0");
     session.Run("SELECT pg_advisory_xact_lock($1)", {MIGRATION_LOCK});
 }
 

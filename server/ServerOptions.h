@@ -1,28 +1,45 @@
 #pragma once
-// The services server's command line:
-//   orbita-services [--port N] [--database URL] [--assets DIR] [--allow-origin ORIGIN]
-//                   [--behind-proxy] [--threads N] [--address-limit N] [--token-limit N]
-// It always listens on 127.0.0.1: whatever faces the network is a reverse proxy in front.
+// The services server's options, from one table: each has its flag, its environment variable
+// (ORBITA_SERVICES_…), its default, its range and its help, and `--help` prints them all. A flag
+// beats its variable; an unknown option or a value out of range is refused by name.
 
-#include <optional>
+#include <map>
 #include <string>
 #include <vector>
 
-#include "server/HttpServer.h"
+#include "server/ListenerSettings.h"
+#include "server/ServicesRouter.h"
 
 namespace server {
 
 struct ServerOptions {
-    // 0 takes a port the system picks; the start line names it.
-    int port = 8787;
+    // Where and how connections are taken; loopback by default, a reverse proxy faces the network.
+    ListenerSettings listener;
     // Empty: the SQLite file in the user's data folder.
     std::string database;
     std::string assetsDir;
+    // Empty: one JSON line a request on stderr.
+    std::string accessLog;
     HttpSettings http;
+    // Replays played at once; more submissions are answered 503.
+    int verifications = 1;
+    // For the stores to take: connections to PostgreSQL, and how long a statement may run.
+    int databaseConnections = 8;
+    int statementTimeoutMs = 5000;
+    // ORBITA_SERVICES_ variables that name no option, for a warning.
+    std::vector<std::string> unknownVariables;
 
-    // The options, or a message that says what is wrong.
-    static std::optional<ServerOptions> Parse(const std::vector<std::string>& args, std::string& error);
-    static const char* Usage();
+    enum class Outcome { Run, Help, Refused };
+    using Environment = std::map<std::string, std::string>;
+
+    ServerOptions();
+    // Reads `environment` (the process's ORBITA_SERVICES_ variables), then `args` over it.
+    static Outcome Parse(const std::vector<std::string>& args, const Environment& environment, ServerOptions& out,
+                         std::string& error);
+    // The ORBITA_SERVICES_ variables of `envp` (main's third argument, or environ).
+    static Environment FromEnvironment(char** envp);
+    // The table, as --help prints it.
+    static std::string Help();
 };
 
 }  // namespace server

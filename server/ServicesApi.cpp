@@ -125,6 +125,13 @@ Answer ServicesApi::Closed(const DealRecord& deal, const std::string& replayHash
 Answer ServicesApi::Record(const PlayerRecord& player, const DealRecord& deal, std::string_view replay,
                            const std::string& replayHash) {
     const Verdict verdict = m_verifier.Verify(replay);
+    Answer answer = Checked(player, deal, verdict, replayHash);
+    answer.frames = verdict.frames;
+    return answer;
+}
+
+Answer ServicesApi::Checked(const PlayerRecord& player, const DealRecord& deal, const Verdict& verdict,
+                            const std::string& replayHash) {
     if (!verdict.ok) return Refuse(422, verdict.error.empty() ? "the replay was refused" : verdict.error);
     if (verdict.score < 0) return Refuse(422, "the replay's score is below nothing");
     const ReportOutcome outcome =
@@ -185,8 +192,14 @@ Answer ServicesApi::Achievements(std::string_view authorization) {
 }
 
 Answer ServicesApi::Health() {
-    if (!m_store.Healthy()) return {503, {{"status", "unavailable"}}};
-    return {200, {{"status", "ok"}}};
+    bool healthy = false;
+    try {
+        healthy = m_store.Healthy();
+    } catch (const std::exception&) {
+        // A database that throws does not answer either.
+    }
+    if (!healthy) return {503, {{"status", "unavailable"}, {"database", "down"}}};
+    return {200, {{"status", "ok"}, {"database", "ok"}}};
 }
 
 }  // namespace server

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "server/ReplayVerifier.h"
 #include "server/Store.h"
 
 namespace engine {
@@ -22,6 +23,9 @@ class ReplayVerifier;
 struct Answer {
     int status = 200;
     nlohmann::json body;
+    // Frames the replay's check played, refused or not; 0 when none was played. The router
+    // charges them to the player's budget of verified play.
+    std::int64_t frames = 0;
 };
 
 class ServicesApi {
@@ -44,7 +48,10 @@ public:
     // `level` is the query's text, or nothing for the total's board.
     Answer Leaderboard(std::optional<std::string_view> level, std::string_view authorization);
     Answer Achievements(std::string_view authorization);
+    // Whether the database answers: the readiness a load balancer asks.
     Answer Health();
+
+    Store& Storage() const { return m_store; }
 
     // The token of "Bearer TOKEN", or nothing.
     static std::optional<std::string_view> BearerToken(std::string_view authorization);
@@ -57,6 +64,9 @@ private:
     // Plays the replay of the open deal and records what it reached.
     Answer Record(const PlayerRecord& player, const DealRecord& deal, std::string_view replay,
                   const std::string& replayHash);
+    // Records what the check found, or refuses it.
+    Answer Checked(const PlayerRecord& player, const DealRecord& deal, const Verdict& verdict,
+                   const std::string& replayHash);
 
     Store& m_store;
     ReplayVerifier& m_verifier;

@@ -4,14 +4,17 @@
 #include <stdexcept>
 
 #include "engine/platform/Clock.h"
+#include "server/MigrationScript.h"
 #include "server/PlayerName.h"
+#include "server/RateLimiter.h"
 
 namespace server {
 
 namespace {
-constexpr std::string_view MIGRATIONS_TABLE =
-    "CREATE TABLE IF NOT EXISTS schema_migrations (version INTEGER PRIMARY KEY, "
-    "applied_at DOUBLE PRECISION NOT NULL)";
+// The step whose work folds the names, which needs the game's own name rule.
+constexpr int FOLDS_NAMES = 3;
+// The step from which the version table keeps a timestamp.
+constexpr int KEEPS_TIMESTAMPS = 5;
 
 std::vector<BoardEntry> Entries(const std::vector<SqlRow>& rows) {
     std::vector<BoardEntry> entries;
@@ -21,10 +24,6 @@ std::vector<BoardEntry> Entries(const std::vector<SqlRow>& rows) {
                            SqlStore::AsInt(row[3]), SqlStore::AsInt(row[5]), SqlStore::AsInt(row[4]) != 0});
     }
     return entries;
-}
-
-int VersionIn(SqlSession& session) {
-    return static_cast<int>(SqlStore::AsInt(session.Run(sql::SCHEMA_VERSION, {}).at(0).at(0)));
 }
 
 // Seeds take all 64 bits without sign; the stores keep them as decimal text.
@@ -56,37 +55,46 @@ std::string SqlStore::AsText(const SqlValue& value) {
 double SqlStore::Now() const { return m_clock.UtcSecondsSince1970(); }
 
 void SqlStore::Migrate() {
-    const std::span<const sql::Migration> migrations = Migrations();
-    MigrateTo(migrations.empty() ? 0 : migrations.back().version);
+    const std::span<const MigrationScript> scripts = MigrationScript::Embedded();
+    MigrateTo(scripts.empty() ? 0 : scripts.back().version);
 }
 
 void SqlStore::MigrateTo(int version) {
-    InTransaction([&](SqlSession& session) {
-        LockForMigration(session);
-        session.RunScript(MIGRATIONS_TABLE);
-        const int current = VersionIn(session);
-        const std::span<const sql::Migration> migrations = Migrations();
-        const int latest = migrations.empty() ? 0 : migrations.back().version;
-        if (current > latest) {
-            throw std::runtime_error("store: the database's schema version " + std::to_string(current) +
-                                     " is newer than this server's " + std::to_string(latest));
-        }
-        for (const sql::Migration& migration : migrations) {
-            if (migration.version <= current || migration.version > version) continue;
-            session.RunScript(migration.statements);
-            if (migration.work) migration.work(session);
-            session.Run(sql::MARK_MIGRATION, {std::int64_t{migration.version}, Now()});
-        }
-    });
+    const std::span<const MigrationScript> scripts = MigrationScript::Embedded();
+    const int latest = scripts.empty() ? 0 : scripts.back().version;
+    for (const MigrationScript& script : scripts) {
+        if (script.version > version) break;
+        InMigration([&](SqlSession& session) {
+            LockForMigration(session);
+            // Read again under the lock: another process may have applied it meanwhile.
+            const int current = VersionIn(session);
+            if (current > latest) {
+                throw std::runtime_error("store: the database's schema version " + std::to_string(current) +
+                                         " is newer than this server's " + std::to_string(latest));
+            }
+            if (current >= script.version) return;
+            const std::string statements = script.For(Dialect());
+            if (!statements.empty()) session.RunScript(statements);
+            if (script.version == FOLDS_NAMES) FoldNames(session);
+            session.Run(script.version >= KEEPS_TIMESTAMPS ? sql::MARK_MIGRATION : sql::MARK_MIGRATION_IN_SECONDS,
+                        {std::int64_t{script.version}, Now()});
+        });
+    }
+}
+
+int SqlStore::VersionIn(SqlSession& session) {
+    if (!HasVersionTable(session)) return 0;
+    return static_cast<int>(AsInt(session.Run(sql::SCHEMA_VERSION, {}).at(0).at(0)));
 }
 
 int SqlStore::SchemaVersion() {
     int version = 0;
-    InTransaction([&](SqlSession& session) {
-        session.RunScript(MIGRATIONS_TABLE);
-        version = VersionIn(session);
-    });
+    InTransaction([&](SqlSession& session) { version = VersionIn(session); });
     return version;
+}
+
+std::unique_ptr<RateLimit> SqlStore::SharedLimit(const std::string&, double burst, double perSecond) {
+    return std::make_unique<RateLimiter>(burst, perSecond);
 }
 
 bool SqlStore::Healthy() {

@@ -1,6 +1,6 @@
 #pragma once
 // The store's rules written once over SQL: what both the SQLite and the PostgreSQL store do,
-// given a transaction on one connection and their own schema migrations.
+// given a transaction on one connection. The schema's steps are server/migrations/*.sql.
 
 #include <cstddef>
 #include <cstdint>
@@ -39,9 +39,10 @@ public:
 
     void Migrate() override;
     // Brings the schema up to `version` only: a store as an older server left it, for the tests
-    // of the migrations.
+    // of the migrations. Each step commits on its own with its row in schema_migrations.
     void MigrateTo(int version);
     int SchemaVersion() override;
+    std::unique_ptr<RateLimit> SharedLimit(const std::string& name, double burst, double perSecond) override;
     bool Healthy() override;
     std::optional<std::int64_t> AddPlayer(const std::string& selector, const std::string& tokenHash,
                                           const std::string& name) override;
@@ -63,11 +64,17 @@ public:
 protected:
     // Runs `work` in one transaction: committed when it returns, rolled back when it throws.
     virtual void InTransaction(const std::function<void(SqlSession&)>& work) = 0;
-    virtual std::span<const sql::Migration> Migrations() const = 0;
-    // Keeps other server processes out while one migrates.
+    // One step of the schema in its own transaction; a store may loosen its checks around it.
+    virtual void InMigration(const std::function<void(SqlSession&)>& work) { InTransaction(work); }
+    // "sqlite" or "postgresql": the sections of the migrations this store runs.
+    virtual std::string_view Dialect() const = 0;
+    virtual bool HasVersionTable(SqlSession& session) = 0;
+    // Keeps other server processes out while one migrates, and lifts the statements' time bound.
     virtual void LockForMigration(SqlSession& session) = 0;
     // Seconds since 1970, for the rows' dates.
     double Now() const;
+    // 0 without a version table: a database no server has migrated.
+    int VersionIn(SqlSession& session);
 
 private:
     const engine::Clock& m_clock;

@@ -3,55 +3,52 @@
 #include <sqlite3.h>
 
 #include <array>
+#include <chrono>
 #include <memory>
 #include <stdexcept>
 #include <string>
+
+#include "server/ServiceError.h"
 
 namespace server {
 
 namespace {
 
-constexpr std::array<sql::Migration, 4> MIGRATIONS = {{
-    {1,
-     "CREATE TABLE players (id INTEGER PRIMARY KEY, selector TEXT NOT NULL UNIQUE, "
-     "token_hash TEXT NOT NULL, name TEXT NOT NULL, created_at REAL NOT NULL);"
-     "CREATE TABLE submissions (id INTEGER PRIMARY KEY, player_id INTEGER NOT NULL REFERENCES players (id), "
-     "level INTEGER NOT NULL, level_hash TEXT NOT NULL, score INTEGER NOT NULL, stars INTEGER NOT NULL, "
-     "replay_hash TEXT NOT NULL, received_at REAL NOT NULL);"
-     "CREATE TABLE best_scores (player_id INTEGER NOT NULL REFERENCES players (id), level INTEGER NOT NULL, "
-     "level_hash TEXT NOT NULL, score INTEGER NOT NULL, stars INTEGER NOT NULL, reached_at REAL NOT NULL, "
-     "PRIMARY KEY (player_id, level));"},
-    {2,
-     "CREATE INDEX best_scores_by_level ON best_scores (level, score DESC, reached_at);"
-     "CREATE INDEX submissions_by_player ON submissions (player_id);"},
-    // Boards the server deals; a play ranks only on one. Scores kept before stay, not dealt;
-    // a replay is reported once (replays accepted before may repeat, as they did then).
-    {3,
-     "CREATE TABLE deals (id INTEGER PRIMARY KEY, player_id INTEGER NOT NULL REFERENCES players (id), "
-     "level INTEGER NOT NULL, seed TEXT NOT NULL, state INTEGER NOT NULL, issued_at REAL NOT NULL, "
-     "replay_hash TEXT, answer TEXT);"
-     "CREATE UNIQUE INDEX deals_open ON deals (player_id, level) WHERE state = 0;"
-     "CREATE UNIQUE INDEX deals_by_seed ON deals (player_id, level, seed);"
-     "CREATE INDEX deals_latest ON deals (player_id, level, id);"
-     "ALTER TABLE submissions ADD COLUMN deal_id INTEGER REFERENCES deals (id);"
-     "ALTER TABLE submissions ADD COLUMN won INTEGER NOT NULL DEFAULT 1;"
-     "CREATE UNIQUE INDEX submissions_by_replay ON submissions (replay_hash) WHERE deal_id IS NOT NULL;"
-     "ALTER TABLE best_scores ADD COLUMN dealt INTEGER NOT NULL DEFAULT 0;"
-     "ALTER TABLE players ADD COLUMN folded_name TEXT;",
-     SqlStore::FoldNames},
-    // A name is unique as a player reads it.
-    {4, "CREATE UNIQUE INDEX players_by_folded_name ON players (folded_name);"},
-}};
+// Checked every so many steps of SQLite's machine.
+constexpr int PROGRESS_STEPS = 1000;
 
+// Busy and locked come back once the busy timeout has passed; interrupted, past the deadline.
 [[noreturn]] void Fail(sqlite3* db, const std::string& what) {
-    throw std::runtime_error("store: " + what + ": " + sqlite3_errmsg(db));
+    const std::string message = "store: " + what + ": " + sqlite3_errmsg(db);
+    const int code = sqlite3_extended_errcode(db);
+    switch (code & 0xff) {
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED:
+        case SQLITE_INTERRUPT:
+            throw ServiceError(ServiceFault::Unavailable, message);
+        default:
+            break;
+    }
+    if (code == SQLITE_CONSTRAINT_UNIQUE || code == SQLITE_CONSTRAINT_PRIMARYKEY) {
+        throw ServiceError(ServiceFault::Conflict, message);
+    }
+    throw std::runtime_error(message);
 }
+
+int PastDeadline(void* bound) {
+    return std::chrono::steady_clock::now() > static_cast<SqliteStore::Bound*>(bound)->deadline ? 1 : 0;
+}
+
+// The times are REAL seconds since 1970 already (migration 5): both functions return them.
+void SameTime(sqlite3_context* context, int, sqlite3_value** values) { sqlite3_result_value(context, values[0]); }
 
 class SqliteSession : public SqlSession {
 public:
-    explicit SqliteSession(sqlite3* db) : m_db(db) {}
+    SqliteSession(sqlite3* db, SqliteStore::Bound& bound) : m_db(db), m_bound(bound) {}
 
     std::vector<SqlRow> Run(std::string_view statement, const std::vector<SqlValue>& params) override {
+        m_bound.deadline = m_bound.unbounded ? std::chrono::steady_clock::time_point::max()
+                                             : std::chrono::steady_clock::now() + m_bound.timeout;
         sqlite3_stmt* raw = nullptr;
         if (sqlite3_prepare_v2(m_db, statement.data(), static_cast<int>(statement.size()), &raw, nullptr) !=
             SQLITE_OK) {
@@ -69,10 +66,10 @@ public:
     void RunScript(std::string_view statements) override {
         const std::string text(statements);
         char* error = nullptr;
+        m_bound.deadline = std::chrono::steady_clock::time_point::max();
         if (sqlite3_exec(m_db, text.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
-            const std::string message = error ? error : "unknown error";
             sqlite3_free(error);
-            throw std::runtime_error("store: a migration failed: " + message);
+            Fail(m_db, "a migration failed");
         }
     }
 
@@ -118,11 +115,13 @@ private:
     }
 
     sqlite3* m_db;
+    SqliteStore::Bound& m_bound;
 };
 
 }  // namespace
 
-SqliteStore::SqliteStore(const std::filesystem::path& file, const engine::Clock& clock) : SqlStore(clock) {
+SqliteStore::SqliteStore(const std::filesystem::path& file, const engine::Clock& clock, const StoreSettings& settings)
+    : SqlStore(clock), m_bound{std::chrono::milliseconds(settings.statementTimeoutMs)} {
     if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path());
     if (sqlite3_open_v2(file.c_str(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                         nullptr) != SQLITE_OK) {
@@ -130,7 +129,9 @@ SqliteStore::SqliteStore(const std::filesystem::path& file, const engine::Clock&
         sqlite3_close(m_db);
         throw std::runtime_error("store: cannot open " + file.string() + ": " + message);
     }
-    sqlite3_busy_timeout(m_db, 5000);
+    sqlite3_busy_timeout(m_db, settings.statementTimeoutMs);
+    sqlite3_progress_handler(m_db, PROGRESS_STEPS, PastDeadline, &m_bound);
+    AddTimeFunctions();
     Exec("PRAGMA journal_mode = WAL");
     // An answered submission must survive a crash of the machine, not only of the process.
     Exec("PRAGMA synchronous = FULL");
@@ -139,23 +140,57 @@ SqliteStore::SqliteStore(const std::filesystem::path& file, const engine::Clock&
 
 SqliteStore::~SqliteStore() { sqlite3_close(m_db); }
 
+void SqliteStore::AddTimeFunctions() {
+    for (const char* name : {"to_timestamp", "epoch_seconds"}) {
+        if (sqlite3_create_function(m_db, name, 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, SameTime, nullptr,
+                                    nullptr) != SQLITE_OK) {
+            Fail(m_db, "cannot add the time functions");
+        }
+    }
+}
+
 void SqliteStore::Exec(const char* statement) {
     if (sqlite3_exec(m_db, statement, nullptr, nullptr, nullptr) != SQLITE_OK) Fail(m_db, statement);
 }
 
-void SqliteStore::InTransaction(const std::function<void(SqlSession&)>& work) {
-    std::lock_guard lock(m_mutex);
-    Exec("BEGIN IMMEDIATE");
+void SqliteStore::InTransaction(const std::function<void(SqlSession&)>& work) { Transact(work, false); }
+
+void SqliteStore::InMigration(const std::function<void(SqlSession&)>& work) { Transact(work, true); }
+
+void SqliteStore::Transact(const std::function<void(SqlSession&)>& work, bool checkForeignKeys) {
+    std::unique_lock lock(m_mutex, m_bound.timeout);
+    if (!lock) throw ServiceError(ServiceFault::Unavailable, "store: the database stayed busy");
+    m_lent = true;
+    m_bound.unbounded = false;
+    // Outside a transaction: SQLite ignores the pragma inside one.
+    if (checkForeignKeys) Exec("PRAGMA foreign_keys = OFF");
     try {
-        SqliteSession session(m_db);
-        work(session);
-        Exec("COMMIT");
+        Exec("BEGIN IMMEDIATE");
+        try {
+            SqliteSession session(m_db, m_bound);
+            work(session);
+            if (checkForeignKeys && !session.Run("PRAGMA foreign_key_check", {}).empty()) {
+                throw std::runtime_error("store: a migration left rows whose references are gone");
+            }
+            // The bound is the statements'; the commit is never cut short for the work around them.
+            m_bound.deadline = std::chrono::steady_clock::time_point::max();
+            Exec("COMMIT");
+        } catch (...) {
+            m_bound.deadline = std::chrono::steady_clock::time_point::max();
+            sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+            throw;
+        }
     } catch (...) {
-        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+        if (checkForeignKeys) sqlite3_exec(m_db, "PRAGMA foreign_keys = ON", nullptr, nullptr, nullptr);
+        m_lent = false;
         throw;
     }
+    if (checkForeignKeys) Exec("PRAGMA foreign_keys = ON");
+    m_lent = false;
 }
 
-std::span<const sql::Migration> SqliteStore::Migrations() const { return MIGRATIONS; }
+bool SqliteStore::HasVersionTable(SqlSession& session) {
+    return AsInt(session.Run(sql::SQLITE_HAS_VERSION_TABLE, {}).at(0).at(0)) != 0;
+}
 
 }  // namespace server

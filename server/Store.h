@@ -1,14 +1,19 @@
 #pragma once
 // Where the server keeps players and verified scores. SQLite for one server host, PostgreSQL
 // when several server processes share a database; both answer the same calls the same way.
-// Every call is safe from several request threads at once.
+// Every call is safe from several request threads at once. A database that does not answer
+// in time throws ServiceError Unavailable, a change another one beat throws Conflict.
 
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include "server/RateLimit.h"
+#include "server/StoreSettings.h"
 
 namespace engine {
 class Clock;
@@ -94,15 +99,27 @@ struct ReportOutcome {
     std::string answer;
 };
 
+// How busy the store's connections are, for /metrics: those lent to requests now, and how many
+// there may be.
+struct StoreStats {
+    int connectionsInUse = 0;
+    int connections = 0;
+};
+
 class Store {
 public:
     virtual ~Store() = default;
 
     // Brings the schema up to date; a store newer than this program is an error.
     virtual void Migrate() = 0;
+    // 0 for a database no server has migrated; reading it changes nothing.
     virtual int SchemaVersion() = 0;
     // True while the database answers.
     virtual bool Healthy() = 0;
+    virtual StoreStats Stats() = 0;
+    // A budget named `name` that every server process on this database spends from; where one
+    // process owns the database, one kept in the process.
+    virtual std::unique_ptr<RateLimit> SharedLimit(const std::string& name, double burst, double perSecond) = 0;
 
     // `selector` is the token's public part, unique; returns the new player's id, or nothing
     // when another player's name reads the same (PlayerName::Folded).
@@ -133,6 +150,6 @@ public:
 
 // "sqlite:///path/file.db", a plain path, or "postgresql://…" (also "postgres://…"); throws
 // on any other form. The clock dates the rows.
-std::unique_ptr<Store> OpenStore(const std::string& url, const engine::Clock& clock);
+std::unique_ptr<Store> OpenStore(const std::string& url, const engine::Clock& clock, const StoreSettings& settings = {});
 
 }  // namespace server

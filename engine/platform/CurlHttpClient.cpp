@@ -128,7 +128,12 @@ HttpResponse CurlHttpClient::Exchange(const HttpRequest& request, const bool& st
     if (code != CURLE_OK) return {.error = curl_easy_strerror(code)};
     long status = 0;
     curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
-    return {.status = static_cast<int>(status), .body = std::move(transfer.body)};
+    HttpResponse response{.status = static_cast<int>(status), .body = std::move(transfer.body)};
+    curl_header* retry = nullptr;
+    if (curl_easy_header(c, "Retry-After", 0, CURLH_HEADER, -1, &retry) == CURLHE_OK && retry) {
+        response.retryAfterSeconds = RetryAfterSeconds(retry->value);
+    }
+    return response;
 }
 
 }  // namespace engine

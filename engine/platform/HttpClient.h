@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -32,7 +33,23 @@ struct HttpResponse {
     std::string body{};
     // Why no answer came; empty when one did.
     std::string error{};
+    // The answer's Retry-After in seconds (its number form; a date reads as none); 0 for none.
+    int retryAfterSeconds = 0;
 };
+
+// A Retry-After header's seconds: whole digits only, at most a day; 0 for anything else.
+inline int RetryAfterSeconds(std::string_view value) {
+    constexpr int DAY = 24 * 3600;
+    while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
+    while (!value.empty() && (value.back() == ' ' || value.back() == '\t')) value.remove_suffix(1);
+    if (value.empty() || value.size() > 9) return 0;
+    int seconds = 0;
+    for (char c : value) {
+        if (c < '0' || c > '9') return 0;
+        seconds = seconds * 10 + (c - '0');
+    }
+    return seconds > DAY ? DAY : seconds;
+}
 
 class HttpClient {
 public:

@@ -22,9 +22,9 @@ std::vector<HttpRequest> RecordingHttpClient::Waiting() const {
     return out;
 }
 
-bool RecordingHttpClient::Answer(int status, std::string body) {
+bool RecordingHttpClient::Answer(int status, std::string body, int retryAfterSeconds) {
     if (m_waiting.empty()) return false;
-    HttpResponse response{.status = status, .body = std::move(body)};
+    HttpResponse response{.status = status, .body = std::move(body), .retryAfterSeconds = retryAfterSeconds};
     if (status == 0) response.error = "no answer (test)";
     m_answered.emplace_back(std::move(m_waiting.front().done), std::move(response));
     m_waiting.pop_front();

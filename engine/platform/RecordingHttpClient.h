@@ -25,7 +25,7 @@ public:
     const std::vector<HttpRequest>& Sent() const { return m_sent; }
     // Answers the oldest waiting request; status 0 is no answer (a timeout, no connection).
     // False when nothing waits.
-    bool Answer(int status, std::string body = "");
+    bool Answer(int status, std::string body = "", int retryAfterSeconds = 0);
 
 private:
     struct Exchange {

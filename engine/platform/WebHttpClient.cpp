@@ -14,10 +14,11 @@ WebHttpClient* g_current = nullptr;
 // clang-format off
 EM_JS(void, orbita_http_send, (int id, const char* method, const char* url, const char* headers,
                                const char* body, int bodySize, double timeoutMs), {
-    const answer = (status, text, error) => {
+    const answer = (status, text, error, retry) => {
         const t = allocateUTF8(text);
         const e = allocateUTF8(error);
-        _orbita_http_answered(id, status, t, e);
+        const r = allocateUTF8(retry || "");
+        _orbita_http_answered(id, status, t, e, r);
     };
     const controller = new AbortController();
     const timer = setTimeout(() => controller.abort(), timeoutMs);
@@ -25,7 +26,8 @@ EM_JS(void, orbita_http_send, (int id, const char* method, const char* url, cons
                       signal: controller.signal, redirect: "error", credentials: "omit" };
     if (bodySize > 0) options.body = HEAPU8.slice(body, body + bodySize);
     fetch(UTF8ToString(url), options)
-        .then((response) => response.text().then((text) => answer(response.status, text, "")))
+        .then((response) => response.text().then((text) => answer(response.status, text, "",
+                                                                        response.headers.get("Retry-After"))))
         .catch((e) => answer(0, "", e.name === "AbortError" ? "timed out" : String(e.message || e)))
         .finally(() => clearTimeout(timer));
 });
@@ -68,9 +70,14 @@ void WebHttpClient::DeliverPending() {
 
 }  // namespace engine
 
-extern "C" EMSCRIPTEN_KEEPALIVE void orbita_http_answered(int id, int status, char* body, char* error) {
-    engine::HttpResponse response{.status = status, .body = body ? body : "", .error = error ? error : ""};
+extern "C" EMSCRIPTEN_KEEPALIVE void orbita_http_answered(int id, int status, char* body, char* error,
+                                                          char* retryAfter) {
+    engine::HttpResponse response{.status = status,
+                                  .body = body ? body : "",
+                                  .error = error ? error : "",
+                                  .retryAfterSeconds = retryAfter ? engine::RetryAfterSeconds(retryAfter) : 0};
     std::free(body);
     std::free(error);
+    std::free(retryAfter);
     if (engine::g_current) engine::g_current->Answered(id, std::move(response));
 }

@@ -45,7 +45,7 @@ constexpr std::array<LoadAction, sizeof...(N)> LevelLoads(std::integer_sequence<
 }
 
 // The action names of the level loads, build index 1 first.
-constexpr std::array<std::string_view, LoadLevel::LAST_LEVEL> LEVEL_LOAD_NAMES = {
+constexpr std::array<std::string_view, LoadLevel::LOAD_ACTIONS> LEVEL_LOAD_NAMES = {
     "LoadOne",  "LoadTwo", "LoadThree", "LoadFour", "LoadFive", "LoadSix", "LoadSeven", "LoadEight",
     "LoadNine", "LoadTen", "Load11",    "Load12",   "Load13",   "Load14",  "Load15",    "Load16",
     "Load17",   "Load18",  "Load19",    "Load20",   "Load21",   "Load22",  "Load23",    "Load24",
@@ -66,7 +66,7 @@ void LoadLevel::Register(engine::ComponentRegistry& registry) {
         .Action("World1", &LoadLevel::World1)
         .Action("World2", &LoadLevel::World2)
         .Action("Loading", &LoadLevel::Loading);
-    constexpr auto loads = LevelLoads(std::make_integer_sequence<int, LAST_LEVEL>{});
+    constexpr auto loads = LevelLoads(std::make_integer_sequence<int, LOAD_ACTIONS>{});
     for (std::size_t i = 0; i < loads.size(); ++i) type.Action(std::string(LEVEL_LOAD_NAMES[i]), loads[i]);
 }
 

@@ -14,7 +14,8 @@ namespace orbita {
 
 class LoadLevel : public engine::Component {
 public:
-    static constexpr int LAST_LEVEL = 30;
+    // The level loads scene controls can name; levels past them load from their map stop.
+    static constexpr int LOAD_ACTIONS = 30;
 
     engine::Ref<engine::GameObject> activeLoading;
     engine::Ref<engine::Text> HighScore;
@@ -32,7 +33,7 @@ public:
     // LoadOne … Load30 in scene data.
     template <int N>
     void LoadLevelAt() {
-        static_assert(N >= 1 && N <= LAST_LEVEL);
+        static_assert(N >= 1 && N <= LOAD_ACTIONS);
         LoadBuildIndex(N);
     }
 

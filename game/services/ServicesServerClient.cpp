@@ -222,11 +222,11 @@ void ServicesServerClient::Dealt(int level, std::int64_t after, const HttpRespon
     }
     if (response.status == 401) {
         ForgetToken();
-        Failed(what, ReasonOf(response));
+        Failed(what, ReasonOf(response), response.retryAfterSeconds);
         return;
     }
     if (!Refused(response)) {
-        Failed(what, ReasonOf(response));
+        Failed(what, ReasonOf(response), response.retryAfterSeconds);
         return;
     }
     m_refusedLevels.insert(level);
@@ -288,7 +288,8 @@ void ServicesServerClient::Registered(const HttpResponse& response) {
         return;
     }
     const bool answered = response.status / 100 == 2;
-    Failed("registering", answered ? "the answer is no registration: " + error : ReasonOf(response));
+    Failed("registering", answered ? "the answer is no registration: " + error : ReasonOf(response),
+           response.retryAfterSeconds);
 }
 
 void ServicesServerClient::Submitted(const HttpResponse& response) {
@@ -307,11 +308,11 @@ void ServicesServerClient::Submitted(const HttpResponse& response) {
     }
     if (response.status == 401) {
         ForgetToken();
-        Failed("submitting a replay", ReasonOf(response));
+        Failed("submitting a replay", ReasonOf(response), response.retryAfterSeconds);
         return;
     }
     if (!Refused(response)) {
-        Failed("submitting a replay", ReasonOf(response));
+        Failed("submitting a replay", ReasonOf(response), response.retryAfterSeconds);
         return;
     }
     m_log.Warning("Services: the server refused a replay, which is dropped: " + ReasonOf(response) +
@@ -337,8 +338,9 @@ void ServicesServerClient::ForgetToken() {
     m_store.DeleteKey(TOKEN_KEY);
 }
 
-void ServicesServerClient::Failed(const std::string& what, const std::string& reason) {
+void ServicesServerClient::Failed(const std::string& what, const std::string& reason, int retryAfterSeconds) {
     m_retryDelay = m_retryDelay == 0 ? FIRST_RETRY_SECONDS : std::min(m_retryDelay * 2, MAX_RETRY_SECONDS);
+    m_retryDelay = std::max(m_retryDelay, std::min(static_cast<double>(retryAfterSeconds), MAX_RETRY_SECONDS));
     m_nextTry = m_now + m_retryDelay;
     m_log.Line("Services: " + what + " failed (" + reason + "); next try in " +
                std::to_string(static_cast<int>(m_retryDelay)) + " s");

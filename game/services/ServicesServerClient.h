@@ -24,7 +24,9 @@
 // the server's own shape ({"error": "a text"}), which says it will never be taken; a 401 forgets
 // the token and registers anew; anything else (no server, a timeout, a 5xx, a 408, a 429, a 3xx,
 // a 2xx that is not a verdict, a 4xx of another shape) keeps it and tries again after a delay
-// that doubles from FIRST_RETRY_SECONDS up to MAX_RETRY_SECONDS. A read answered 401 forgets the
+// that doubles from FIRST_RETRY_SECONDS up to MAX_RETRY_SECONDS, and is never shorter than the
+// server's Retry-After (a 503 when its database is down or it is busy) within that bound. A read
+// answered 401 forgets the
 // token too, and a ranking is asked again without it.
 
 #include <cstdint>
@@ -150,8 +152,9 @@ private:
     void AskAchievements();
     void AchievementsRead(const engine::HttpResponse& response);
     void RankingRead(const std::string& board, const engine::HttpResponse& response);
-    // Logs why `what` failed and puts the next try off by the doubled delay.
-    void Failed(const std::string& what, const std::string& reason);
+    // Logs why `what` failed and puts the next try off by the doubled delay, or by the server's
+    // Retry-After when that is longer.
+    void Failed(const std::string& what, const std::string& reason, int retryAfterSeconds = 0);
     void ForgetToken();
     void LoadQueue();
     void SaveQueue();

@@ -94,3 +94,35 @@ TEST(HintRunnerTest, AHintDumpWithoutAHintInTheSceneIsAnError) {
     ASSERT_FALSE(r.lines.empty());
     EXPECT_NE(r.lines.back()["error"].get<std::string>().find("no active BoardHint"), std::string::npos) << r.out;
 }
+
+TEST(HintRunnerTest, EveryLevelOfTheSecondMapHintsASwapTheBoardTakes) {
+    // One run a level: a level left in play costs a life, and a run of them would spend them all.
+    for (int level = 31; level <= 50; ++level) {
+        SCOPED_TRACE("level " + std::to_string(level));
+        const std::string upToTheHint =
+            Step(R"({"step":"load","buildIndex":)" + std::to_string(level) + "}") +
+            Step(R"({"step":"seconds","s":1})") + Step(R"({"step":"click","object":"MessageButton"})") +
+            Step(R"({"step":"seconds","s":1})") + Step(R"({"step":"until","what":"still","timeout":10})") +
+            Step(R"({"step":"seconds","s":15.5})");
+        const RunResult hint = RunScript(upToTheHint + DUMP_HINT);
+        ASSERT_EQ(hint.exitCode, 0) << hint.out << hint.err;
+        ASSERT_EQ(hint.lines.size(), 1u) << hint.out;
+        const nlohmann::json cells = hint.lines[0]["hint"]["cells"];
+        ASSERT_TRUE(cells.is_array()) << hint.out;
+        const int dx = cells[1][0].get<int>() - cells[0][0].get<int>();
+        const int dy = cells[1][1].get<int>() - cells[0][1].get<int>();
+        EXPECT_EQ(std::abs(dx) + std::abs(dy), 1) << cells;
+
+        // The same board again (the same seed deals it), the hinted swap made.
+        const std::string dumpHud = Step(R"({"step":"dump","what":"hud"})");
+        const RunResult swap = RunScript(
+            upToTheHint + dumpHud +
+            Step(R"({"step":"swap","from":)" + cells[0].dump() + R"(,"to":)" + cells[1].dump() + "}") +
+            Step(R"({"step":"until","what":"still","timeout":30})") + dumpHud);
+        ASSERT_EQ(swap.exitCode, 0) << swap.out << swap.err;
+        ASSERT_EQ(swap.lines.size(), 2u) << swap.out;
+        EXPECT_EQ(swap.lines[0]["hud"]["scene"], "Level " + std::to_string(level));
+        EXPECT_GT(swap.lines[1]["hud"]["score"].get<int>(), swap.lines[0]["hud"]["score"].get<int>())
+            << "the hinted swap matched";
+    }
+}

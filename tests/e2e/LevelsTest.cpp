@@ -19,7 +19,7 @@ using testing_support::TempDir;
 
 namespace {
 
-constexpr int LEVELS = 30;
+constexpr int LEVELS = 50;
 
 std::filesystem::path Assets() {
     return std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "assets";
@@ -49,8 +49,7 @@ TEST(LevelsTest, EachLevelLoadsByBuildIndexAndByNameAndTheClosingSceneFollows) {
                   "\n" + R"({"step":"load","scene":"Level )" + std::to_string(n) + "\"}\n" +
                   R"({"step":"dump","what":"scene"})" + "\n";
     }
-    script += R"({"step":"load","buildIndex":31})"
-              "\n"
+    script += R"({"step":"load","buildIndex":)" + std::to_string(LEVELS + 1) + "}\n" +
               R"({"step":"frames","n":2})"
               "\n"
               R"({"step":"dump","what":"scene"})"
@@ -75,8 +74,9 @@ TEST(LevelsTest, EachLevelLoadsByBuildIndexAndByNameAndTheClosingSceneFollows) {
             EXPECT_EQ(scene["buildIndex"], n);
         }
     }
-    EXPECT_EQ(r.lines[2 * LEVELS]["scene"]["buildIndex"], 31);
-    EXPECT_EQ(r.lines[2 * LEVELS + 1]["text"]["value"], "¡Próximamente!");
+    EXPECT_EQ(r.lines[2 * LEVELS]["scene"]["buildIndex"], LEVELS + 1);
+    EXPECT_EQ(r.lines[2 * LEVELS]["scene"]["name"], "Final");
+    EXPECT_EQ(r.lines[2 * LEVELS + 1]["text"]["value"], "¡Misión cumplida!");
     EXPECT_EQ(r.lines[2 * LEVELS + 2]["scene"]["name"], "World1") << "its button leads back to the map";
 }
 

@@ -113,7 +113,7 @@ private:
 std::vector<std::string> Scenes() {
     std::vector<std::string> scenes = {"Start", "Main", "Shop", "Credit", "WorldVerbs", "World1",
                                        "World2", "Gift", "LifeGift", "Final"};
-    for (int n = 1; n <= 30; ++n) scenes.push_back("Level " + std::to_string(n));
+    for (int n = 1; n <= 50; ++n) scenes.push_back("Level " + std::to_string(n));
     return scenes;
 }
 

@@ -27,7 +27,7 @@ namespace keys = orbita::keys;
 
 namespace {
 
-constexpr int LEVELS = 30;
+constexpr int LEVELS = 50;
 
 // Everything a long-time player's store may hold, the secret and the queue included.
 void Veteran(engine::SettingsStore& store) {

@@ -1,4 +1,4 @@
-// The bot's plays of levels 1 to 30 with seeds 1 to 10, recorded, written, read back and played
+// The bot's plays of levels 1 to 50 with seeds 1 to 10, recorded, written, read back and played
 // on engines of their own, reach in every case the result the bot reported. The plays run in
 // this process, a few at a time, which also has the checks run side by side as a server's would.
 
@@ -18,7 +18,7 @@ using namespace orbita::replay;
 
 namespace {
 
-constexpr int LEVELS = 30;
+constexpr int LEVELS = 50;
 constexpr int SEEDS = 10;
 
 // Every entry the same key, kind and value, in the same order.
@@ -62,6 +62,8 @@ std::string CheckCase(int level, int seed) {
     if (!verdict.ok) return "played back: " + verdict.error;
     if (verdict.score != recorded.score || verdict.level != level) return "the verdict names another play";
     if (verdict.partedFrame != -1) return "a check differs at frame " + std::to_string(verdict.partedFrame);
+    // What the server charges a play by.
+    if (verdict.frames < recorded.endFrame) return "the check counts fewer frames than the play took";
     return {};
 }
 

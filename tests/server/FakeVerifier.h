@@ -1,6 +1,7 @@
 #pragma once
 // A verifier for tests: the "replay" is a JSON object that says what the check finds, e.g.
-// {"level":1,"seed":"42","score":500,"stars":2,"won":true} or {"error":"the seed does not match"}.
+// {"level":1,"seed":"42","score":500,"stars":2,"won":true,"frames":3600} or
+// {"error":"the seed does not match"}.
 
 #include <nlohmann/json.hpp>
 
@@ -36,6 +37,7 @@ public:
             verdict.score = play.value("score", std::int64_t{0});
             verdict.stars = play.value("stars", 1);
         }
+        if (play.is_object()) verdict.frames = play.value("frames", std::int64_t{0});
         return verdict;
     }
 

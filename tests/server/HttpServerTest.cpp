@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <chrono>
 #include <map>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <thread>
+#include <vector>
 
 #include "engine/platform/FakeClock.h"
 #include "server/HttpServer.h"
@@ -286,6 +289,53 @@ TEST_F(HttpServerTest, AnswersCorsOnlyForThePagesOrigin) {
     const auto foreign = m_client->Options("/v1/replays", {{"Origin", "https://evil.example"}});
     EXPECT_FALSE(foreign->has_header("Access-Control-Allow-Methods"));
     EXPECT_FALSE(foreign->has_header("Access-Control-Allow-Origin"));
+}
+
+// Plays slowly, so that a stop comes while plays are still being checked.
+class SlowVerifier : public FakeVerifier {
+public:
+    server::Verdict Verify(std::string_view replay) override {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        return FakeVerifier::Verify(replay);
+    }
+};
+
+// What SIGTERM does: the plays in flight are checked and answered, and every one answered as
+// kept is in the store.
+TEST_F(HttpServerTest, StopsWithPlaysInFlightAndLosesNoneItAcknowledged) {
+    SlowVerifier slow;
+    server::ServicesApi api(m_store, slow, m_clock);
+    server::HttpServer http(api, {}, [this] { return m_now.load(); });
+    const int port = http.Bind("127.0.0.1", 0);
+    ASSERT_GT(port, 0);
+    std::thread serving([&] { EXPECT_TRUE(http.Run()); });
+    struct Play {
+        std::string token, seed;
+        std::optional<std::int64_t> acknowledged;
+    };
+    std::vector<Play> plays;
+    for (int i = 0; i < 6; ++i) plays.push_back({Register("Piloto " + std::to_string(i)), {}, {}});
+    for (Play& play : plays) play.seed = Deal(play.token, 1)["seed"];
+    std::vector<std::thread> clients;
+    for (Play& play : plays) {
+        clients.emplace_back([&play, port] {
+            httplib::Client client("127.0.0.1", port);
+            const auto answer = client.Post("/v1/replays", {{"Authorization", "Bearer " + play.token}},
+                                            FakeVerifier::Replay(1, play.seed, 100), "application/json");
+            if (answer && answer->status == 200) play.acknowledged = json::parse(answer->body)["submission"];
+        });
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    http.Stop();
+    for (std::thread& client : clients) client.join();
+    serving.join();
+    int acknowledged = 0;
+    for (const Play& play : plays) {
+        if (!play.acknowledged) continue;
+        ++acknowledged;
+        EXPECT_TRUE(m_store.HasSubmission(*play.acknowledged));
+    }
+    EXPECT_GT(acknowledged, 0);
 }
 
 class RateLimitTest : public HttpServerTest {

@@ -2,13 +2,37 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <sstream>
+#include <functional>
 #include <map>
 #include <thread>
 
+#include "server/MigrationScript.h"
+#include "server/ServicesApi.h"
+#include "server/ServicesRouter.h"
+#include "server/ServiceError.h"
+#include "tests/server/FakeVerifier.h"
 #include "tests/server/TestStores.h"
 
 namespace server_test {
 namespace {
+
+const int LATEST = server::MigrationScript::Embedded().back().version;
+
+// The fault a call failed with; nothing when it did not fail as a ServiceError.
+std::optional<server::ServiceFault> FaultOf(const std::function<void()>& call) {
+    try {
+        call();
+    } catch (const server::ServiceError& error) {
+        return error.Fault();
+    } catch (const std::exception&) {
+    }
+    return std::nullopt;
+}
 
 class StoreTest : public ::testing::TestWithParam<std::string> {
 protected:
@@ -69,9 +93,134 @@ protected:
 
 TEST_P(StoreTest, MigratesOnceAndRefusesASchemaNewerThanItself) {
     Store().Migrate();
-    EXPECT_EQ(Store().SchemaVersion(), 4);
-    m_test->Execute("INSERT INTO schema_migrations (version, applied_at) VALUES (99, 0)");
+    EXPECT_EQ(Store().SchemaVersion(), LATEST);
+    m_test->Execute("INSERT INTO schema_migrations (version, applied_at) VALUES (99, CURRENT_TIMESTAMP)");
     EXPECT_THROW(Store().Migrate(), std::runtime_error);
+}
+
+TEST_P(StoreTest, ReadsAStoreNoServerMigratedAsVersionZeroAndLeavesItEmpty) {
+    std::string why;
+    m_test = TestStore::Make(GetParam(), m_clock, why);
+    EXPECT_EQ(Store().SchemaVersion(), 0);
+    EXPECT_EQ(m_test->Tables(), 0);
+}
+
+// Rows as each older server wrote them: three players, two of them tied on level 1 a quarter of
+// a second apart, and from version 3 on a dealt board.
+TEST_P(StoreTest, MigratesAStoreOfEveryOlderVersionKeepingItsRowsAndTheirOrder) {
+    const bool postgres = GetParam() == "postgresql";
+    for (int from = 0; from < LATEST; ++from) {
+        SCOPED_TRACE("from version " + std::to_string(from));
+        m_test.reset();
+        std::string why;
+        m_test = TestStore::Make(GetParam(), m_clock, why);
+        dynamic_cast<server::SqlStore&>(Store()).MigrateTo(from);
+        ASSERT_EQ(Store().SchemaVersion(), from);
+        const auto at = [&](const char* seconds) {
+            return from >= 5 && postgres ? "to_timestamp(" + std::string(seconds) + ")" : std::string(seconds);
+        };
+        const bool deals = from >= 3;
+        if (from >= 1) {
+            m_test->Execute(std::string("INSERT INTO players (selector, token_hash, name, created_at") +
+                            (deals ? ", folded_name" : "") + ") VALUES ('s1', 'h', 'Luis', " + at("1") +
+                            (deals ? ", 'luis'" : "") + "), ('s2', 'h', 'Bea', " + at("2") +
+                            (deals ? ", 'bea'" : "") + "), ('s3', 'h', 'Ana', " + at("3") + (deals ? ", 'ana'" : "") +
+                            ")");
+            m_test->Execute("INSERT INTO submissions (player_id, level, level_hash, score, stars, replay_hash, "
+                            "received_at) VALUES (1, 1, 'h1', 900, 3, 'a', " + at("10") + "), (2, 1, 'h1', 500, 2, "
+                            "'b', " + at("10.5") + "), (3, 1, 'h1', 500, 2, 'c', " + at("10.25") + ")");
+            m_test->Execute("INSERT INTO best_scores (player_id, level, level_hash, score, stars, reached_at) VALUES "
+                            "(1, 1, 'h1', 900, 3, " + at("10") + "), (2, 1, 'h1', 500, 2, " + at("10.5") +
+                            "), (3, 1, 'h1', 500, 2, " + at("10.25") + ")");
+        }
+        if (deals) {
+            m_test->Execute("INSERT INTO deals (player_id, level, seed, state, issued_at, replay_hash, answer) "
+                            "VALUES (3, 1, '7', 2, " + at("9") + ", 'c', '{}')");
+            m_test->Execute("UPDATE submissions SET deal_id = 1 WHERE player_id = 3");
+            m_test->Execute("UPDATE best_scores SET dealt = 1 WHERE player_id = 3");
+        }
+        Store().Migrate();
+        EXPECT_EQ(Store().SchemaVersion(), LATEST);
+        if (from >= 1) {
+            const server::BoardView view = Store().Board(1, 3, 50, 5);
+            ASSERT_EQ(view.top.size(), 3u);
+            EXPECT_EQ(view.top[0].name, "Luis");
+            EXPECT_EQ(view.top[1].name, "Ana");
+            EXPECT_EQ(view.top[2].name, "Bea");
+            EXPECT_EQ(view.me->dealt, deals);
+            EXPECT_EQ(view.me->attempts, deals ? 1 : 0);
+            EXPECT_EQ(std::stod(m_test->Value(postgres ? "SELECT epoch_seconds(reached_at) FROM best_scores "
+                                                         "WHERE player_id = 3"
+                                                       : "SELECT reached_at FROM best_scores WHERE player_id = 3")),
+                      10.25);
+        }
+        m_players = 10;
+        m_lastDeal.clear();
+        EXPECT_EQ(Record(Player("Eva"), 1, 700).total, 700);
+    }
+}
+
+TEST_P(StoreTest, RefusesRowsNoPlayCouldLeaveAtTheDatabaseItself) {
+    Record(Player("Ana"), 1, 500);
+    for (const char* statement : {
+             "UPDATE best_scores SET score = -1", "UPDATE best_scores SET stars = 4", "UPDATE best_scores SET level = 0",
+             "UPDATE submissions SET score = -1", "UPDATE submissions SET stars = -1", "UPDATE submissions SET level = 0",
+             "UPDATE deals SET state = 3", "UPDATE deals SET level = 0",
+         }) {
+        EXPECT_FALSE(m_test->TryExecute(statement)) << statement;
+    }
+    EXPECT_TRUE(m_test->TryExecute("UPDATE best_scores SET stars = 3, score = 0"));
+}
+
+TEST_P(StoreTest, AnswersUnavailableWhileAnotherProgramHoldsTheTablesPastTheBound) {
+    std::string why;
+    m_test = TestStore::Make(GetParam(), m_clock, why, {.statementTimeoutMs = 200});
+    Store().Migrate();
+    const std::int64_t ana = Player("Ana");
+    {
+        const auto holder = m_test->HoldTables();
+        EXPECT_EQ(FaultOf([&] { Store().Total(ana); }), server::ServiceFault::Unavailable);
+    }
+    EXPECT_EQ(Store().Total(ana), 0);
+}
+
+// A store that runs any statement, as a slow query would come to it.
+template <class Kind>
+class StatementProbe : public Kind {
+public:
+    using Kind::Kind;
+    void Run(const std::string& statement) {
+        this->InTransaction([&](server::SqlSession& session) { session.Run(statement, {}); });
+    }
+};
+
+TEST_P(StoreTest, CutsAStatementShortPastTheBoundAsUnavailable) {
+    const server::StoreSettings bounded{.statementTimeoutMs = 200};
+    std::unique_ptr<server::Store> store;
+    std::function<void()> slow;
+    if (GetParam() == "sqlite") {
+        auto probe = std::make_unique<StatementProbe<server::SqliteStore>>(
+            std::filesystem::path(m_test->Url().substr(std::string("sqlite://").size())), m_clock, bounded);
+        // Counts without end: only the bound stops it.
+        slow = [p = probe.get()] {
+            p->Run("WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n) SELECT COUNT(*) FROM n");
+        };
+        store = std::move(probe);
+    } else {
+        auto probe = std::make_unique<StatementProbe<server::PostgresStore>>(m_test->Url(), m_clock, bounded);
+        slow = [p = probe.get()] { p->Run("SELECT pg_sleep(60)"); };
+        store = std::move(probe);
+    }
+    EXPECT_EQ(FaultOf(slow), server::ServiceFault::Unavailable);
+    const std::int64_t ana = store->AddPlayer("s1", "h", "Ana").value();
+    EXPECT_EQ(store->FindPlayer("s1")->id, ana);
+}
+
+TEST_P(StoreTest, NamesAReplayReportedOnTwoBoardsAConflict) {
+    const std::int64_t ana = Player("Ana");
+    ASSERT_TRUE(Report(ana, DealNext(ana, 1), 500, true, "same").recorded);
+    const server::Deal second = DealNext(ana, 2);
+    EXPECT_EQ(FaultOf([&] { Report(ana, second, 500, true, "same"); }), server::ServiceFault::Conflict);
 }
 
 TEST_P(StoreTest, FindsAPlayerByTheSelectorOnly) {
@@ -335,7 +484,7 @@ TEST_P(StoreTest, MigratesScoresFromBeforeDealsAsNotDealtAndTellsLikeNamesApart)
         m_test->Execute(statement);
     }
     Store().Migrate();
-    EXPECT_EQ(Store().SchemaVersion(), 4);
+    EXPECT_EQ(Store().SchemaVersion(), LATEST);
     EXPECT_EQ(Store().FindPlayer("s1")->name, "Ana María");
     EXPECT_EQ(Store().FindPlayer("s2")->name, "ana maria 2");
     EXPECT_EQ(Store().FindPlayer("s4")->name, "ANA MARIA 3");
@@ -365,6 +514,133 @@ TEST_P(PostgresStoreTest, CarriesOnWhenTheDatabaseDropsItsConnections) {
     m_test->DropConnections();
     EXPECT_TRUE(Store().Healthy());
     EXPECT_EQ(Record(ana, 2, 300).total, 800);
+}
+
+// A PostgreSQL server of the test's own, which it stops and starts again on the same port.
+class ScratchPostgres {
+public:
+    explicit ScratchPostgres(std::filesystem::path dir) : m_dir(std::move(dir)) {
+        std::string password;
+        std::istringstream lines(Run("start"));
+        for (std::string line; std::getline(lines, line);) {
+            const auto value = [&](std::string_view name) {
+                return line.rfind(name, 0) == 0 ? line.substr(name.size()) : std::string();
+            };
+            if (const std::string url = value("export ORBITA_TEST_POSTGRES="); !url.empty()) m_url = url;
+            if (const std::string word = value("export PGPASSWORD="); !word.empty()) password = word;
+        }
+        // This server's own password, over the shared one's PGPASSWORD; a throwaway one.
+        m_url += "?password=" + password;
+    }
+    ~ScratchPostgres() { Run("stop"); }
+    ScratchPostgres(const ScratchPostgres&) = delete;
+    ScratchPostgres& operator=(const ScratchPostgres&) = delete;
+
+    void Stop() { Run("stop"); }
+    void Start() { Run("start"); }
+    const std::string& Url() const { return m_url; }
+
+private:
+    std::string Run(const std::string& command) {
+        const std::string line = std::string(SCRATCH_POSTGRES) + " " + command + " '" + m_dir.string() + "'";
+        std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(line.c_str(), "r"), pclose);
+        std::string out;
+        char buffer[256];
+        while (pipe && std::fgets(buffer, sizeof buffer, pipe.get())) out += buffer;
+        return out;
+    }
+
+    std::filesystem::path m_dir;
+    std::string m_url;
+};
+
+// A request through the router, as a client sends it.
+server::HttpResponse Ask(server::ServicesRouter& router, const std::string& method, const std::string& path,
+                         const std::string& body = {}, const std::string& token = {}) {
+    server::HttpRequest request;
+    request.method = method;
+    request.path = path;
+    request.body = body;
+    if (!token.empty()) request.headers["Authorization"] = "Bearer " + token;
+    request.remoteAddress = "127.0.0.1";
+    server::HttpResponse response;
+    router.Handle(request, response);
+    return response;
+}
+
+bool HasHeader(const server::HttpResponse& response, const std::string& name) {
+    return std::any_of(response.headers.begin(), response.headers.end(),
+                       [&](const auto& header) { return header.first == name; });
+}
+
+TEST_P(PostgresStoreTest, AnswersUnavailableOverHttpWhileTheDatabaseIsDownAndOkOnceItIsBack) {
+    testing_support::TempDir dir;
+    ScratchPostgres database(dir.Path() / "pg");
+    server::PostgresStore store(database.Url(), m_clock, {.statementTimeoutMs = 2000});
+    store.Migrate();
+    FakeVerifier verifier;
+    server::ServicesApi api(store, verifier, m_clock);
+    server::ServicesRouter router(api, {}, [] { return 0.0; });
+    const server::HttpResponse registered = Ask(router, "POST", "/v1/players", R"({"name":"Ana"})");
+    ASSERT_EQ(registered.status, 201) << registered.body;
+    const std::string token = nlohmann::json::parse(registered.body)["token"];
+    database.Stop();
+    const server::HttpResponse down = Ask(router, "GET", "/v1/leaderboard/total", {}, token);
+    EXPECT_EQ(down.status, 503) << down.body;
+    EXPECT_TRUE(HasHeader(down, "Retry-After"));
+    EXPECT_EQ(Ask(router, "GET", "/v1/health").status, 503);
+    database.Start();
+    const server::HttpResponse back = Ask(router, "GET", "/v1/leaderboard/total", {}, token);
+    EXPECT_EQ(back.status, 200) << back.body;
+    EXPECT_EQ(Ask(router, "GET", "/v1/health").status, 200);
+}
+
+TEST_P(PostgresStoreTest, FailsFastWhileTheDatabaseIsDownAndServesAgainOnceItIsBack) {
+    testing_support::TempDir dir;
+    ScratchPostgres database(dir.Path() / "pg");
+    server::PostgresStore store(database.Url(), m_clock, {.statementTimeoutMs = 2000});
+    store.Migrate();
+    const std::int64_t ana = store.AddPlayer("s1", "h", "Ana").value();
+    database.Stop();
+    const auto start = std::chrono::steady_clock::now();
+    // Once on the broken connections it held, once with none left.
+    EXPECT_EQ(FaultOf([&] { store.Total(ana); }), server::ServiceFault::Unavailable);
+    EXPECT_EQ(FaultOf([&] { store.FindPlayer("s1"); }), server::ServiceFault::Unavailable);
+    EXPECT_FALSE(store.Healthy());
+    // Refused at once; the bound is only that it does not wait out a hang.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+    database.Start();
+    EXPECT_TRUE(store.Healthy());
+    EXPECT_EQ(store.FindPlayer("s1")->id, ana);
+    EXPECT_EQ(store.Stats().connectionsInUse, 0);
+    EXPECT_EQ(store.Stats().connections, 4);
+}
+
+// Two server processes on one database: what one spends, the other cannot.
+TEST_P(PostgresStoreTest, SharesOneRateLimitAmongTheProcessesOnTheDatabase) {
+    server::PostgresStore other(m_test->Url(), m_clock);
+    const auto here = Store().SharedLimit("registrations", 3, 0.001);
+    const auto there = other.SharedLimit("registrations", 3, 0.001);
+    EXPECT_TRUE(here->Spend("10.0.0.1", 2, 0));
+    EXPECT_TRUE(there->Spend("10.0.0.1", 1, 0));
+    EXPECT_FALSE(there->Spend("10.0.0.1", 1, 0));
+    EXPECT_FALSE(here->Spend("10.0.0.1", 1, 0));
+    EXPECT_TRUE(there->Spend("10.0.0.2", 3, 0));
+    EXPECT_FALSE(here->Spend("10.0.0.3", 4, 0));
+    EXPECT_TRUE(other.SharedLimit("tokens", 1, 0.001)->Spend("10.0.0.1", 1, 0));
+}
+
+// The buckets earn on the database's clock, which is real time.
+TEST_P(PostgresStoreTest, EarnsASharedBudgetBackAndForgetsIdleBuckets) {
+    const auto limit = Store().SharedLimit("requests", 1, 2);
+    EXPECT_TRUE(limit->Spend("idle", 1, 0));
+    EXPECT_TRUE(limit->Spend("busy", 1, 0));
+    EXPECT_FALSE(limit->Spend("busy", 1, 0));
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    // A minute later by the caller's clock this process prunes: "idle" is full again by now.
+    EXPECT_TRUE(limit->Spend("busy", 1, 60));
+    EXPECT_EQ(m_test->Value("SELECT COUNT(*) FROM rate_buckets WHERE key = 'idle'"), "0");
+    EXPECT_EQ(m_test->Value("SELECT COUNT(*) FROM rate_buckets WHERE key = 'busy'"), "1");
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, PostgresStoreTest, ::testing::Values("postgresql"),

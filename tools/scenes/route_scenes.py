@@ -358,12 +358,13 @@ def map_scene(world, first, last, playable_last, seed):
         top = obj("MapEnd", [rt((0, 0), portal_xy, (140, 140)), image("planet", "#B48CFF", raycast=False)],
                   [label("MapEndText", "Próximamente", 22, True, "#C8D0FF", pos=(0, -96), size=(220, 32))])
         banner_y = level_xy(playable_last + 1, first)[1] - LEVEL_STEP / 2
+        # Kept, switched off, once every stop has its level: the manager still names it.
         banner = obj("UnderConstruction", [rt((0, 0), (SCREEN_W / 2, banner_y), (360, 92)),
                                            image("map_banner", raycast=False)], [
             label("UnderConstructionTitle", "En construcción", 28, True, "#FFC23D", pos=(0, 16), size=(340, 36)),
             label("UnderConstructionText", "Pronto habrá más niveles", 20, False, "#F4E6C0", pos=(0, -18),
                   size=(340, 30)),
-        ])
+        ], active=False if playable_last >= last else None)
         extras = [top, banner]
         # High enough that its label stays on the map above the content's foot.
         bottom = [obj("PortalWorld1", [rt((0, 0), (SCREEN_W / 2 + 170, 96), (96, 96)), image("planet", "#FFB06A"),
@@ -593,7 +594,7 @@ def main():
     write(ASSETS / "scenes/Credit.json", credit_scene())
     write(ASSETS / "scenes/WorldVerbs.json", verbs_scene())
     write(ASSETS / "scenes/World1.json", map_scene(1, 1, 25, 25, 101))
-    write(ASSETS / "scenes/World2.json", map_scene(2, 26, 50, 30, 202))
+    write(ASSETS / "scenes/World2.json", map_scene(2, 26, 50, 50, 202))
 
 
 if __name__ == "__main__":

@@ -43,6 +43,27 @@ TEST(CurlHttpClientTest, SendsTheRequestAndHandsTheAnswerOverAtDeliverPending) {
     EXPECT_TRUE(request.ends_with("\r\n\r\n" + body)) << request;
 }
 
+TEST(CurlHttpClientTest, ReadsTheSecondsOfRetryAfter) {
+    struct Case {
+        const char* header;
+        int seconds;
+    };
+    const Case cases[] = {{"Retry-After: 5\r\n", 5},
+                          {"retry-after:  120 \r\n", 120},
+                          {"Retry-After: Wed, 21 Oct 2026 07:28:00 GMT\r\n", 0},
+                          {"", 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.header);
+        LoopbackHttpServer server(std::string("HTTP/1.1 503 Service Unavailable\r\n") + c.header +
+                                  "Content-Length: 2\r\nConnection: close\r\n\r\n{}");
+        CurlHttpClient http;
+        const auto got = AnswerOf(http, {.url = server.Url() + "/v1/replays"});
+        ASSERT_TRUE(got);
+        EXPECT_EQ(got->status, 503);
+        EXPECT_EQ(got->retryAfterSeconds, c.seconds);
+    }
+}
+
 TEST(CurlHttpClientTest, NoAnswerIsStatusZeroWithTheReason) {
     struct Case {
         const char* name;

@@ -51,10 +51,10 @@ protected:
         for (long i = 0; i < std::lround(seconds / STEP); ++i) client.Update(STEP);
     }
     // Answers the one waiting request, and runs the frame that handles the answer.
-    HttpRequest Answer(ServicesServerClient& client, int status, const std::string& body = "") {
+    HttpRequest Answer(ServicesServerClient& client, int status, const std::string& body = "", int retryAfter = 0) {
         EXPECT_EQ(http.Waiting().size(), 1u);
         const HttpRequest asked = http.Waiting().at(0);
-        http.Answer(status, body);
+        http.Answer(status, body, retryAfter);
         client.Update(STEP);
         return asked;
     }
@@ -144,6 +144,32 @@ TEST_F(ServicesServerClientTest, RetriesWaitLongerEachTimeUpToTheBound) {
     }
     Answer(*client, 200, Verdict());
     EXPECT_EQ(client->RetryDelay(), 0) << "a success starts the delays anew";
+    EXPECT_EQ(client->QueuedCount(), 0u);
+}
+
+TEST_F(ServicesServerClientTest, AServerThatAsksForLongerIsLeftAloneThatLongAndThePlayKept) {
+    auto client = Client();
+    client->SubmitReplay(REPLAY);
+    Register(*client);
+    client->Update(STEP);
+    struct Case {
+        int retryAfter;
+        double delay;
+    };
+    // The doubled delay or the server's, whichever is longer, never past the bound.
+    const Case cases[] = {{60, 60}, {2, 120}, {1000, 300}, {0, 300}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.retryAfter);
+        Answer(*client, 503, R"({"error":"the database does not answer; try again later"})", c.retryAfter);
+        EXPECT_EQ(client->RetryDelay(), c.delay);
+        EXPECT_EQ(client->QueuedCount(), 1u);
+        Run(*client, c.delay - STEP);
+        EXPECT_TRUE(http.Waiting().empty()) << "not before the delay";
+        Run(*client, 2 * STEP);
+        ASSERT_EQ(http.Waiting().size(), 1u);
+        EXPECT_EQ(http.Waiting()[0].body, REPLAY) << "the same play again";
+    }
+    Answer(*client, 200, Verdict());
     EXPECT_EQ(client->QueuedCount(), 0u);
 }
 

@@ -1,0 +1,47 @@
+// The schema's steps as the server carries them: one text, each store its own sections.
+
+#include <gtest/gtest.h>
+
+#include <regex>
+
+#include "server/MigrationScript.h"
+
+namespace server_test {
+namespace {
+
+TEST(MigrationScriptTest, GivesEachDialectTheSharedLinesAndItsOwnOnly) {
+    const server::MigrationScript script{1, "0001_2026-01-01_test.sql",
+                                         "-- a comment\n"
+                                         "CREATE TABLE a (x INTEGER);\n"
+                                         "-- dialect: sqlite\n"
+                                         "CREATE TABLE b (id INTEGER PRIMARY KEY);\n"
+                                         "-- dialect: postgresql\n"
+                                         "CREATE TABLE b (id BIGSERIAL PRIMARY KEY);\n"
+                                         "  -- dialect: all  \n"
+                                         "CREATE INDEX a_x ON a (x);"};
+    EXPECT_EQ(script.For("sqlite"),
+              "CREATE TABLE a (x INTEGER);\nCREATE TABLE b (id INTEGER PRIMARY KEY);\nCREATE INDEX a_x ON a (x);\n");
+    EXPECT_EQ(script.For("postgresql"),
+              "CREATE TABLE a (x INTEGER);\nCREATE TABLE b (id BIGSERIAL PRIMARY KEY);\nCREATE INDEX a_x ON a (x);\n");
+    const server::MigrationScript onlyOne{2, "0002_2026-01-01_test.sql", "-- dialect: postgresql\nCREATE TABLE c ();\n"};
+    EXPECT_EQ(onlyOne.For("sqlite"), "");
+    const server::MigrationScript unknown{3, "0003_2026-01-01_test.sql", "-- dialect: oracle\n"};
+    EXPECT_THROW(unknown.For("sqlite"), std::logic_error);
+}
+
+TEST(MigrationScriptTest, CarriesEveryStepInOrderEachNamedByItsNumberAndDate) {
+    const auto scripts = server::MigrationScript::Embedded();
+    ASSERT_FALSE(scripts.empty());
+    for (std::size_t i = 0; i < scripts.size(); ++i) {
+        EXPECT_EQ(scripts[i].version, static_cast<int>(i) + 1);
+        char number[5];
+        std::snprintf(number, sizeof number, "%04d", scripts[i].version);
+        EXPECT_TRUE(std::regex_match(std::string(scripts[i].file),
+                                     std::regex(std::string(number) + "_20[0-9]{2}-[01][0-9]-[0-3][0-9]_[a-z0-9_]+\\.sql")))
+            << scripts[i].file;
+        EXPECT_FALSE(scripts[i].For("sqlite").empty() && scripts[i].For("postgresql").empty()) << scripts[i].file;
+    }
+}
+
+}  // namespace
+}  // namespace server_test
