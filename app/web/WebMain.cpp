@@ -54,6 +54,8 @@ EM_JS(void, orbita_ready, (), {
 // clang-format on
 
 constexpr std::size_t FRAMES_KEPT = 600;
+// Of a frame's time, what its own work leaves below this goes to readying the screens ahead.
+constexpr double AHEAD_MS = 4;
 
 std::optional<std::string> UrlServices() {
     char* url = orbita_url_services();
@@ -128,14 +130,29 @@ void WatchFrame() {
 void GameFrame() {
     auto& engine = g_page->host.GetEngine();
     g_page->backend.PollEvents(engine.GetInput());
+    const engine::Scene* before = &engine.ActiveScene();
     for (int k = g_page->steps.Take(g_page->backend.FrameSeconds()); k > 0; --k) {
         g_page->host.Step(engine::FixedStep::SECONDS);
     }
-    engine.BuildDrawList(g_page->frame);
-    g_page->backend.Present(g_page->frame);
+    // A frame that built a new scene leaves the last picture up and draws the scene in the next:
+    // the build and the new screen's first drawing (its texts into the atlas) are each as long
+    // as a slow phone's frame, and together twice that. Only the picture waits; the steps do not.
+    if (&engine.ActiveScene() == before) {
+        engine.BuildDrawList(g_page->frame);
+        g_page->backend.Present(g_page->frame);
+    }
     g_page->backend.AfterFrame(engine.GetInput().TakeBackLeaves(),
                                [&engine] { return orbita::BackHandler::BackWouldLeave(engine); });
     BeginAskedWatch();
+}
+
+// Sprites of the scenes readied so far are painted first, then the next scene is parsed, so a
+// screen change finds its data kept and its sprites made (engine::ScenesAhead).
+void ReadyAhead(double begin) {
+    auto& engine = g_page->host.GetEngine();
+    while (emscripten_get_now() - begin < AHEAD_MS) {
+        if (!g_page->backend.PaintAhead(engine.SpritesAhead()) && !engine.PrepareAhead()) return;
+    }
 }
 
 void Frame() {
@@ -144,6 +161,7 @@ void Frame() {
         WatchFrame();
     } else {
         GameFrame();
+        ReadyAhead(begin);
     }
     ++g_page->frames;
     g_page->times.push_back({begin, emscripten_get_now() - begin});

@@ -263,6 +263,32 @@ bool AssetLibrary::HasTemplate(std::string_view name) const {
     return Template(name, error) != nullptr;
 }
 
+const nlohmann::json* AssetLibrary::SceneData(std::string_view name, std::string& error) const {
+    if (!IsSafeName(name)) {
+        error = "\"" + std::string(name) + "\" is not a scene name";
+        return nullptr;
+    }
+    const std::filesystem::path relative = std::filesystem::path("scenes") / (std::string(name) + ".json");
+    // The stamp tells an edited file (a desktop build while someone works on the data) from the one kept.
+    std::error_code sizeError;
+    std::error_code timeError;
+    const auto size = std::filesystem::file_size(m_root / relative, sizeError);
+    const auto written = std::filesystem::last_write_time(m_root / relative, timeError);
+    const bool stamped = !sizeError && !timeError;
+    const auto it = m_scenes.find(name);
+    if (stamped && it != m_scenes.end() && it->second.size == size && it->second.written == written) {
+        return &it->second.data;
+    }
+    auto parsed = ReadJson(relative, error);
+    if (!parsed) {
+        if (it != m_scenes.end()) m_scenes.erase(it);
+        return nullptr;
+    }
+    // Without a stamp the entry never matches, so the next load reads the file again.
+    KeptScene kept{stamped ? size : 0, stamped ? written : std::filesystem::file_time_type{}, std::move(*parsed)};
+    return &m_scenes.insert_or_assign(std::string(name), std::move(kept)).first->second.data;
+}
+
 const nlohmann::json* AssetLibrary::Template(std::string_view name, std::string& error) const {
     if (auto it = m_templates.find(name); it != m_templates.end()) return &it->second;
     if (!IsSafeName(name)) {

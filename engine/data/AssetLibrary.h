@@ -55,6 +55,13 @@ public:
     // The parsed template, or null with `error` set.
     const nlohmann::json* Template(std::string_view name, std::string& error) const;
 
+    // The parsed scene "scenes/NAME.json", read once and kept while the file stays as it was (its
+    // size and time), so that a screen shown again is built without parsing; null with `error`
+    // set as ReadJson sets it. A file that fails to read is not kept.
+    const nlohmann::json* SceneData(std::string_view name, std::string& error) const;
+    // Whether SceneData keeps that scene parsed now.
+    bool KeepsScene(std::string_view name) const { return m_scenes.contains(name); }
+
     // Reads a JSON file under the assets root; null with `error` set when it is missing, not a
     // plain readable file, too large, nested too deeply or not JSON.
     std::optional<nlohmann::json> ReadJson(const std::filesystem::path& relative, std::string& error) const;
@@ -84,6 +91,12 @@ private:
     Refusals m_spriteRefusals;
     Refusals m_clipRefusals;
     mutable std::map<std::string, nlohmann::json, std::less<>> m_templates;
+    struct KeptScene {
+        std::uintmax_t size = 0;
+        std::filesystem::file_time_type written;
+        nlohmann::json data;
+    };
+    mutable std::map<std::string, KeptScene, std::less<>> m_scenes;
 };
 
 }  // namespace engine

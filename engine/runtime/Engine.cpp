@@ -5,6 +5,7 @@
 #include "engine/audio/AudioSystem.h"
 #include "engine/data/AssetLibrary.h"
 #include "engine/data/SceneLoader.h"
+#include "engine/data/ScenesAhead.h"
 #include "engine/runtime/CoreComponents.h"
 #include "engine/runtime/TemplatePool.h"
 
@@ -24,6 +25,9 @@ Engine::Engine(EngineConfig config)
     m_audio->CheckClips();
     RegisterCoreComponents(m_registry);
     LoadBuildList();
+    std::vector<std::string> ahead = m_namedScenes;
+    ahead.insert(ahead.end(), m_buildList.begin(), m_buildList.end());
+    m_ahead = std::make_unique<ScenesAhead>(*m_assets, std::move(ahead));
     MakeCurrent();
 }
 
@@ -54,6 +58,45 @@ bool Engine::IsA(const Component& component, std::string_view typeName) const {
 
 void Engine::StepAudio(double realSeconds) { m_audio->Step(realSeconds); }
 
+bool Engine::PrepareAhead() {
+    const std::string* name = nullptr;
+    const nlohmann::json* data = nullptr;
+    if (!m_ahead->Step(name, data)) return false;
+    // Only the named scenes (menus) are built ahead, and only the small ones. The levels are
+    // parsed only: a level built ahead and taken apart changed the play of the next level
+    // loaded (tests/replay/ScenesAheadReplayTest). A map of a thousand objects is parsed only
+    // too: built ahead, it would hold a slow phone's frame as long as its load does.
+    const bool named = std::find(m_namedScenes.begin(), m_namedScenes.end(), *name) != m_namedScenes.end();
+    if (!named || !data || !data->is_object() || !data->contains("objects")) return true;
+    const nlohmann::json& objects = (*data)["objects"];
+    if (EntryCount(objects) <= MAX_ENTRIES_BUILT_AHEAD) BuildAndDiscard(objects);
+    return true;
+}
+
+std::size_t Engine::EntryCount(const nlohmann::json& list) {
+    if (!list.is_array()) return 0;
+    std::size_t n = list.size();
+    for (const auto& entry : list) {
+        if (entry.is_object() && entry.contains("children")) n += EntryCount(entry["children"]);
+    }
+    return n;
+}
+
+void Engine::BuildAndDiscard(const nlohmann::json& objects) {
+    // Built where nothing runs and nothing finds it, and taken apart without a hook, as a
+    // template's check is: the loader's code is then warm and the templates the scene names
+    // found sound, so its load builds quicker. A fault is for the load to report.
+    Scene scratch(*this, "scene ahead", -1);
+    SceneLoader loader(LoaderContext(), "scene ahead");
+    {
+        WakeBatch batch(*this);
+        loader.BuildList(objects, scratch, nullptr);
+    }
+    loader.Discard(scratch);
+}
+
+const std::vector<SpriteRef>& Engine::SpritesAhead() const { return m_ahead->Sprites(); }
+
 SceneLoader::Context Engine::LoaderContext() {
     return {*this, *m_assets, m_registry, m_checkedTemplates, m_templatesInCheck};
 }
@@ -72,6 +115,11 @@ void Engine::LoadBuildList() {
     if (scenes == build->end() || !FieldCodec<std::vector<std::string>>::Read(*scenes, m_buildList, r)) {
         m_buildProblem = "build.json: field \"scenes\": " + (r.error.empty() ? "missing" : r.error);
         GetLog().Warning("No build order: " + m_buildProblem);
+    }
+    // Only a hint of what to ready ahead: a list that does not read readies none.
+    if (const auto named = build->find("named"); named != build->end()) {
+        FieldReader quiet;
+        if (!FieldCodec<std::vector<std::string>>::Read(*named, m_namedScenes, quiet)) m_namedScenes.clear();
     }
 }
 
@@ -164,7 +212,7 @@ bool Engine::LoadSceneNow(const std::string& name) {
     }
     const std::string file = "scenes/" + name + ".json";
     std::string error;
-    auto data = m_assets->ReadJson(file, error);
+    const nlohmann::json* data = m_assets->SceneData(name, error);
     if (!data || !data->is_object()) {
         GetLog().Warning("Scene not loaded: " + (data ? file + ": not an object" : error));
         return false;

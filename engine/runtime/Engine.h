@@ -31,6 +31,7 @@ struct EngineConfig {
 
 class AssetLibrary;
 class AudioSystem;
+class ScenesAhead;
 class TemplatePool;
 
 class Engine : public EngineCore {
@@ -65,6 +66,16 @@ public:
     int BuildIndexOf(const std::string& sceneName) const;
     int SceneCountInBuild() const;
 
+    // Readies one more scene ahead of its load (ScenesAhead): the named scenes of the build
+    // order first (the maps and menus a tap reaches), then its levels; a named one of at most
+    // MAX_ENTRIES_BUILT_AHEAD objects is also built once and taken apart, unwoken. False once
+    // all are. A host calls it with the time a frame leaves over; what any frame does is the
+    // same with it or without it.
+    static constexpr std::size_t MAX_ENTRIES_BUILT_AHEAD = 400;
+    bool PrepareAhead();
+    // The sprites to paint ahead, those of the scenes readied first.
+    const std::vector<SpriteRef>& SpritesAhead() const;
+
     const std::string* TypeNameOf(const Component& component) const override;
     bool IsA(const Component& component, std::string_view typeName) const override;
 
@@ -72,18 +83,23 @@ private:
     void StepAudio(double realSeconds) override;
     SceneLoader::Context LoaderContext();
     void LoadBuildList();
+    static std::size_t EntryCount(const nlohmann::json& list);
+    void BuildAndDiscard(const nlohmann::json& objects);
 
     EngineConfig m_config;
     ComponentRegistry m_registry;
     std::unique_ptr<AssetLibrary> m_assets;
     std::unique_ptr<AudioSystem> m_audio;
     std::vector<std::string> m_buildList;
+    // The scenes the build order names besides its indexed ones ("named"), for readying ahead.
+    std::vector<std::string> m_namedScenes;
     // Why there is no build order, for the loads that look in it.
     std::string m_buildProblem;
     // Templates a load has built once and found sound; template data never change in a run.
     std::set<std::string, std::less<>> m_checkedTemplates;
     std::vector<std::string> m_templatesInCheck;
     std::unique_ptr<TemplatePool> m_pool;
+    std::unique_ptr<ScenesAhead> m_ahead;
     friend class TemplatePool;
 };
 

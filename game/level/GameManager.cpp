@@ -74,6 +74,7 @@ engine::Routine GameManager::StartGameRoutine() {
         }
         if (m_levelGoalCollected) {
             window->ShowCollectionGoal(true);
+            window->ShowCollectionCount(m_levelGoalCollected->PiecesToCollect());
             auto& store = Prefs::Of(*this);
             if (!store.HasKey(keys::LevelWin(GetEngine().ActiveScene().Name()))) {
                 Prefs::Set(store, keys::LEVEL_INDEX_OLD, GetEngine().ActiveScene().BuildIndex());

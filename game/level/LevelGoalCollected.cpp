@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "game/common/Saturating.h"
 #include "game/level/UIManager.h"
 
 namespace orbita {
@@ -14,6 +15,14 @@ bool LevelGoalCollected::IsGameOver() const {
 
 void LevelGoalCollected::UpdateUI() {
     if (UIManager* ui = UIManager::Instance()) ui->UpdateCollectionGoalLayout();
+}
+
+int LevelGoalCollected::PiecesToCollect() const {
+    int total = 0;
+    for (const auto& goal : collectionGoals) {
+        if (goal) total = SaturatingAdd(total, std::max(goal->numberToCollect, 0));
+    }
+    return total;
 }
 
 bool LevelGoalCollected::AreGoalsComplete(const std::vector<engine::Ref<CollectionGoal>>& goals) {

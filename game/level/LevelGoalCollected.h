@@ -34,6 +34,8 @@ public:
         UpdateUI();
     }
     void UpdateUI();
+    // The pieces every goal still asks for, together.
+    int PiecesToCollect() const;
     // True when no entry is empty and none has pieces left; an array without entries is complete.
     static bool AreGoalsComplete(const std::vector<engine::Ref<CollectionGoal>>& goals);
 };

@@ -71,6 +71,8 @@ void MessageWindow::ShowCollectionGoal(bool state) {
     if (state) ShowGoal("", collectIcon);
 }
 
+void MessageWindow::ShowCollectionCount(int count) { ShowGoalCaption(std::to_string(count)); }
+
 void MessageWindow::ShowBackgroundWin(bool state) { Show(backgroundWin, state); }
 void MessageWindow::ShowBackgroundLose(bool state) { Show(backgroundLose, state); }
 void MessageWindow::ShowBackgroundInit(bool state) { Show(backgroundInit, state); }
@@ -108,6 +110,7 @@ void MessageWindow::Register(engine::ComponentRegistry& registry) {
         .Action("ShowTimedGoal", &MessageWindow::ShowTimedGoal)
         .Action("ShowMovesGoal", &MessageWindow::ShowMovesGoal)
         .Action("ShowCollectionGoal", &MessageWindow::ShowCollectionGoal)
+        .Action("ShowCollectionCount", &MessageWindow::ShowCollectionCount)
         .Action("ShowBackgroundWin", &MessageWindow::ShowBackgroundWin)
         .Action("ShowBackgroundLose", &MessageWindow::ShowBackgroundLose)
         .Action("ShowBackgroundInit", &MessageWindow::ShowBackgroundInit)

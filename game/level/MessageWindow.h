@@ -50,6 +50,8 @@ public:
     void ShowTimedGoal(int time);
     void ShowMovesGoal(int moves);
     void ShowCollectionGoal(bool state);
+    // Beside the collection icon, how many pieces the goals ask for in all, as the HUD counts them.
+    void ShowCollectionCount(int count);
     void ShowBackgroundWin(bool state);
     void ShowBackgroundLose(bool state);
     void ShowBackgroundInit(bool state);

@@ -116,8 +116,10 @@ engine::Routine GiftScreen::animateWrongDateAndTimeEntered() {
 }
 
 void GiftScreen::updateNumberOfGoldCubesUIText() {
-    if (numberOfGoldCubesText) {
-        numberOfGoldCubesText->SetText(std::to_string(Prefs::Get(Prefs::Of(*this), PickUpsKey())));
+    const int cubes = Prefs::Get(Prefs::Of(*this), keys::NUMBER_OF_PICK_UPS);
+    if (numberOfGoldCubesText) numberOfGoldCubesText->SetText(std::to_string(cubes));
+    for (const auto& part : cubesCounter) {
+        if (part) part->SetActive(cubes > 0);
     }
 }
 
@@ -154,6 +156,7 @@ void GiftScreen::Register(engine::ComponentRegistry& registry) {
         .Field("prizeMenu", &GiftScreen::prizeMenu)
         .Field("newGemsText", &GiftScreen::newGemsText)
         .Field("dateMessageFontSize", &GiftScreen::dateMessageFontSize)
+        .Field("cubesCounter", &GiftScreen::cubesCounter)
         .Action("updateStatusOfButtons", &GiftScreen::updateStatusOfButtons)
         .Action("onFreeGiftButtonClicked", &GiftScreen::onFreeGiftButtonClicked)
         .Action("onPrizeDoneButtonClicked", &GiftScreen::onPrizeDoneButtonClicked)

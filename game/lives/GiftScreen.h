@@ -14,8 +14,12 @@
 //   collection itself does not test the interval, and the gift must not come early.
 // - Closing the prize panel twice keeps one per-second update, not two.
 // - dateMessageFontSize lets the long date message fit where the countdown stands.
+// - Both screens count the player's gold cubes ("NumberOfPickUps"), the main gift's prize: the
+//   life gift's own pick-ups ("NumberOfPickUpsLife") are kept but never shown, so the two
+//   screens never show two different counts under the one word "cubos".
 
 #include <string>
+#include <vector>
 
 #include "engine/core/AssetRefs.h"
 #include "engine/core/Component.h"
@@ -50,6 +54,9 @@ public:
     // Our own: the date message is a long line and the countdown a short one in the same text;
     // above 0, the message is shown at this size (the text's own size comes back after it).
     float dateMessageFontSize = 0;
+    // Our own: the top bar's cube counter (icon, number, caption), shown once the player has
+    // cubes: "0 cubos" before any gift read as a count of nothing.
+    std::vector<engine::Ref<engine::GameObject>> cubesCounter;
 
     void Start() override;
 

@@ -77,9 +77,12 @@ void LeaderboardWindow::ShowServer(const ServicesServerClient& server) {
     if (engine::GameObject* note = emptyNote.Get()) note->SetActive(ranking.known && lines.empty());
     if (engine::Text* status = statusText.Get()) status->GetGameObject().SetActive(ranking.offline);
     if (engine::Text* total = totalText.Get()) {
+        // "verificados": the server's total counts only the plays it verified, so it may lie
+        // below the menu's local one.
         total->SetText(ranking.me ? "Tu puesto: " + std::to_string(ranking.me->rank) + "  ·  " +
-                                        AchievementsWindow::Grouped(ranking.me->score) + " puntos"
+                                        AchievementsWindow::Grouped(ranking.me->score) + " verificados"
                                   : "");
+        total->fontSize = verifiedTotalFontSize;
     }
 }
 
@@ -108,6 +111,7 @@ void LeaderboardWindow::Register(engine::ComponentRegistry& registry) {
         .Field("statusText", &LeaderboardWindow::statusText)
         .Field("ownColor", &LeaderboardWindow::ownColor)
         .Field("rankingFontSize", &LeaderboardWindow::rankingFontSize)
+        .Field("verifiedTotalFontSize", &LeaderboardWindow::verifiedTotalFontSize)
         .Action("Close", &LeaderboardWindow::Close);
 }
 

@@ -32,6 +32,9 @@ public:
     engine::Color ownColor{1, 0.886f, 0.478f, 1};
     // The server's lines carry names of up to 16 letters: a smaller size keeps them in the window.
     float rankingFontSize = 22;
+    // The server's line of the player's own rank and verified total, which the menu's local
+    // total differs from: at this size the longest (a 7-digit total) fits the 440 px line.
+    float verifiedTotalFontSize = 20;
 
     void Start() override;
     void Update() override;

@@ -215,7 +215,7 @@ TEST_P(HostileServicesDesktopTest, TheWindowGoesOnAndDeliversTheWinOnceTheServer
     const bool ranking = std::string_view(GetParam().request) == RANKING;
     EXPECT_EQ(lines[0]["text"]["active"], ranking) << lines[0];
     EXPECT_EQ(lines[2]["text"]["value"], "1. Piloto 1 · 4.200") << lines[2];
-    EXPECT_EQ(lines[3]["text"]["value"], "Tu puesto: 1  ·  4.200 puntos") << lines[3];
+    EXPECT_EQ(lines[3]["text"]["value"], "Tu puesto: 1  ·  4.200 verificados") << lines[3];
 }
 
 INSTANTIATE_TEST_SUITE_P(EachAnswer, HostileServicesTest, testing::ValuesIn(CASES), NameOf);

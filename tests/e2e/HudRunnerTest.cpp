@@ -71,6 +71,25 @@ TEST(HudRunnerTest, ACollectedLevelShowsOnePanelPerGoalAndAMovesLevelNoClock) {
     EXPECT_FALSE(hud->contains("flashing"));
 }
 
+TEST(HudRunnerTest, TheGoalWindowOfACollectedLevelCountsThePiecesBesideItsIcon) {
+    // The window's icon, a piece of its own, reads with the sum of the HUD's panels beside it.
+    struct Case {
+        int level;
+        const char* count;
+    };
+    for (const Case& c : {Case{11, "2"}, Case{29, "24"}}) {
+        SCOPED_TRACE("level " + std::to_string(c.level));
+        TempDir data;
+        const RunResult r = RunLevel(data, c.level,
+                                     "{\"step\":\"frames\",\"n\":2}\n"
+                                     "{\"step\":\"dump\",\"what\":\"text\",\"object\":\"GoalText\"}\n");
+        ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
+        const nlohmann::json* text = Find(r, "text");
+        ASSERT_NE(text, nullptr) << r.out;
+        EXPECT_EQ((*text)["value"], c.count);
+    }
+}
+
 TEST(HudRunnerTest, AHudDumpOutsideALevelIsAnError) {
     TempDir data;
     const RunResult r = RunLevel(data, 0, "{\"step\":\"dump\",\"what\":\"hud\"}\n");

@@ -45,6 +45,12 @@ const SCREENS = [
 ];
 // Each screen at 390 × 844, for docs/web.md (docs/screenshots/ keeps copies).
 const screenShots = join(shots, "screens");
+// The screen changes timed at a CPU slowed 4×: the button tapped and the scene it opens ("#NAME":
+// the window of that name over the screen).
+const HITCH_SLOWDOWN = 4;
+const SCREEN_CHANGES = [["PlayButton", "World1"], ["Open1", "Level 1"], ["MapButton", "World1"], ["MenuButton", "Main"],
+  ["ShopButton", "Shop"], ["BackButton", "Main"], ["GiftButton", "Gift"], ["LifeGiftButton", "LifeGift"], ["HomeButton", "Main"],
+  ["AchievementsButton", "#AchievementsScreen"], ["CloseButton", "Main"], ["LeaderboardButton", "#LeaderboardScreen"]];
 
 // Users' browsers may live elsewhere: ORBITA_CHROMIUM, else chromium on PATH.
 function FindChromium() {
@@ -707,6 +713,46 @@ async function Main() {
         const now = await page.evaluate(() => history.state?.orbita);
         if (now !== at) Fail(`the page's history moved from ${at} to ${now} watching a replay`);
       }
+    }],
+    ["every screen change at a CPU slowed 4×: no gap between frames of 100 ms or more", async () => {
+      // A player on a slow phone walks the route once the start screen has shown for 3 s (the
+      // page readies the screens ahead meanwhile): the longest gap between the page's frames
+      // from each tap until the next screen has shown for a second.
+      await page.goto(url);
+      await ready();
+      await touch.send("Emulation.setCPUThrottlingRate", { rate: HITCH_SLOWDOWN });
+      await page.waitForTimeout(3000);
+      // Asked every 100 ms with the cheapest queries: a dump asked each frame would be timed too.
+      const shown = (scene) => scene.startsWith("#")
+        ? page.waitForFunction((o) => orbita.query({ dump: "object", object: o }).object?.active, scene.slice(1), { timeout: 20000, polling: 100 })
+        : page.waitForFunction((s) => orbita.query({ dump: "scene" }).scene?.name === s, scene, { timeout: 20000, polling: 100 });
+      state.screenChangeGapsMs = {};
+      try {
+        for (const [button, scene] of SCREEN_CHANGES) {
+          const at = await centre(button);
+          await page.evaluate(() => {
+            window.hitchGaps = [];
+            let last = performance.now();
+            const frame = (t) => {
+              window.hitchGaps.push(t - last);
+              last = t;
+              if (!window.hitchStop) requestAnimationFrame(frame);
+            };
+            window.hitchStop = false;
+            requestAnimationFrame(frame);
+          });
+          await page.touchscreen.tap(at[0], at[1]);
+          await shown(scene);
+          await page.waitForTimeout(1000);
+          const gap = await page.evaluate(() => ((window.hitchStop = true), Math.max(...window.hitchGaps)));
+          state.screenChangeGapsMs[`${button}>${scene.replace("#", "")}`] = Math.round(gap);
+        }
+      } finally {
+        await touch.send("Emulation.setCPUThrottlingRate", { rate: 1 });
+      }
+      console.log(JSON.stringify({ cpuSlowdown: HITCH_SLOWDOWN, screenChangeGapsMs: state.screenChangeGapsMs }));
+      const slow = Object.entries(state.screenChangeGapsMs).filter(([, ms]) => ms >= 100);
+      if (slow.length) Fail("frames held 100 ms or more at a screen change: " + JSON.stringify(Object.fromEntries(slow)));
     }],
     ["back from the map walks to the start screen and then leaves, the history never growing", async () => {
       // A page of its own before the game, so that leaving shows.

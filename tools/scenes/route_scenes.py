@@ -480,7 +480,7 @@ def main_scene():
         # leading back to the map made a round that back never left.
         start_link(back_button("BackButton", [call("BackButton", "SceneLink", "Load")], (50, -50))),
         label("TitleText", "Orbita", 80, True, "#FFE27A", anchor=(0.5, 0.5), pos=(0, 370), size=(500, 100)),
-        label("HighScoreCaption", "Puntuación total", 20, False, "#9FB0FF", anchor=(0.5, 0.5), pos=(0, 306),
+        label("HighScoreCaption", "Total local, sin verificar", 20, False, "#9FB0FF", anchor=(0.5, 0.5), pos=(0, 306),
               size=(300, 28)),
         label("HighScoreText", "0", 28, True, "#FFFFFF", anchor=(0.5, 0.5), pos=(0, 276), size=(300, 34)),
     ] + buttons + [privacy, settings])

@@ -420,6 +420,18 @@ int WebBackend::SpriteImage(SpriteRef sprite) {
     return m_images[index];
 }
 
+bool WebBackend::PaintAhead(const std::vector<SpriteRef>& order) {
+    for (; m_paintedAhead < order.size(); ++m_paintedAhead) {
+        const SpriteRef sprite = order[m_paintedAhead];
+        const auto index = static_cast<std::size_t>(sprite.id);
+        if (index < m_images.size() && m_images[index] != 0) continue;
+        SpriteImage(sprite);
+        ++m_paintedAhead;
+        return true;
+    }
+    return false;
+}
+
 void WebBackend::Present(const DrawList& frame) {
     const Letterbox box = m_box;
     const View view = m_view;

@@ -70,6 +70,9 @@ public:
     Vec2 ToCss(Vec2 logical) const;
     // Frames presented without drawing, their picture the same as the last one's.
     long FramesKept() const { return m_framesKept; }
+    // Paints the next sprite of `order` not made yet, between frames, so that a screen shows
+    // without painting its sprites then; false once every one of them is made.
+    bool PaintAhead(const std::vector<SpriteRef>& order);
 
 private:
     struct Letterbox {
@@ -112,6 +115,7 @@ private:
     Vec2 m_fingerAt;
     bool m_mouseDown = false;
     std::vector<int> m_images;  // per sprite: the page's image id, 0 not made yet
+    std::size_t m_paintedAhead = 0;  // how far PaintAhead has come through its order
     double m_lastNow = 0;
     std::set<std::string> m_warned;
 };

@@ -126,7 +126,7 @@ TEST_F(ServicesScreensTest, WithAServerTheLeaderboardShowsItsRankingAndOfflineTh
     auto* window = engine->Find("LeaderboardScreen")->GetComponent<orbita::LeaderboardWindow>();
     EXPECT_EQ(engine->Find("B1")->GetComponent<engine::Text>()->color, window->ownColor);
     EXPECT_NE(engine->Find("B0")->GetComponent<engine::Text>()->color, window->ownColor);
-    EXPECT_EQ(TextOf("Total"), "Tu puesto: 3  ·  800 puntos");
+    EXPECT_EQ(TextOf("Total"), "Tu puesto: 3  ·  800 verificados");
     EXPECT_EQ(engine->Find("Status"), nullptr);
     window->Close();
     Frames(1);
