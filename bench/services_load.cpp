@@ -25,6 +25,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/BotReplay.h"
 #include "app/Autoplay.h"
 #include "app/GameHost.h"
 #include "app/ScriptRunner.h"
@@ -51,26 +52,6 @@ struct Tally {
     // The bots play a few at a time, as many as the machine has cores, not one per client.
     std::counting_semaphore<1024> bots{std::clamp<int>(static_cast<int>(std::thread::hardware_concurrency()), 1, 1024)};
 };
-
-// The bot's play of the level on the seed, recorded as the runner's `--autoplay --record` does,
-// on a store of its own in `dir`.
-std::string BotReplay(const std::filesystem::path& dir, int level, std::uint64_t seed) {
-    std::filesystem::remove_all(dir);
-    std::string replay;
-    {
-        orbita::app::GameHost host({.dataDir = dir, .seed = seed, .fakeClock = true, .recordPlatform = true});
-        if (!host.StartScene(std::nullopt, level)) return replay;
-        host.GetEngine().GetLog().SetEcho(false);
-        std::ostringstream out;
-        orbita::app::ScriptRunner runner(host, out);
-        orbita::app::Autoplay bot(host, runner, seed, out);
-        host.Recorder().AddFinished(
-            [&](const orbita::replay::Replay& r) { replay = orbita::replay::ReplayFile::Write(r); });
-        bot.Run();
-    }
-    std::filesystem::remove_all(dir);
-    return replay;
-}
 
 std::optional<Settings> Parse(int argc, char** argv) {
     Settings s;
@@ -140,7 +121,7 @@ void Play(int index, const Settings& settings, Clock::time_point end, Tally& tal
         if (!deal) break;
         last[level] = (*deal)["deal"].get<std::int64_t>();
         tally.bots.acquire();
-        const std::string replay = BotReplay(data, level, std::stoull((*deal)["seed"].get<std::string>()));
+        const std::string replay = bench::BotReplay(data, level, std::stoull((*deal)["seed"].get<std::string>()));
         tally.bots.release();
         const Clock::time_point start = Clock::now();
         const auto answer = clients[at]->Post("/v1/replays", headers, replay, "application/octet-stream");

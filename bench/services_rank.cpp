@@ -22,6 +22,7 @@
 #include "app/Autoplay.h"
 #include "app/GameHost.h"
 #include "app/ScriptRunner.h"
+#include "bench/BotReplay.h"
 #include "bench/GoalReporter.h"
 #include "bench/StoreGenerator.h"
 #include "engine/platform/SystemClock.h"
@@ -91,25 +92,6 @@ std::pair<double, double> ResidentMb() {
 }
 
 double Seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
-
-// The bot's play of the level on the seed, recorded as the runner's `--autoplay --record` does.
-std::string BotReplay(const std::filesystem::path& dir, int level, std::uint64_t seed) {
-    std::filesystem::remove_all(dir);
-    std::string replay;
-    {
-        orbita::app::GameHost host({.dataDir = dir, .seed = seed, .fakeClock = true, .recordPlatform = true});
-        if (!host.StartScene(std::nullopt, level)) return replay;
-        host.GetEngine().GetLog().SetEcho(false);
-        std::ostringstream out;
-        orbita::app::ScriptRunner runner(host, out);
-        orbita::app::Autoplay bot(host, runner, seed, out);
-        host.Recorder().AddFinished(
-            [&](const orbita::replay::Replay& r) { replay = orbita::replay::ReplayFile::Write(r); });
-        bot.Run();
-    }
-    std::filesystem::remove_all(dir);
-    return replay;
-}
 
 bool Open(Setup& s) {
     s.players = EnvNumber("ORBITA_BENCH_PLAYERS", s.players);
@@ -221,7 +203,7 @@ void BM_VerifiedSubmission(benchmark::State& state) {
     const auto prepare = [&] {
         const server::Answer deal = s.api->Deal(bearer, nlohmann::json{{"level", 1}, {"after", last}}.dump());
         last = deal.body["deal"].get<std::int64_t>();
-        replay = BotReplay(data, 1, std::stoull(deal.body["seed"].get<std::string>()));
+        replay = bench::BotReplay(data, 1, std::stoull(deal.body["seed"].get<std::string>()));
     };
     prepare();
     std::vector<double> plays;
