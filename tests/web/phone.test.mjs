@@ -620,6 +620,9 @@ async function Main() {
     }],
     ["every screen fills each phone, its buttons in the safe area and a finger's size, its texts in their boxes", async () => {
       state.fills = {};
+      // As a player opens it: the developer's tools stay off the screens and their pictures.
+      await page.goto(url);
+      await ready();
       for (const view of VIEWPORTS) {
         await page.setViewportSize({ width: view.width, height: view.height });
         await touch.send("Emulation.setSafeAreaInsetsOverride", { insets: view.insets ?? {} });
