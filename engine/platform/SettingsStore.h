@@ -30,7 +30,7 @@ public:
         Kind kind = Kind::Int;
         int i = 0;
         float f = 0.0f;
-        std::string s;
+        std::string s{};
     };
 
     // Opens or creates `dir`/settings.db. A damaged or foreign file is moved aside and the store

@@ -187,7 +187,9 @@ TEST(LevelReadsTest, AStartingStoreOutOfTheGamesReachNamesItsKey) {
     for (const Row& r : rows) {
         const std::optional<std::string> why = keys::OutOfReach(r.entry);
         EXPECT_EQ(!why, r.inReach) << r.entry.key << " " << r.entry.i;
-        if (why) EXPECT_NE(why->find("\"" + r.entry.key + "\""), std::string::npos) << *why;
+        if (why) {
+            EXPECT_NE(why->find("\"" + r.entry.key + "\""), std::string::npos) << *why;
+        }
     }
     Replay replay;
     replay.level = "Level 2";
