@@ -32,7 +32,7 @@ struct InputEvent {
     Key key = Key::Space;
     // Wheel notches, positive away from the user (scrolls up).
     float wheel = 0;
-    Screen screen;
+    Screen screen{};
 };
 
 class Input {
