@@ -287,6 +287,7 @@ WebBackend::WebBackend(const AssetLibrary& assets, Log& log) : m_assets(assets),
     emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, true, ::engine::OnKey);
     emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, true, OnBlur);
     emscripten_set_visibilitychange_callback(this, true, OnHidden);
+    Measure();
     Fit(Screen::DESIGN_HEIGHT);
     m_log.Line(std::string("Web backend: ") + (orbita_paint_is_webgl2() ? "WebGL 2" : "Canvas 2D") + ", " + std::to_string(static_cast<int>(m_view.width)) + "x" +
                std::to_string(static_cast<int>(m_view.height)) + " CSS pixels at " + std::to_string(m_box.ratio) +
@@ -307,9 +308,10 @@ void WebBackend::Measure() {
 }
 
 // A screen of that height as large as it fits in the whole view, centred: the screen the view
-// asks for fills it; a wider view (a tablet) or a replay of another height is letterboxed.
+// asks for fills it; a wider view (a tablet) or a replay of another height is letterboxed. The
+// view is the one the frame's input step measured: a measure reads the page's style, so once a
+// frame is enough.
 void WebBackend::Fit(float screenHeight) {
-    Measure();
     m_box.ratio = std::clamp(emscripten_get_device_pixel_ratio(), 0.5, MAX_PIXEL_RATIO);
     m_box.height = screenHeight;
     const double r = m_box.ratio;
