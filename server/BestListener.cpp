@@ -44,8 +44,8 @@ BestListener::~BestListener() {
 void BestListener::Start() {
     m_thread = std::thread([this] { Run(); });
     std::unique_lock lock(m_mutex);
-    m_changed.wait(lock, [&] { return m_listening || !m_startError.empty(); });
-    if (!m_startError.empty()) {
+    m_changed.wait(lock, [&] { return m_listening || m_startFailed; });
+    if (m_startFailed) {
         lock.unlock();
         m_stop = true;
         m_thread.join();
@@ -82,6 +82,7 @@ void BestListener::Run() {
             {
                 std::lock_guard lock(m_mutex);
                 if (!m_listening) {
+                    m_startFailed = true;
                     m_startError = e.what();
                     m_changed.notify_all();
                     return;

@@ -48,6 +48,8 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_changed;
     bool m_listening = false;
+    // Apart from the text, which may be empty.
+    bool m_startFailed = false;
     std::string m_startError;
     std::atomic<bool> m_stop{false};
     std::thread m_thread;

@@ -211,9 +211,11 @@ void PostgresStore::FollowOthers() {
     InTransaction([&](SqlSession& session) {
         m_channel = "orbita_bests_" + AsText(session.Run("SELECT current_schema()", {}).at(0).at(0));
     });
-    m_listener = std::make_unique<BestListener>(
+    auto listener = std::make_unique<BestListener>(
         m_url, m_channel, [this](const BestChange& change) { Index().Apply(change); }, [this] { LoadIndex(); });
-    m_listener->Start();
+    // Kept only once it listens, so that a failed start is tried again by the next Migrate.
+    listener->Start();
+    m_listener = std::move(listener);
 }
 
 void PostgresStore::Announce(SqlSession& session, const BestChange& change) {

@@ -181,6 +181,19 @@ struct RankIndex::State {
         for (std::thread& thread : threads) thread.join();
     }
 
+    // Keeps the change in the columns and moves the player on the boards it changes.
+    void Raise(const BestChange& change) {
+        const Slot slot = SlotFor(change.playerId);
+        Level& level = levels[change.level];
+        const Best old = level.Get(slot);
+        if (old.score != NONE && change.score <= old.score) return;
+        if (old.score != NONE) level.board.Erase(slot, LevelLess(level));
+        if (totals[slot].levels > 0) totalBoard.Erase(slot, TotalLess());
+        Keep(change, slot, level);
+        level.board.Insert(slot, LevelLess(level));
+        totalBoard.Insert(slot, TotalLess());
+    }
+
     RankedEntry EntryOf(Slot slot, std::size_t place, const Level* level) const {
         if (level)
             return {ids[slot], static_cast<std::int64_t>(place + 1), level->bests[slot].score, level->Dealt(slot)};
@@ -193,28 +206,34 @@ RankIndex::RankIndex() : m_state(std::make_unique<State>()) {}
 RankIndex::~RankIndex() = default;
 
 void RankIndex::Rebuild(const Feed& feed) {
-    auto state = std::make_unique<State>();
-    feed([&](const BestChange& change) {
-        const Slot slot = state->SlotFor(change.playerId);
-        state->Keep(change, slot, state->levels[change.level]);
-    });
-    state->SortBoards();
-    std::unique_lock lock(m_mutex);
-    m_state.swap(state);
+    {
+        std::unique_lock lock(m_mutex);
+        ++m_rebuilds;
+    }
+    try {
+        auto state = std::make_unique<State>();
+        feed([&](const BestChange& change) {
+            const Slot slot = state->SlotFor(change.playerId);
+            state->Keep(change, slot, state->levels[change.level]);
+        });
+        state->SortBoards();
+        std::unique_lock lock(m_mutex);
+        // A change is a maximum: replayed in any order, or over one the feed gave, it leaves the same.
+        for (const BestChange& change : m_missed) state->Raise(change);
+        m_state.swap(state);
+        if (--m_rebuilds == 0) m_missed.clear();
+    } catch (...) {
+        std::unique_lock lock(m_mutex);
+        if (--m_rebuilds == 0) m_missed.clear();
+        throw;
+    }
 }
 
 void RankIndex::Apply(const BestChange& change) {
     std::unique_lock lock(m_mutex);
-    State& s = *m_state;
-    const Slot slot = s.SlotFor(change.playerId);
-    State::Level& level = s.levels[change.level];
-    const Best old = level.Get(slot);
-    if (old.score != NONE && change.score <= old.score) return;
-    if (old.score != NONE) level.board.Erase(slot, s.LevelLess(level));
-    if (s.totals[slot].levels > 0) s.totalBoard.Erase(slot, s.TotalLess());
-    s.Keep(change, slot, level);
-    level.board.Insert(slot, s.LevelLess(level));
-    s.totalBoard.Insert(slot, s.TotalLess());
+    m_state->Raise(change);
+    // The index being built may have read this player's bests already.
+    if (m_rebuilds > 0) m_missed.push_back(change);
 }
 
 RankedView RankIndex::Read(std::optional<int> level, std::optional<std::int64_t> playerId, int top,

@@ -49,7 +49,8 @@ public:
     RankIndex(const RankIndex&) = delete;
     RankIndex& operator=(const RankIndex&) = delete;
 
-    // Builds a new index from every best `feed` gives, then puts it in place of the old one.
+    // Builds a new index from every best `feed` gives, then puts it in place of the old one with
+    // the changes applied meanwhile, which the feed may have read past.
     void Rebuild(const Feed& feed);
     // Keeps the change unless the index holds as high a best already.
     void Apply(const BestChange& change);
@@ -65,6 +66,9 @@ public:
 private:
     mutable std::shared_mutex m_mutex;
     std::unique_ptr<State> m_state;
+    // The rebuilds running, and the changes applied since the first of them began.
+    int m_rebuilds = 0;
+    std::vector<BestChange> m_missed;
 };
 
 }  // namespace server

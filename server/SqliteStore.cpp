@@ -129,16 +129,25 @@ SqliteStore::SqliteStore(const std::filesystem::path& file, const engine::Clock&
     const std::string lockFile = file.string() + ".lock";
     m_lock = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
     if (m_lock < 0) throw std::runtime_error("store: cannot open " + lockFile);
-    if (::flock(m_lock, LOCK_EX | LOCK_NB) != 0) {
-        ::close(m_lock);
-        throw std::runtime_error("store: another server process already serves " + file.string() +
-                                 "; several processes need PostgreSQL (--database postgresql://…)");
+    // No destructor runs for a constructor that throws: the file and its lock are let go here.
+    try {
+        if (::flock(m_lock, LOCK_EX | LOCK_NB) != 0) {
+            throw std::runtime_error("store: another server process already serves " + file.string() +
+                                     "; several processes need PostgreSQL (--database postgresql://…)");
+        }
+        Open(file, settings);
+    } catch (...) {
+        Close();
+        throw;
     }
+}
+
+SqliteStore::~SqliteStore() { Close(); }
+
+void SqliteStore::Open(const std::filesystem::path& file, const StoreSettings& settings) {
     if (sqlite3_open_v2(file.c_str(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                         nullptr) != SQLITE_OK) {
         const std::string message = m_db ? sqlite3_errmsg(m_db) : "out of memory";
-        sqlite3_close(m_db);
-        ::close(m_lock);
         throw std::runtime_error("store: cannot open " + file.string() + ": " + message);
     }
     sqlite3_busy_timeout(m_db, settings.statementTimeoutMs);
@@ -150,9 +159,11 @@ SqliteStore::SqliteStore(const std::filesystem::path& file, const engine::Clock&
     Exec("PRAGMA foreign_keys = ON");
 }
 
-SqliteStore::~SqliteStore() {
+void SqliteStore::Close() {
     sqlite3_close(m_db);
-    ::close(m_lock);
+    m_db = nullptr;
+    if (m_lock >= 0) ::close(m_lock);
+    m_lock = -1;
 }
 
 void SqliteStore::AddTimeFunctions() {

@@ -46,6 +46,9 @@ private:
     void Exec(const char* statement);
     void Transact(const std::function<void(SqlSession&)>& work, bool checkForeignKeys);
     void AddTimeFunctions();
+    void Open(const std::filesystem::path& file, const StoreSettings& settings);
+    // The connection and the file's lock; each once.
+    void Close();
 
     std::timed_mutex m_mutex;
     std::atomic<bool> m_lent = false;

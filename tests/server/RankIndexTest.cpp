@@ -126,6 +126,29 @@ TEST_F(RankIndexTest, KeepsItsOrderWhenRisesEmptyWholeStretchesOfTheBoard) {
     ExpectSame(index, 1, Sorted(1));
 }
 
+TEST_F(RankIndexTest, KeepsTheRisesAppliedWhileItWasBeingBuilt) {
+    server::RankIndex index;
+    index.Rebuild([&](const auto& keep) {
+        // Read from the database before the rises below were committed.
+        keep({5, 1, 100, 1, true});
+        keep({6, 1, 300, 1, true});
+        index.Apply({5, 1, 500, 3, true});
+        index.Apply({7, 2, 40, 3, false});
+        // Older than what the feed gives next: the replay leaves the higher one.
+        index.Apply({6, 1, 200, 2, true});
+        keep({6, 1, 300, 1, true});
+    });
+    const server::RankedView level = index.Read(1, std::nullopt, 10, 0);
+    ASSERT_EQ(level.top.size(), 2u);
+    EXPECT_EQ(level.top[0].playerId, 5);
+    EXPECT_EQ(level.top[0].score, 500);
+    EXPECT_EQ(level.top[1].score, 300);
+    EXPECT_EQ(index.Read(std::nullopt, 7, 10, 0).around.at(0).score, 40);
+    // Once built, a rebuild does not bring back what was replayed into the last one.
+    index.Rebuild([&](const auto& keep) { keep({5, 1, 100, 1, true}); });
+    EXPECT_EQ(index.Read(1, std::nullopt, 10, 0).top.at(0).score, 100);
+}
+
 TEST_F(RankIndexTest, LeavesOutPlayersAndLevelsWithoutBests) {
     server::RankIndex index;
     index.Apply({5, 1, 100, 1, true});
