@@ -107,13 +107,17 @@ TEST_P(GameReplayVerifierTest, RanksTheBotsWinOnADealtBoardAndRefusesEverythingE
         std::string replay;
         int status;
         const char* reason;
+        // A second reason that also answers the case, where which one depends on the board dealt.
+        const char* otherReason = nullptr;
     };
     const Case cases[] = {
         {"a higher score",
          Edited(win.replay, result, [](json& l) { l["result"]["score"] = l["result"]["score"].get<int>() + 10; }), 422,
          "the replay records"},
+        // The moved swap plays another game: on most boards it never reaches the recorded end, on
+        // some it ends with another result.
         {"a swap moved a cell over", Edited(win.replay, secondDown, [](json& l) { l[2] = l[2].get<double>() + 60.0; }),
-         422, "did not reach its end window"},
+         422, "did not reach its end window", "the replay records"},
         {"another seed", Edited(win.replay, header, [](json& l) { l["seed"] = l["seed"].get<std::uint64_t>() + 1; }),
          403, "not dealt"},
         {"another level version",
@@ -133,7 +137,9 @@ TEST_P(GameReplayVerifierTest, RanksTheBotsWinOnADealtBoardAndRefusesEverythingE
     for (const Case& c : cases) {
         const server::Answer answer = m_api->Submit(bearer, c.replay);
         EXPECT_EQ(answer.status, c.status) << c.what << ": " << answer.body;
-        EXPECT_NE(answer.body["error"].get<std::string>().find(c.reason), std::string::npos)
+        const std::string reason = answer.body["error"].get<std::string>();
+        EXPECT_TRUE(reason.find(c.reason) != std::string::npos ||
+                    (c.otherReason && reason.find(c.otherReason) != std::string::npos))
             << c.what << ": " << answer.body;
     }
 
