@@ -186,6 +186,10 @@ bool Read(const Option& option, const std::string& given, const std::string& tex
         }
         case Kind::Text:
             if (text.empty()) return refuse("empty");
+            // An origin goes into a response header: a line break there would start another.
+            if (text.find_first_of(std::string_view("\r\n\0", 3)) != std::string::npos) {
+                return refuse("holds a line break or NUL");
+            }
             value.text = text;
             return true;
     }

@@ -57,6 +57,7 @@ protected:
                 m_sleeping = true;
                 std::this_thread::sleep_for(std::chrono::milliseconds(200));
             }
+            if (request.path == "/header") response.SetHeader("X-Echo", request.Param("v"));
             if (request.path == "/big") {
                 response.body.assign(std::stoul(request.Param("bytes")), 'b');
                 return;
@@ -276,6 +277,20 @@ TEST_F(HttpListenerTest, AnswersPipelinedRequestsInOrderAndHonoursConnectionClos
         EXPECT_EQ(answer->Header("Connection"), path == "/three" ? "close" : "");
     }
     EXPECT_TRUE(socket.ClosedWithin(2));
+}
+
+TEST_F(HttpListenerTest, AnswersAHeaderThatWouldSplitTheAnswerWithA500) {
+    Start();
+    RawSocket socket("127.0.0.1", m_port);
+    for (const char* value : {"a%0D%0ASet-Cookie:%20x=1", "a%0Ab", "a%00b"}) {
+        ASSERT_TRUE(socket.Send(Get(std::string("/header?v=") + value)));
+        const auto answer = socket.Read();
+        ASSERT_TRUE(answer) << value;
+        EXPECT_EQ(answer->status, 500) << value;
+        EXPECT_EQ(answer->Header("X-Echo"), "") << value;
+        EXPECT_EQ(answer->Header("Set-Cookie"), "") << value;
+    }
+    EXPECT_EQ(Ask(socket, Get("/header?v=fine"))["status"], 200) << "the connection still serves";
 }
 
 TEST_F(HttpListenerTest, StopsTakingConnectionsButLetsARequestInFlightFinish) {

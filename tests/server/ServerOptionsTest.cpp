@@ -146,6 +146,10 @@ TEST(ServerOptionsTest, RefusesByNameWithTheRange) {
         {{}, {{"ORBITA_SERVICES_PORT", "99999"}}, "ORBITA_SERVICES_PORT=99999: out of range (--port takes 0 to 65535)"},
         {{}, {{"ORBITA_SERVICES_BEHIND_PROXY", "maybe"}}, "ORBITA_SERVICES_BEHIND_PROXY=maybe: not on or off"},
         {{"--port", "1"}, {{"ORBITA_SERVICES_VERIFICATIONS", "0"}}, "ORBITA_SERVICES_VERIFICATIONS"},
+        // An origin goes into a header: a line break would write headers of its own.
+        {{"--allow-origin", "https://orbita.example\r\nSet-Cookie: a=b"}, {}, "--allow-origin"},
+        {{"--allow-origin", "https://orbita.example\n"}, {}, "holds a line break or NUL"},
+        {{}, {{"ORBITA_SERVICES_ALLOW_ORIGIN", std::string("https://orbita.example\0x", 24)}}, "holds a line break"},
     };
     for (const Bad& bad : cases) {
         ServerOptions options;
