@@ -40,7 +40,6 @@ struct HttpSettings {
     // from a peer among `trustedProxies`: anyone else could write any address there.
     bool behindProxy = false;
     std::vector<std::string> trustedProxies{"127.0.0.1", "::1"};
-    int threads = 8;
     // Requests per address and per token: a burst, then so many a second.
     double addressBurst = 120, addressPerSecond = 2;
     double tokenBurst = 60, tokenPerSecond = 1;
