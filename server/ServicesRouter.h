@@ -84,8 +84,9 @@ private:
     static const Route* Find(const std::string& path);
 
     void Serve(const HttpRequest& request, const Route* route, const std::string& address, HttpResponse& response);
-    void Fault(const ServiceError& error, const std::string& id, const HttpRequest& request, HttpResponse& response);
-    void Bug(const std::string& id, const HttpRequest& request, const char* what, HttpResponse& response);
+    // `what` names the request for the log: its id, method and route.
+    void Fault(const ServiceError& error, const std::string& id, const std::string& what, HttpResponse& response);
+    void Bug(const std::string& id, const std::string& what, const char* why, HttpResponse& response);
     std::string NextRequestId();
 
     void Register(const HttpRequest& request, const std::string& address, HttpResponse& response);
