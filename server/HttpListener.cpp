@@ -31,6 +31,7 @@ constexpr double ACCEPT_PAUSE_SECONDS = 0.1;
 constexpr std::size_t READ_CHUNK = 64 * 1024;
 constexpr int ACCEPTS_PER_WAKE = 128;
 constexpr double NEVER = std::numeric_limits<double>::infinity();
+constexpr int QUEUE_FULL_RETRY_SECONDS = 1;
 
 double Now() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
 
@@ -136,7 +137,7 @@ bool HttpListener::Run() {
     epoll_event wake{EPOLLIN, {.u64 = WAKE_ID}};
     epoll_ctl(m_epollFd, EPOLL_CTL_ADD, m_wakeFd, &wake);
     PauseAccepting(false);
-    m_workers = std::make_unique<HttpWorkerPool>(m_settings.workers);
+    m_workers = std::make_unique<HttpWorkerPool>(m_settings.workers, m_settings.maxQueued);
     bool clean = true;
     for (double nextSweep = Now() + TICK_SECONDS; !Finished(Now());) {
         if (!Turn(nextSweep)) {
@@ -241,7 +242,8 @@ void HttpListener::OnEvent(HttpConnection& connection, std::uint32_t events, dou
         OnReadable(connection, now);
         if (!m_connections.count(id)) return;
     }
-    if ((events & EPOLLOUT) && connection.phase == HttpConnection::Phase::Writing) TryWrite(connection, now);
+    const bool pending = connection.phase == HttpConnection::Phase::Writing || !connection.out.empty();
+    if ((events & EPOLLOUT) && pending) TryWrite(connection, now);
 }
 
 void HttpListener::OnReadable(HttpConnection& connection, double now) {
@@ -274,10 +276,11 @@ void HttpListener::TryParse(HttpConnection& connection, double now) {
     switch (parsed.state) {
         case ParsedRequest::State::Incomplete:
             if (parsed.expectsContinue && !connection.sentContinue) {
+                // An interim answer leaves through the same buffer as any, so that a short write
+                // cannot cut it.
                 connection.sentContinue = true;
-                constexpr std::string_view go = "HTTP/1.1 100 Continue\r\n\r\n";
-                [[maybe_unused]] const ssize_t sent =
-                    send(connection.fd, go.data(), go.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+                connection.out += "HTTP/1.1 100 Continue\r\n\r\n";
+                TryWrite(connection, now);
             }
             return;
         case ParsedRequest::State::Refused: {
@@ -287,11 +290,11 @@ void HttpListener::TryParse(HttpConnection& connection, double now) {
         }
         case ParsedRequest::State::Complete:
             connection.in.erase(0, parsed.consumed);
-            return Dispatch(connection, std::move(parsed));
+            return Dispatch(connection, std::move(parsed), now);
     }
 }
 
-void HttpListener::Dispatch(HttpConnection& connection, ParsedRequest parsed) {
+void HttpListener::Dispatch(HttpConnection& connection, ParsedRequest parsed, double now) {
     connection.phase = HttpConnection::Phase::Handling;
     connection.deadline = NEVER;
     Watch(connection, 0);
@@ -313,7 +316,11 @@ void HttpListener::Dispatch(HttpConnection& connection, ParsedRequest parsed) {
         const std::uint64_t one = 1;
         [[maybe_unused]] const ssize_t written = write(m_wakeFd, &one, sizeof one);
     };
-    m_workers->Post(std::move(job));
+    if (m_workers->Post(std::move(job))) return;
+    // Every worker busy and the queue full: waiting without end would hold the client anyway.
+    HttpResponse busy = HttpResponseText::Error(503, "the server is busy; try again in a moment");
+    busy.SetHeader("Retry-After", std::to_string(QUEUE_FULL_RETRY_SECONDS));
+    Answer(connection, HttpResponseText::Encode(busy, keepAlive, headOnly), !keepAlive, now);
 }
 
 void HttpListener::TakeAnswers(double now) {
@@ -334,24 +341,42 @@ void HttpListener::TakeAnswers(double now) {
 
 void HttpListener::Answer(HttpConnection& connection, std::string bytes, bool close, double now) {
     connection.phase = HttpConnection::Phase::Writing;
-    connection.out = std::move(bytes);
-    connection.sent = 0;
+    // After an interim answer still leaving, if any.
+    connection.out += bytes;
     connection.closeAfterWrite = close || m_draining;
     connection.deadline = now + m_settings.writeSeconds;
     TryWrite(connection, now);
 }
 
-void HttpListener::TryWrite(HttpConnection& connection, double now) {
+bool HttpListener::Flush(HttpConnection& connection) {
+    // While a request is still read, its bytes are watched for too.
+    const std::uint32_t reading = connection.phase == HttpConnection::Phase::Reading ? std::uint32_t{EPOLLIN} : 0;
     while (connection.sent < connection.out.size()) {
         const ssize_t sent = send(connection.fd, connection.out.data() + connection.sent,
                                   connection.out.size() - connection.sent, MSG_NOSIGNAL);
-        if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return Watch(connection, EPOLLOUT);
+        if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            Watch(connection, EPOLLOUT | reading);
+            return false;
+        }
         if (sent < 0 && errno == EINTR) continue;
-        if (sent <= 0) return Close(connection.id);
+        if (sent <= 0) {
+            Close(connection.id);
+            return false;
+        }
         connection.sent += static_cast<std::size_t>(sent);
     }
     connection.out.clear();
     connection.sent = 0;
+    return true;
+}
+
+void HttpListener::TryWrite(HttpConnection& connection, double now) {
+    if (!Flush(connection)) return;
+    // An interim answer is out; the request goes on arriving.
+    if (connection.phase != HttpConnection::Phase::Writing) {
+        if (connection.phase == HttpConnection::Phase::Reading) Watch(connection, EPOLLIN);
+        return;
+    }
     connection.sentContinue = false;
     if (connection.closeAfterWrite) {
         shutdown(connection.fd, SHUT_WR);

@@ -55,9 +55,11 @@ private:
     void OnReadable(HttpConnection& connection, double now);
     bool WorthParsing(HttpConnection& connection) const;
     void TryParse(HttpConnection& connection, double now);
-    void Dispatch(HttpConnection& connection, ParsedRequest parsed);
+    void Dispatch(HttpConnection& connection, ParsedRequest parsed, double now);
     void Answer(HttpConnection& connection, std::string bytes, bool close, double now);
     void TryWrite(HttpConnection& connection, double now);
+    // Sends what `out` holds; false when it must wait for the socket, or closed it.
+    bool Flush(HttpConnection& connection);
     void Watch(HttpConnection& connection, std::uint32_t events);
     void Close(std::uint64_t id);
     void TakeAnswers(double now);

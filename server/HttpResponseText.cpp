@@ -1,6 +1,8 @@
 #include "server/HttpResponseText.h"
 
+#include <algorithm>
 #include <map>
+#include <string_view>
 #include <nlohmann/json.hpp>
 
 namespace server {
@@ -12,6 +14,16 @@ bool IsFraming(const std::string& name) {
     const Caseless less;
     const auto same = [&less, &name](const char* other) { return !less(name, other) && !less(other, name); };
     return same("Content-Length") || same("Transfer-Encoding") || same("Connection");
+}
+
+// A CR, LF or NUL in a header would end it early and let the rest pass for headers or a body
+// of its own.
+bool Unsafe(const std::string& text) { return text.find_first_of(std::string_view("\r\n\0", 3)) != std::string::npos; }
+
+bool HasUnsafeHeader(const HttpResponse& response) {
+    if (Unsafe(response.contentType)) return true;
+    return std::any_of(response.headers.begin(), response.headers.end(),
+                       [](const auto& header) { return Unsafe(header.first) || Unsafe(header.second); });
 }
 
 }  // namespace
@@ -47,6 +59,7 @@ const char* HttpResponseText::Reason(int status) {
 }
 
 std::string HttpResponseText::Encode(const HttpResponse& response, bool keepAlive, bool headOnly) {
+    if (HasUnsafeHeader(response)) return Encode(Error(500, "the server could not answer"), keepAlive, headOnly);
     std::string text = "HTTP/1.1 " + std::to_string(response.status) + ' ' + Reason(response.status) + "\r\n";
     for (const auto& [name, value] : response.headers) {
         if (!IsFraming(name)) text.append(name).append(": ").append(value).append("\r\n");

@@ -5,24 +5,19 @@
 
 namespace server {
 
-namespace {
-
-ListenerSettings ListenerFor(const HttpSettings& settings) {
-    ListenerSettings listen;
-    listen.workers = settings.threads;
+ListenerSettings HttpServer::ListenerFor(const HttpSettings& settings, ListenerSettings listen) {
+    // No body longer than the longest replay is read.
     listen.maxBodyBytes = ServicesApi::MAX_REPLAY_BYTES;
     // Behind a proxy every connection is the proxy's: a cap per address would cap them all.
     if (settings.behindProxy) listen.maxConnectionsPerAddress = listen.maxConnections;
     return listen;
 }
 
-}  // namespace
-
 HttpServer::HttpServer(ServicesApi& api, HttpSettings settings, std::function<double()> now)
-    : HttpServer(api, settings, ListenerFor(settings), std::move(now)) {}
+    : HttpServer(api, std::move(settings), ListenerSettings{}, std::move(now)) {}
 
 HttpServer::HttpServer(ServicesApi& api, HttpSettings settings, ListenerSettings listen, std::function<double()> now)
-    : m_router(api, std::move(settings), std::move(now)), m_listen(std::move(listen)) {}
+    : m_router(api, std::move(settings), std::move(now)), m_listen(ListenerFor(m_router.Settings(), std::move(listen))) {}
 
 HttpServer::~HttpServer() = default;
 

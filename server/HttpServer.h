@@ -15,10 +15,14 @@ class HttpListener;
 
 class HttpServer {
 public:
-    // `now` is any steady clock in seconds, for the rate limits. The listener's workers are the
-    // router's threads; the rest of its settings are the defaults.
+    // `now` is any steady clock in seconds, for the rate limits. The listener's settings are
+    // `listen` (by default the defaults) as ListenerFor makes them fit the router's.
     HttpServer(ServicesApi& api, HttpSettings settings, std::function<double()> now);
     HttpServer(ServicesApi& api, HttpSettings settings, ListenerSettings listen, std::function<double()> now);
+
+    // `listen` as the router's settings need it: bodies capped at a replay's size, and no cap
+    // per address behind a proxy.
+    static ListenerSettings ListenerFor(const HttpSettings& settings, ListenerSettings listen);
     ~HttpServer();
     HttpServer(const HttpServer&) = delete;
     HttpServer& operator=(const HttpServer&) = delete;

@@ -4,19 +4,20 @@
 
 namespace server {
 
-HttpWorkerPool::HttpWorkerPool(int threads) {
+HttpWorkerPool::HttpWorkerPool(int threads, std::size_t maxQueued) : m_maxQueued(maxQueued) {
     for (int i = 0; i < std::max(1, threads); ++i) m_threads.emplace_back([this] { Work(); });
 }
 
 HttpWorkerPool::~HttpWorkerPool() { Shutdown(); }
 
-void HttpWorkerPool::Post(std::function<void()> job) {
+bool HttpWorkerPool::Post(std::function<void()> job) {
     {
         const std::lock_guard lock(m_mutex);
-        if (m_stopping) return;
+        if (m_stopping || m_jobs.size() >= m_maxQueued) return false;
         m_jobs.push_back(std::move(job));
     }
     m_ready.notify_one();
+    return true;
 }
 
 void HttpWorkerPool::Shutdown() {

@@ -1,15 +1,17 @@
 #include "server/LatencyHistogram.h"
 
 #include <algorithm>
-#include <sstream>
+#include <charconv>
 
 namespace server {
 
 namespace {
+// The shortest text that reads back as the same double: a sum of many durations keeps its
+// digits.
 std::string Number(double value) {
-    std::ostringstream text;
-    text << value;
-    return text.str();
+    char text[32];
+    const auto result = std::to_chars(text, text + sizeof text, value);
+    return std::string(text, result.ptr);
 }
 }  // namespace
 

@@ -15,6 +15,8 @@ struct ListenerSettings {
     int port = 8787;
     // Threads that answer requests; the sockets are read by one thread of their own.
     int workers = 8;
+    // Complete requests waiting for a worker; past it a request is answered 503 at once.
+    std::size_t maxQueued = 256;
     int maxConnections = 10'000;
     int maxConnectionsPerAddress = 64;
     // From a request's first byte to its last: a client that sends slower is closed.

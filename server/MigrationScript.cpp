@@ -14,6 +14,18 @@ std::string_view Trimmed(std::string_view line) {
 }
 }  // namespace
 
+std::span<const MigrationScript> MigrationScript::Checked(std::span<const MigrationScript> scripts) {
+    for (std::size_t i = 0; i < scripts.size(); ++i) {
+        const int due = static_cast<int>(i) + 1;
+        if (scripts[i].version != due) {
+            throw std::logic_error(std::string(scripts[i].file) + ": migration " + std::to_string(scripts[i].version) +
+                                   " where " + std::to_string(due) +
+                                   " is due: the versions run 1, 2, 3… with no gap and no repeat");
+        }
+    }
+    return scripts;
+}
+
 std::string MigrationScript::For(std::string_view dialect) const {
     std::string statements;
     std::string_view section = "all";

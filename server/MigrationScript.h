@@ -5,6 +5,7 @@
 // line ("-- dialect: all" goes back to both).
 
 #include <span>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -15,8 +16,12 @@ struct MigrationScript {
     std::string_view file;
     std::string_view text;
 
-    // Every step in the order they apply, versions 1, 2, 3…
+    // Every step in the order they apply, versions 1, 2, 3…; throws std::logic_error when the
+    // built-in ones are not (Checked).
     static std::span<const MigrationScript> Embedded();
+    // Throws std::logic_error, naming the file, unless `scripts` are versions 1, 2, 3… in order:
+    // a gap or a repeat would skip a step or run two as one.
+    static std::span<const MigrationScript> Checked(std::span<const MigrationScript> scripts);
 
     // The statements `dialect` ("sqlite" or "postgresql") runs; empty when it runs none.
     std::string For(std::string_view dialect) const;

@@ -10,7 +10,8 @@ class RateLimit {
 public:
     virtual ~RateLimit() = default;
     // Spends `cost` of `key`'s budget at `now` (seconds on any steady clock shared by whoever
-    // spends it); false, spending nothing, when not so much is left.
+    // spends it); false, spending nothing, when not so much is left. A negative cost gives that
+    // much back (what was spent on work that did not happen); the burst still caps the budget.
     virtual bool Spend(const std::string& key, double cost, double now) = 0;
 };
 

@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <functional>
@@ -78,7 +79,7 @@ const std::vector<Option>& Table() {
          [](O& o, const Value& v) { o.http.trustedProxies = v.addresses; },
          [](const O& o) { return Joined(o.http.trustedProxies); }},
         {"threads", Kind::Number, "N", 1, 256, "worker threads that answer requests",
-         [](O& o, const Value& v) { o.listener.workers = o.http.threads = static_cast<int>(v.number); },
+         [](O& o, const Value& v) { o.listener.workers = static_cast<int>(v.number); },
          [](const O& o) { return std::to_string(o.listener.workers); }},
         {"max-connections", Kind::Number, "N", 1, 1'000'000, "connections open at once",
          [](O& o, const Value& v) { o.listener.maxConnections = static_cast<int>(v.number); },
@@ -114,14 +115,14 @@ const std::vector<Option>& Table() {
          [](O& o, const Value& v) { Budget(o.http.tokenPlayBurst, o.http.tokenPlayPerSecond, v.number, 3600); },
          [](const O& o) { return std::to_string(static_cast<long long>(o.http.tokenPlayBurst)); }},
         {"verifications", Kind::Number, "N", 1, 1024,
-         "replays played at once (by default the cores); more submissions are answered 503",
+         "replays played at once, at most --threads less one (by default the cores); more are answered 503",
          [](O& o, const Value& v) { o.verifications = static_cast<int>(v.number); }, Shows(&O::verifications)},
         {"database-connections", Kind::Number, "N", 1, 1000, "connections to PostgreSQL",
-         [](O& o, const Value& v) { o.databaseConnections = static_cast<int>(v.number); },
-         Shows(&O::databaseConnections)},
+         [](O& o, const Value& v) { o.store.connections = static_cast<int>(v.number); },
+         [](const O& o) { return std::to_string(o.store.connections); }},
         {"statement-timeout", Kind::Number, "MS", 10, 600'000, "time a database statement may run, in milliseconds",
-         [](O& o, const Value& v) { o.statementTimeoutMs = static_cast<int>(v.number); },
-         Shows(&O::statementTimeoutMs)},
+         [](O& o, const Value& v) { o.store.statementTimeoutMs = static_cast<int>(v.number); },
+         [](const O& o) { return std::to_string(o.store.statementTimeoutMs); }},
         {"access-log", Kind::Text, "FILE", 0, 0, "where the access log's JSON lines are appended",
          [](O& o, const Value& v) { o.accessLog = v.text; }, [](const O&) { return std::string("(stderr)"); }},
     };
@@ -186,6 +187,10 @@ bool Read(const Option& option, const std::string& given, const std::string& tex
         }
         case Kind::Text:
             if (text.empty()) return refuse("empty");
+            // An origin goes into a response header: a line break there would start another.
+            if (text.find_first_of(std::string_view("\r\n\0", 3)) != std::string::npos) {
+                return refuse("holds a line break or NUL");
+            }
             value.text = text;
             return true;
     }
@@ -210,6 +215,8 @@ const Option* ByVariable(const std::string& name) {
 }  // namespace
 
 ServerOptions::ServerOptions() : verifications(Cores()) {}
+
+int ServerOptions::VerificationSlots() const { return std::clamp(verifications, 1, std::max(1, listener.workers - 1)); }
 
 ServerOptions::Environment ServerOptions::FromEnvironment(char** envp) {
     Environment found;

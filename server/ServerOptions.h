@@ -9,6 +9,7 @@
 
 #include "server/ListenerSettings.h"
 #include "server/ServicesRouter.h"
+#include "server/StoreSettings.h"
 
 namespace server {
 
@@ -21,11 +22,11 @@ struct ServerOptions {
     // Empty: one JSON line a request on stderr.
     std::string accessLog;
     HttpSettings http;
-    // Replays played at once; more submissions are answered 503.
+    // Replays played at once, as asked (VerificationSlots is how many may); more submissions are
+    // answered 503.
     int verifications = 1;
     // For the stores to take: connections to PostgreSQL, and how long a statement may run.
-    int databaseConnections = 8;
-    int statementTimeoutMs = 5000;
+    StoreSettings store;
     // ORBITA_SERVICES_ variables that name no option, for a warning.
     std::vector<std::string> unknownVariables;
 
@@ -33,6 +34,9 @@ struct ServerOptions {
     using Environment = std::map<std::string, std::string>;
 
     ServerOptions();
+    // The verifications, at most one fewer than the workers: a worker is always left for
+    // everything else, so that a burst of replays cannot hold every one.
+    int VerificationSlots() const;
     // Reads `environment` (the process's ORBITA_SERVICES_ variables), then `args` over it.
     static Outcome Parse(const std::vector<std::string>& args, const Environment& environment, ServerOptions& out,
                          std::string& error);

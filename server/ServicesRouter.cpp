@@ -1,5 +1,7 @@
 #include "server/ServicesRouter.h"
 
+#include <arpa/inet.h>
+
 #include <chrono>
 #include <cstdio>
 #include <iostream>
@@ -73,6 +75,29 @@ private:
     ServiceMetrics& m_metrics;
 };
 
+// One IPv4 or IPv6 address, as a proxy names its client; anything else is not believed.
+bool IsAddress(const std::string& text) {
+    unsigned char bytes[16];
+    return inet_pton(AF_INET, text.c_str(), bytes) == 1 || inet_pton(AF_INET6, text.c_str(), bytes) == 1;
+}
+
+// What a client sent, fit for a log line: control bytes are written as \xNN, so that it cannot
+// start a line of its own.
+std::string Printable(std::string_view text) {
+    std::string out;
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x20 && byte != 0x7f && c != '\\') {
+            out += c;
+            continue;
+        }
+        char escaped[8];
+        std::snprintf(escaped, sizeof escaped, "\\x%02x", byte);
+        out += escaped;
+    }
+    return out;
+}
+
 std::string NormalPeer(const std::string& address) {
     // An IPv4 peer on a dual-stack socket reads "::ffff:127.0.0.1".
     constexpr std::string_view MAPPED = "::ffff:";
@@ -106,7 +131,7 @@ const std::vector<ServicesRouter::Route>& ServicesRouter::Routes() {
         {"GET", "/v1/leaderboard", &ServicesRouter::Leaderboard, true},
         {"GET", "/v1/leaderboard/total", &ServicesRouter::Total, true},
         {"GET", "/v1/achievements", &ServicesRouter::Achievements, true},
-        {"GET", "/v1/health", &ServicesRouter::Health, true},
+        {"GET", "/v1/health", &ServicesRouter::Health, false},
         {"GET", "/v1/health/live", &ServicesRouter::Live, false},
         {"GET", "/metrics", &ServicesRouter::MetricsText, false},
     };
@@ -126,25 +151,27 @@ void ServicesRouter::Handle(const HttpRequest& request, HttpResponse& response) 
     const auto start = std::chrono::steady_clock::now();
     const std::string id = NextRequestId();
     const Route* route = Find(request.path);
+    const std::string method = MethodLabel(request.method);
+    // The log names the route, never the path as sent: that is the client's text.
+    const std::string label = route ? route->path : "unmatched";
+    const std::string what = id + ' ' + method + ' ' + label;
     std::string address;
     try {
         address = ClientAddress(request);
         Serve(request, route, address, response);
     } catch (const ServiceError& e) {
         response = {};
-        Fault(e, id, request, response);
+        Fault(e, id, what, response);
     } catch (const std::exception& e) {
         response = {};
-        Bug(id, request, e.what(), response);
+        Bug(id, what, e.what(), response);
     } catch (...) {
         response = {};
-        Bug(id, request, "an exception of no known type", response);
+        Bug(id, what, "an exception of no known type", response);
     }
     if (!route || route->handler != &ServicesRouter::MetricsText) AddCors(request, response);
     response.SetHeader("X-Request-Id", id);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    const std::string method = MethodLabel(request.method);
-    const std::string label = route ? route->path : "unmatched";
     m_metrics->Answered(method, label, response.status, seconds);
     if (m_accessLog) m_accessLog->Write({id, method, label, response.status, seconds * 1000, address});
 }
@@ -154,11 +181,13 @@ void ServicesRouter::Serve(const HttpRequest& request, const Route* route, const
     if (request.method == "OPTIONS") return Preflight(request, response);
     // An unknown path spends the address's budget too, so that a scan runs out of it.
     if ((!route || route->limited) && !WithinRate(request, address, response)) return;
-    if (!route || request.method != route->method) return Refuse(response, 404, "no such path");
+    // HEAD is the GET of the same path; the listener leaves its body out.
+    const std::string& method = request.method == "HEAD" ? std::string("GET") : request.method;
+    if (!route || method != route->method) return Refuse(response, 404, "no such path");
     (this->*route->handler)(request, address, response);
 }
 
-void ServicesRouter::Fault(const ServiceError& error, const std::string& id, const HttpRequest& request,
+void ServicesRouter::Fault(const ServiceError& error, const std::string& id, const std::string& what,
                            HttpResponse& response) {
     switch (error.Fault()) {
         case ServiceFault::UnknownPlayer:
@@ -167,20 +196,19 @@ void ServicesRouter::Fault(const ServiceError& error, const std::string& id, con
             return Refuse(response, 409, "another request changed the same thing first; try again");
         case ServiceFault::Unavailable:
             m_metrics->DatabaseError();
-            std::cerr << "services: request " << id << ' ' << request.method << ' ' << request.path
-                      << ": the database does not answer: " << error.what() << '\n';
+            std::cerr << "services: request " << what << ": the database does not answer: " << Printable(error.what())
+                      << '\n';
             Refuse(response, 503, "the database does not answer; try again later");
             return RetryAfter(response, UNAVAILABLE_RETRY_SECONDS);
         case ServiceFault::Busy:
             Refuse(response, 503, "the server is busy; try again in a moment");
             return RetryAfter(response, BUSY_RETRY_SECONDS);
     }
-    Bug(id, request, error.what(), response);
+    Bug(id, what, error.what(), response);
 }
 
-void ServicesRouter::Bug(const std::string& id, const HttpRequest& request, const char* what, HttpResponse& response) {
-    std::cerr << "services: request " << id << ' ' << request.method << ' ' << request.path << " failed: " << what
-              << '\n';
+void ServicesRouter::Bug(const std::string& id, const std::string& what, const char* why, HttpResponse& response) {
+    std::cerr << "services: request " << what << " failed: " << Printable(why) << '\n';
     Send(response, {500, {{"error", "the server could not answer"}, {"request", id}}});
 }
 
@@ -202,7 +230,18 @@ void ServicesRouter::Submit(const HttpRequest& request, const std::string& addre
         return RetryAfter(response, 60);
     }
     const Counted counted(*m_metrics);
-    const server::Answer answer = m_api.Submit(request.Header("Authorization"), request.body);
+    server::Answer answer;
+    try {
+        answer = m_api.Submit(request.Header("Authorization"), request.body);
+    } catch (const ServiceError& e) {
+        // Refused for want of a slot, it played nothing: the minute is given back.
+        if (e.Fault() == ServiceFault::Busy) {
+            const double after = m_now();
+            m_playByAddress->Spend(address, -1, after);
+            if (!token.empty()) m_playByToken->Spend(token, -1, after);
+        }
+        throw;
+    }
     const double rest = static_cast<double>(answer.frames) / FRAMES_PER_MINUTE - 1;
     if (rest > 0) {
         const double after = m_now();
@@ -266,8 +305,9 @@ bool ServicesRouter::Forwarded(const HttpRequest& request) const {
 }
 
 std::string ServicesRouter::ClientAddress(const HttpRequest& request) const {
-    if (Forwarded(request)) return request.Header("X-Real-IP");
-    return request.remoteAddress;
+    if (!Forwarded(request)) return request.remoteAddress;
+    const std::string client = request.Header("X-Real-IP");
+    return IsAddress(client) ? client : request.remoteAddress;
 }
 
 bool ServicesRouter::WithinRate(const HttpRequest& request, const std::string& address, HttpResponse& response) {

@@ -40,7 +40,6 @@ struct HttpSettings {
     // from a peer among `trustedProxies`: anyone else could write any address there.
     bool behindProxy = false;
     std::vector<std::string> trustedProxies{"127.0.0.1", "::1"};
-    int threads = 8;
     // Requests per address and per token: a burst, then so many a second.
     double addressBurst = 120, addressPerSecond = 2;
     double tokenBurst = 60, tokenPerSecond = 1;
@@ -85,8 +84,9 @@ private:
     static const Route* Find(const std::string& path);
 
     void Serve(const HttpRequest& request, const Route* route, const std::string& address, HttpResponse& response);
-    void Fault(const ServiceError& error, const std::string& id, const HttpRequest& request, HttpResponse& response);
-    void Bug(const std::string& id, const HttpRequest& request, const char* what, HttpResponse& response);
+    // `what` names the request for the log: its id, method and route.
+    void Fault(const ServiceError& error, const std::string& id, const std::string& what, HttpResponse& response);
+    void Bug(const std::string& id, const std::string& what, const char* why, HttpResponse& response);
     std::string NextRequestId();
 
     void Register(const HttpRequest& request, const std::string& address, HttpResponse& response);

@@ -74,29 +74,25 @@ int main(int argc, char** argv) {
         const std::string database = options.database.empty()
                                          ? (engine::SettingsStore::DefaultDirectory() / "services.db").string()
                                          : options.database;
-        std::unique_ptr<server::Store> store = server::OpenStore(
-            database, clock, {.statementTimeoutMs = options.statementTimeoutMs, .connections = options.databaseConnections});
+        std::unique_ptr<server::Store> store = server::OpenStore(database, clock, options.store);
         store->Migrate();
         auto metrics = std::make_shared<server::ServiceMetrics>();
         server::GameReplayVerifier game(options.assetsDir.empty() ? ORBITA_ASSETS_DIR : options.assetsDir);
-        server::BoundedVerifier verifier(game, options.verifications, *metrics);
+        server::BoundedVerifier verifier(game, options.VerificationSlots(), *metrics);
         server::ServicesApi api(*store, verifier, clock);
         server::HttpSettings http = options.http;
         http.parts = SharedParts(http, *store);
         http.parts.metrics = metrics;
         http.parts.accessLog = options.accessLog.empty() ? std::make_shared<server::AccessLog>(std::cerr)
                                                          : std::make_shared<server::AccessLog>(options.accessLog);
-        server::ListenerSettings listen = options.listener;
-        // Behind a proxy every connection is the proxy's: a cap per address would cap them all.
-        if (http.behindProxy) listen.maxConnectionsPerAddress = listen.maxConnections;
-        server::HttpServer server(api, http, listen, SteadySeconds);
+        server::HttpServer server(api, http, options.listener, SteadySeconds);
         const int port = server.Bind();
         if (port < 0) {
             std::cerr << "orbita-services: " << server.BindError() << '\n';
             return 1;
         }
         std::string urls;
-        for (const std::string& host : listen.hosts) urls += (urls.empty() ? "" : " and ") + UrlOf(host, port);
+        for (const std::string& host : options.listener.hosts) urls += (urls.empty() ? "" : " and ") + UrlOf(host, port);
         g_server = &server;
         std::signal(SIGINT, StopOnSignal);
         std::signal(SIGTERM, StopOnSignal);

@@ -57,6 +57,7 @@ protected:
                 m_sleeping = true;
                 std::this_thread::sleep_for(std::chrono::milliseconds(200));
             }
+            if (request.path == "/header") response.SetHeader("X-Echo", request.Param("v"));
             if (request.path == "/big") {
                 response.body.assign(std::stoul(request.Param("bytes")), 'b');
                 return;
@@ -276,6 +277,57 @@ TEST_F(HttpListenerTest, AnswersPipelinedRequestsInOrderAndHonoursConnectionClos
         EXPECT_EQ(answer->Header("Connection"), path == "/three" ? "close" : "");
     }
     EXPECT_TRUE(socket.ClosedWithin(2));
+}
+
+TEST_F(HttpListenerTest, AnswersAHeaderThatWouldSplitTheAnswerWithA500) {
+    Start();
+    RawSocket socket("127.0.0.1", m_port);
+    for (const char* value : {"a%0D%0ASet-Cookie:%20x=1", "a%0Ab", "a%00b"}) {
+        ASSERT_TRUE(socket.Send(Get(std::string("/header?v=") + value)));
+        const auto answer = socket.Read();
+        ASSERT_TRUE(answer) << value;
+        EXPECT_EQ(answer->status, 500) << value;
+        EXPECT_EQ(answer->Header("X-Echo"), "") << value;
+        EXPECT_EQ(answer->Header("Set-Cookie"), "") << value;
+    }
+    EXPECT_EQ(Ask(socket, Get("/header?v=fine"))["status"], 200) << "the connection still serves";
+}
+
+TEST_F(HttpListenerTest, SendsContinueBeforeTheBodyAndTheAnswerAfterIt) {
+    Start();
+    RawSocket socket("127.0.0.1", m_port);
+    ASSERT_TRUE(socket.Send("POST /two HTTP/1.1\r\nExpect: 100-continue\r\nContent-Length: 3\r\n\r\n"));
+    const auto go = socket.Read();
+    ASSERT_TRUE(go);
+    EXPECT_EQ(go->status, 100);
+    const json seen = Ask(socket, "xyz");
+    EXPECT_EQ(seen["status"], 200);
+    EXPECT_EQ(seen["body"], "xyz");
+    EXPECT_EQ(Ask(socket, Get("/three"))["path"], "/three");
+}
+
+TEST_F(HttpListenerTest, AnswersBusyPastAFullQueueRatherThanHoldingTheRequest) {
+    server::ListenerSettings settings = Settings();
+    settings.workers = 1;
+    settings.maxQueued = 1;
+    Start(settings);
+    RawSocket running("127.0.0.1", m_port);
+    ASSERT_TRUE(running.Send(Get("/sleep")));
+    for (int i = 0; i < 200 && !m_sleeping; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(m_sleeping);
+    // One waits for the worker; of two more, whichever comes second finds the queue full.
+    RawSocket first("127.0.0.1", m_port);
+    RawSocket second("127.0.0.1", m_port);
+    ASSERT_TRUE(first.Send(Get("/sleep")));
+    ASSERT_TRUE(second.Send(Get("/one")));
+    const auto a = first.Read();
+    const auto b = second.Read();
+    ASSERT_TRUE(a && b);
+    const RawAnswer& busy = a->status == 503 ? *a : *b;
+    EXPECT_EQ(busy.status, 503);
+    EXPECT_EQ(busy.Header("Retry-After"), "1");
+    EXPECT_EQ((a->status == 200) + (b->status == 200), 1);
+    EXPECT_EQ(running.Read()->status, 200);
 }
 
 TEST_F(HttpListenerTest, StopsTakingConnectionsButLetsARequestInFlightFinish) {

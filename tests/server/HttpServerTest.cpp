@@ -361,8 +361,9 @@ TEST_F(RateLimitTest, LimitsRegistrationsTokensAndAddressesUntilTheyEarnRequests
     const auto limited = Get("/v1/achievements", Bearer(token));  // token: 3
     EXPECT_EQ(limited->status, 429);
     EXPECT_TRUE(limited->has_header("Retry-After"));
-    EXPECT_EQ(Get("/v1/health")->status, 200);  // the address still has requests left
-    EXPECT_EQ(Get("/v1/health")->status, 429);  // address: 8 spent
+    EXPECT_EQ(Get("/v1/leaderboard/total")->status, 200);  // the address still has requests left
+    EXPECT_EQ(Get("/v1/leaderboard/total")->status, 429);  // address: 8 spent
+    EXPECT_EQ(Get("/v1/health")->status, 200) << "a probe spends no budget";
 
     m_now = m_now + 2.0;  // two back for the address, one for the token
     EXPECT_EQ(Get("/v1/achievements", Bearer(token))->status, 200);

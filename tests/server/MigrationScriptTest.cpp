@@ -43,5 +43,29 @@ TEST(MigrationScriptTest, CarriesEveryStepInOrderEachNamedByItsNumberAndDate) {
     }
 }
 
+TEST(MigrationScriptTest, RefusesStepsThatAreNotOneTwoThreeInOrder) {
+    using server::MigrationScript;
+    const MigrationScript one{1, "0001_2026-01-01_a.sql", "SELECT 1;"};
+    const MigrationScript two{2, "0002_2026-01-01_b.sql", "SELECT 1;"};
+    const MigrationScript twoAgain{2, "0002_2026-01-02_c.sql", "SELECT 1;"};
+    const MigrationScript three{3, "0003_2026-01-01_d.sql", "SELECT 1;"};
+    const std::vector<MigrationScript> good{one, two, three};
+    EXPECT_EQ(MigrationScript::Checked(good).size(), 3u);
+    const std::pair<std::vector<MigrationScript>, const char*> bad[] = {
+        {{two, three}, "0002_2026-01-01_b.sql: migration 2 where 1 is due"},
+        {{one, three}, "0003_2026-01-01_d.sql: migration 3 where 2 is due"},
+        {{one, two, twoAgain, three}, "0002_2026-01-02_c.sql: migration 2 where 3 is due"},
+        {{one, three, two}, "0003_2026-01-01_d.sql"},
+    };
+    for (const auto& [scripts, says] : bad) {
+        try {
+            MigrationScript::Checked(scripts);
+            ADD_FAILURE() << says << ": not refused";
+        } catch (const std::logic_error& e) {
+            EXPECT_NE(std::string(e.what()).find(says), std::string::npos) << e.what();
+        }
+    }
+}
+
 }  // namespace
 }  // namespace server_test

@@ -56,12 +56,11 @@ TEST(ServerOptionsTest, ReadsItsFlagsWithTheirMeaning) {
     EXPECT_DOUBLE_EQ(set.http.addressPerSecond, 10.0);
     EXPECT_EQ(set.listener.hosts, (std::vector<std::string>{"127.0.0.1", "::1"}));
     EXPECT_EQ(set.listener.workers, 16);
-    EXPECT_EQ(set.http.threads, 16);
     EXPECT_DOUBLE_EQ(set.http.registrationPerSecond, 0.01);
     EXPECT_DOUBLE_EQ(set.http.tokenPlayBurst, 90);
     EXPECT_EQ(set.verifications, 3);
-    EXPECT_EQ(set.statementTimeoutMs, 250);
-    EXPECT_EQ(set.databaseConnections, 20);
+    EXPECT_EQ(set.store.statementTimeoutMs, 250);
+    EXPECT_EQ(set.store.connections, 20);
     EXPECT_EQ(set.http.trustedProxies, std::vector<std::string>{"10.0.0.2"});
     EXPECT_EQ(Parsed({"--port", "0"}).listener.port, 0);  // the system picks one
 }
@@ -94,6 +93,18 @@ TEST(ServerOptionsTest, ReadsEachVariableAndAFlagBeatsIt) {
         ++variables;
     }
     EXPECT_GE(variables, 20u);
+}
+
+TEST(ServerOptionsTest, LeavesAWorkerFreeOfVerificationsAlways) {
+    struct Case {
+        int verifications, workers, slots;
+    };
+    for (const Case& c : {Case{16, 8, 7}, Case{7, 8, 7}, Case{3, 8, 3}, Case{4, 2, 1}, Case{4, 1, 1}}) {
+        ServerOptions options;
+        options.verifications = c.verifications;
+        options.listener.workers = c.workers;
+        EXPECT_EQ(options.VerificationSlots(), c.slots) << c.verifications << " on " << c.workers;
+    }
 }
 
 TEST(ServerOptionsTest, HelpListsEveryOptionAndIsNoError) {
@@ -146,6 +157,10 @@ TEST(ServerOptionsTest, RefusesByNameWithTheRange) {
         {{}, {{"ORBITA_SERVICES_PORT", "99999"}}, "ORBITA_SERVICES_PORT=99999: out of range (--port takes 0 to 65535)"},
         {{}, {{"ORBITA_SERVICES_BEHIND_PROXY", "maybe"}}, "ORBITA_SERVICES_BEHIND_PROXY=maybe: not on or off"},
         {{"--port", "1"}, {{"ORBITA_SERVICES_VERIFICATIONS", "0"}}, "ORBITA_SERVICES_VERIFICATIONS"},
+        // An origin goes into a header: a line break would write headers of its own.
+        {{"--allow-origin", "https://orbita.example\r\nSet-Cookie: a=b"}, {}, "--allow-origin"},
+        {{"--allow-origin", "https://orbita.example\n"}, {}, "holds a line break or NUL"},
+        {{}, {{"ORBITA_SERVICES_ALLOW_ORIGIN", std::string("https://orbita.example\0x", 24)}}, "holds a line break"},
     };
     for (const Bad& bad : cases) {
         ServerOptions options;

@@ -174,9 +174,64 @@ TEST_F(ServicesRouterTest, AnswersWhatTheStoreThrowsWithItsOwnStatus) {
     EXPECT_NE(fine.Header("X-Request-Id"), Ask("GET", "/v1/leaderboard/total").headers["X-Request-Id"]);
 }
 
-TEST_F(ServicesRouterTest, ReadinessFollowsTheDatabaseAndLivenessTheProcess) {
+// A budget whose store does not answer, or fails as a bug would.
+class ThrowingLimit : public server::RateLimit {
+public:
+    explicit ThrowingLimit(std::function<void()> fault) : m_fault(std::move(fault)) {}
+    bool Spend(const std::string&, double, double) override {
+        m_fault();
+        return true;
+    }
+
+private:
+    std::function<void()> m_fault;
+};
+
+TEST_F(ServicesRouterTest, LogsTheRouteAndNoLineBreakOfTheClients) {
+    using server::ServiceError;
+    using server::ServiceFault;
+    const std::pair<std::function<void()>, int> cases[] = {
+        {[] { throw ServiceError(ServiceFault::Unavailable, "gone\nservices: forged"); }, 503},
+        {[] { throw std::logic_error("bad\r\nservices: forged"); }, 500},
+    };
+    for (const auto& [fault, status] : cases) {
+        SCOPED_TRACE(status);
+        server::HttpSettings settings;
+        settings.parts.byAddress = std::make_shared<ThrowingLimit>(fault);
+        Make(settings);
+        std::ostringstream logged;
+        std::streambuf* const was = std::cerr.rdbuf(logged.rdbuf());
+        const Got got = Ask("GET", "/v1/nothing\r\nservices: request forged");
+        std::cerr.rdbuf(was);
+        EXPECT_EQ(got.status, status);
+        const std::string line = logged.str();
+        EXPECT_EQ(std::count(line.begin(), line.end(), '\n'), 1) << line;
+        EXPECT_EQ(line.find('\r'), std::string::npos) << line;
+        EXPECT_NE(line.find("GET unmatched"), std::string::npos) << line;
+        EXPECT_EQ(line.find("/v1/nothing"), std::string::npos) << line;
+    }
+}
+
+TEST_F(ServicesRouterTest, AnswersHeadAsTheGetOfTheSamePath) {
     Make();
-    EXPECT_EQ(Ask("GET", "/v1/health").Json(), json::parse(R"({"status":"ok","database":"ok"})"));
+    for (const char* path : {"/v1/health/live", "/v1/health", "/v1/leaderboard/total", "/metrics"}) {
+        SCOPED_TRACE(path);
+        const Got head = Ask("HEAD", path);
+        EXPECT_EQ(head.status, 200);
+        EXPECT_EQ(head.Header("Content-Type"), Ask("GET", path).Header("Content-Type"));
+    }
+    EXPECT_EQ(Ask("HEAD", "/v1/replays").status, 404) << "a POST route has no HEAD";
+}
+
+TEST_F(ServicesRouterTest, ReadinessFollowsTheDatabaseAndLivenessTheProcess) {
+    server::HttpSettings settings;
+    settings.addressBurst = 1;
+    Make(settings);
+    // Probes spend no budget: a probe every second would otherwise be refused, or write a
+    // shared limit's row each time.
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(Ask("GET", "/v1/health").Json(), json::parse(R"({"status":"ok","database":"ok"})")) << i;
+    }
     m_store.healthy = false;
     const Got down = Ask("GET", "/v1/health");
     EXPECT_EQ(down.status, 503);
@@ -204,23 +259,24 @@ TEST_F(ServicesRouterTest, CountsRequestsByRouteInPrometheusTextUnlimitedAndWith
     settings.allowOrigin = "https://orbita.example";
     settings.addressBurst = 3;
     Make(settings);
-    EXPECT_EQ(
-        Ask("GET", "/v1/health", {}, {{"Origin", "https://orbita.example"}}).Header("Access-Control-Expose-Headers"),
-        "Retry-After, X-Request-Id");
-    Ask("GET", "/v1/health");
+    const std::string total = "/v1/leaderboard/total";
+    EXPECT_EQ(Ask("GET", total, {}, {{"Origin", "https://orbita.example"}}).Header("Access-Control-Expose-Headers"),
+              "Retry-After, X-Request-Id");
+    Ask("GET", total);
     Ask("GET", "/v1/players/8f3a9c");  // an id in a path is no label
-    Ask("GET", "/v1/health");          // the address's budget is spent
+    Ask("GET", total);                 // the address's budget is spent
     Got metrics;
     for (int i = 0; i < 3; ++i) metrics = Ask("GET", "/metrics", {}, {{"Origin", "https://orbita.example"}});
     EXPECT_EQ(metrics.status, 200);
     EXPECT_EQ(metrics.Header("Content-Type"), "text/plain; version=0.0.4; charset=utf-8");
     EXPECT_FALSE(metrics.Has("Access-Control-Allow-Origin"));
     const auto samples = Samples(metrics.body);
-    EXPECT_EQ(samples.at(R"(orbita_http_requests_total{route="/v1/health",method="GET",status="200"})"), 2);
-    EXPECT_EQ(samples.at(R"(orbita_http_requests_total{route="/v1/health",method="GET",status="429"})"), 1);
+    EXPECT_EQ(samples.at(R"(orbita_http_requests_total{route="/v1/leaderboard/total",method="GET",status="200"})"), 2);
+    EXPECT_EQ(samples.at(R"(orbita_http_requests_total{route="/v1/leaderboard/total",method="GET",status="429"})"), 1);
     EXPECT_EQ(samples.at(R"(orbita_http_requests_total{route="unmatched",method="GET",status="404"})"), 1);
-    EXPECT_EQ(samples.at(R"(orbita_http_request_duration_seconds_count{route="/v1/health"})"), 3);
-    EXPECT_EQ(samples.at(R"(orbita_http_request_duration_seconds_bucket{route="/v1/health",le="+Inf"})"), 3);
+    EXPECT_EQ(samples.at(R"(orbita_http_request_duration_seconds_count{route="/v1/leaderboard/total"})"), 3);
+    EXPECT_EQ(samples.at(R"(orbita_http_request_duration_seconds_bucket{route="/v1/leaderboard/total",le="+Inf"})"),
+              3);
     EXPECT_EQ(samples.at("orbita_database_connections_in_use"), 3);
     EXPECT_EQ(samples.at("orbita_database_connections"), 8);
     for (const auto& [name, value] : samples) EXPECT_EQ(name.find("8f3a9c"), std::string::npos) << name;
@@ -273,12 +329,23 @@ TEST_F(ServicesRouterTest, BelievesXRealIpOnlyFromATrustedProxy) {
             EXPECT_EQ(got.status, c.trusted || i == 0 ? 201 : 429) << i;
         }
     }
+    // From a trusted proxy too, what is not one address counts as the proxy's own.
+    const char* notOne[] = {"not an address", "198.51.100.90, 198.51.100.91", "198.51.100.92\r\nX: y", "[::1]"};
+    for (std::size_t i = 0; i < std::size(notOne); ++i) {
+        const Got got = Ask("POST", "/v1/players", json{{"name", "Bo " + std::to_string(i)}}.dump(),
+                            {{"X-Real-IP", notOne[i]}}, "::1");
+        EXPECT_EQ(got.status, i == 0 ? 201 : 429) << notOne[i];
+    }
+    EXPECT_EQ(Ask("POST", "/v1/players", R"({"name":"Eva"})", {{"X-Real-IP", "2001:db8::7"}}, "::1").status, 201);
 }
 
 TEST_F(ServicesRouterTest, RefusesASubmissionAtOnceWhileEverySlotPlays) {
     HeldVerifier held;
     server::BoundedVerifier bounded(held, 1, *m_metrics);
-    Make({}, &bounded);
+    server::HttpSettings settings;
+    settings.tokenPlayBurst = 1;  // a minute, not spent by a refusal for want of a slot
+    settings.tokenPlayPerSecond = 0;
+    Make(settings, &bounded);
     const std::string ana = Register("Ana");
     const std::string luis = Register("Luis");
     auto first = std::async(std::launch::async, [&] { return Submit(ana, 1); });
