@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <map>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <semaphore>
@@ -47,11 +48,19 @@ struct Tally {
     std::vector<double> latenciesMs;
     std::vector<std::int64_t> acked;
     std::atomic<long> refused{0};
+    // The refusals by status, under the mutex: a 503 asks to come back, a 4xx is final.
+    std::map<int, long> refusedBy;
     std::atomic<long> failed{0};
     std::atomic<long> won{0};
     // The bots play a few at a time, as many as the machine has cores, not one per client.
     std::counting_semaphore<1024> bots{std::clamp<int>(static_cast<int>(std::thread::hardware_concurrency()), 1, 1024)};
 };
+
+nlohmann::json RefusedBy(const std::map<int, long>& counts) {
+    nlohmann::json out = nlohmann::json::object();
+    for (const auto& [status, count] : counts) out[std::to_string(status)] = count;
+    return out;
+}
 
 std::optional<Settings> Parse(int argc, char** argv) {
     Settings s;
@@ -132,6 +141,8 @@ void Play(int index, const Settings& settings, Clock::time_point end, Tally& tal
         }
         if (answer->status != 200) {
             ++tally.refused;
+            std::lock_guard lock(tally.mutex);
+            ++tally.refusedBy[answer->status];
             continue;
         }
         latencies.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
@@ -179,6 +190,7 @@ int main(int argc, char** argv) {
                                    {"acknowledged", tally.acked.size()},
                                    {"won", tally.won.load()},
                                    {"refused", tally.refused.load()},
+                                   {"refusedBy", RefusedBy(tally.refusedBy)},
                                    {"failed", tally.failed.load()},
                                    {"per_second", static_cast<double>(tally.acked.size()) / elapsed},
                                    {"p50_ms", Percentile(latencies, 0.50)},
